@@ -1,0 +1,23 @@
+# Helpers that keep every folder's CMakeLists.txt to a few lines.
+
+# qp_library(<target> SOURCES ... [DEPENDS ...]): one library per folder.
+function(qp_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# qp_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program, run by ctest.
+# Tests run with the offscreen Qt platform and a private settings folder.
+function(qp_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qp_test_main GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache"
+    TIMEOUT 300)
+endfunction()
