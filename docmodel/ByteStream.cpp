@@ -1,0 +1,104 @@
+#include "docmodel/ByteStream.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+std::int64_t ByteStream::readLimit() const
+{
+    const std::int64_t streamEnd = size();
+    return readLimits_.empty() ? streamEnd : std::min(readLimits_.back(), streamEnd);
+}
+
+// ---- MemoryStream --------------------------------------------------------------------------
+
+bool MemoryStream::seek(std::int64_t position)
+{
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+}
+
+std::int64_t MemoryStream::read(void *data, std::int64_t count)
+{
+    const std::int64_t available = std::max<std::int64_t>(0, size() - position_);
+    const std::int64_t n = std::clamp<std::int64_t>(count, 0, available);
+    if (n > 0) std::memcpy(data, bytes_.data() + position_, size_t(n));
+    position_ += n;
+    return n;
+}
+
+bool MemoryStream::write(const void *data, std::int64_t count)
+{
+    if (count < 0) return false;
+    if (count == 0) return true;
+    try {
+        const std::int64_t end = position_ + count;
+        if (end > size()) bytes_.resize(size_t(end)); // zeros fill a gap after a far seek
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    std::memcpy(bytes_.data() + position_, data, size_t(count));
+    position_ += count;
+    return true;
+}
+
+// ---- FileStream ----------------------------------------------------------------------------
+
+FileStream::FileStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
+
+FileStream::~FileStream() = default;
+
+std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) return nullptr;
+    return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+}
+
+std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) return nullptr;
+    return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+}
+
+std::int64_t FileStream::size() const { return file_->size(); }
+
+std::int64_t FileStream::position() const { return file_->pos(); }
+
+bool FileStream::seek(std::int64_t position)
+{
+    return position >= 0 && file_->seek(position);
+}
+
+std::int64_t FileStream::read(void *data, std::int64_t count)
+{
+    if (count <= 0) return 0;
+    const qint64 n = file_->read(static_cast<char *>(data), count);
+    return n < 0 ? 0 : n;
+}
+
+bool FileStream::write(const void *data, std::int64_t count)
+{
+    if (count < 0) return false;
+    const bool ok = file_->write(static_cast<const char *>(data), count) == count;
+    writeFailed_ = writeFailed_ || !ok;
+    return ok;
+}
+
+bool FileStream::commit()
+{
+    auto *saveFile = dynamic_cast<QSaveFile *>(file_.get());
+    if (!saveFile) return false;
+    if (writeFailed_) {
+        saveFile->cancelWriting(); // the temporary file goes with the stream
+        return false;
+    }
+    return saveFile->commit();
+}

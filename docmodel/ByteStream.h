@@ -1,0 +1,80 @@
+// Seekable byte streams that the document file is read from and written to: one interface,
+// a growable memory stream and a file stream. Chunk readers (Chunk.h) keep the stack of
+// read limits on the stream itself, so a nested reader called with only (stream, position)
+// still cannot read past the end of the chunk that contains it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QFileDevice;
+
+class ByteStream {
+public:
+    ByteStream() = default;
+    ByteStream(const ByteStream &) = delete;
+    ByteStream &operator=(const ByteStream &) = delete;
+    virtual ~ByteStream() = default;
+
+    virtual std::int64_t size() const = 0;
+    virtual std::int64_t position() const = 0;
+    // Absolute seek; false for a negative position or a failed seek. A position past the
+    // end is allowed: a write there fills the gap with zeros.
+    virtual bool seek(std::int64_t position) = 0;
+    // Reads up to `count` bytes at the position and returns how many were read.
+    virtual std::int64_t read(void *data, std::int64_t count) = 0;
+    // Writes `count` bytes at the position; false when not all of them were written.
+    virtual bool write(const void *data, std::int64_t count) = 0;
+
+    // Where reading must stop: the end of the innermost chunk being read, else the size.
+    std::int64_t readLimit() const;
+
+private:
+    friend class ByteReader;
+    std::vector<std::int64_t> readLimits_;
+};
+
+class MemoryStream final : public ByteStream {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    std::int64_t size() const override { return std::int64_t(bytes_.size()); }
+    std::int64_t position() const override { return position_; }
+    bool seek(std::int64_t position) override;
+    std::int64_t read(void *data, std::int64_t count) override;
+    bool write(const void *data, std::int64_t count) override;
+
+    const std::vector<std::uint8_t> &bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::int64_t position_ = 0;
+};
+
+class FileStream final : public ByteStream {
+public:
+    // Null when the file cannot be opened for reading.
+    static std::unique_ptr<FileStream> openForReading(const QString &path);
+    // Writes go to a new temporary file beside `path`; commit() puts it in place of
+    // `path`, and a stream dropped without commit() leaves `path` as it was.
+    static std::unique_ptr<FileStream> createForWriting(const QString &path);
+    ~FileStream() override;
+
+    std::int64_t size() const override;
+    std::int64_t position() const override;
+    bool seek(std::int64_t position) override;
+    std::int64_t read(void *data, std::int64_t count) override;
+    bool write(const void *data, std::int64_t count) override;
+
+    // Writing streams only: false when any write failed or the file could not be replaced.
+    bool commit();
+
+private:
+    explicit FileStream(std::unique_ptr<QFileDevice> file);
+    std::unique_ptr<QFileDevice> file_;
+    bool writeFailed_ = false;
+};

@@ -1,0 +1,293 @@
+#include "docmodel/Chunk.h"
+
+#include "docmodel/LittleEndian.h"
+
+#include <algorithm>
+#include <limits>
+
+// ---- ByteReader ----------------------------------------------------------------------------
+
+ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end)
+    : ByteReader(stream, begin, end, true)
+{
+}
+
+ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok)
+    : stream_(stream), ok_(ok)
+{
+    const std::int64_t limit = stream.readLimit();
+    end_ = std::clamp<std::int64_t>(end, 0, limit);
+    cursor_ = std::clamp<std::int64_t>(begin, 0, end_);
+    stream_.readLimits_.push_back(end_);
+}
+
+ByteReader::~ByteReader()
+{
+    stream_.readLimits_.pop_back();
+}
+
+void ByteReader::stop()
+{
+    ok_ = false;
+}
+
+bool ByteReader::readRaw(void *data, std::int64_t count)
+{
+    if (count < 0 || count > bytesLeft()) {
+        stop();
+        return false;
+    }
+    if (count == 0) return ok_;
+    if ((stream_.position() != cursor_ && !stream_.seek(cursor_)) ||
+        stream_.read(data, count) != count) {
+        stop();
+        return false;
+    }
+    cursor_ += count;
+    return true;
+}
+
+bool ByteReader::readUInt32(std::uint32_t &out)
+{
+    unsigned char bytes[4];
+    if (!readRaw(bytes, 4)) return false;
+    out = le::getU32(bytes);
+    return true;
+}
+
+bool ByteReader::readInt32(std::int32_t &out)
+{
+    std::uint32_t bits;
+    if (!readUInt32(bits)) return false;
+    out = std::int32_t(bits);
+    return true;
+}
+
+bool ByteReader::readFloat(float &out)
+{
+    std::uint32_t bits;
+    if (!readUInt32(bits)) return false;
+    out = le::toFloat(bits);
+    return true;
+}
+
+bool ByteReader::readByte(std::uint8_t &out)
+{
+    return readRaw(&out, 1);
+}
+
+bool ByteReader::readBytes(std::int64_t count, std::string &out)
+{
+    if (count < 0 || count > bytesLeft()) {
+        stop();
+        return false;
+    }
+    std::string bytes(size_t(count), '\0');
+    if (!readRaw(bytes.data(), count)) return false;
+    out = std::move(bytes);
+    return true;
+}
+
+bool ByteReader::skip(std::int64_t count)
+{
+    if (count < 0 || count > bytesLeft()) {
+        stop();
+        return false;
+    }
+    cursor_ += count;
+    return true;
+}
+
+bool ByteReader::readText(std::string &out)
+{
+    std::int32_t length;
+    return readInt32(length) && readBytes(length, out);
+}
+
+bool ByteReader::readZText(std::string &out)
+{
+    std::string bytes;
+    if (!readText(bytes)) return false;
+    out = textBeforeZero(bytes);
+    return true;
+}
+
+bool ByteReader::readCount(std::int32_t &out, std::int64_t minBytesEach)
+{
+    std::int32_t count;
+    if (!readInt32(count)) return false;
+    if (count < 0 || count > bytesLeft() / std::max<std::int64_t>(minBytesEach, 1)) {
+        stop();
+        return false;
+    }
+    out = count;
+    return true;
+}
+
+std::optional<std::uint32_t> ByteReader::nextTag()
+{
+    if (bytesLeft() < docfile::FrameSize) return std::nullopt;
+    const std::int64_t at = cursor_;
+    std::uint32_t tag;
+    if (!readUInt32(tag)) return std::nullopt;
+    cursor_ = at;
+    return tag;
+}
+
+bool ByteReader::skipChild()
+{
+    if (!ok_) return false;
+    ChunkReader child(stream_, cursor_);
+    const std::int64_t next = child.chunkEnd();
+    return takeChild(child.valid() ? next : 0);
+}
+
+bool ByteReader::takeChild(std::int64_t next)
+{
+    if (next <= cursor_ || next > end_) {
+        stop();
+        return false;
+    }
+    cursor_ = next;
+    return true;
+}
+
+// ---- ChunkReader ---------------------------------------------------------------------------
+
+std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std::int64_t position)
+{
+    const std::int64_t limit = stream.readLimit();
+    if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
+    unsigned char bytes[docfile::FrameSize];
+    if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
+        return std::nullopt;
+    const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
+    const std::int64_t bodyBegin = position + docfile::FrameSize;
+    if (length < 0 || length > limit - bodyBegin) return std::nullopt;
+    return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length};
+}
+
+ChunkReader::ChunkReader(ByteStream &stream, std::int64_t position)
+    : ChunkReader(stream, readFrame(stream, position))
+{
+}
+
+ChunkReader::ChunkReader(ByteStream &stream, const std::optional<Frame> &frame)
+    : ByteReader(stream, frame ? frame->bodyBegin : 0, frame ? frame->bodyEnd : 0, frame.has_value()),
+      valid_(frame.has_value()),
+      tag_(frame ? frame->tag : 0),
+      chunkEnd_(frame ? frame->bodyEnd : 0)
+{
+}
+
+std::int64_t ChunkReader::finish()
+{
+    if (!valid_) return 0;
+    stream_.seek(chunkEnd_);
+    return chunkEnd_;
+}
+
+// ---- ByteWriter ----------------------------------------------------------------------------
+
+ByteWriter::ByteWriter(ByteStream &stream, std::int64_t position)
+    : stream_(stream), start_(position), cursor_(position), ok_(position >= 0)
+{
+}
+
+void ByteWriter::writeRaw(const void *data, std::int64_t count)
+{
+    if (!ok_) return;
+    if ((stream_.position() != cursor_ && !stream_.seek(cursor_)) || !stream_.write(data, count)) {
+        ok_ = false;
+        return;
+    }
+    cursor_ += count;
+}
+
+void ByteWriter::writeUInt32(std::uint32_t value)
+{
+    unsigned char bytes[4];
+    le::putU32(bytes, value);
+    writeRaw(bytes, 4);
+}
+
+void ByteWriter::writeInt32(std::int32_t value) { writeUInt32(std::uint32_t(value)); }
+
+void ByteWriter::writeFloat(float value) { writeUInt32(le::fromFloat(value)); }
+
+void ByteWriter::writeByte(std::uint8_t value) { writeRaw(&value, 1); }
+
+void ByteWriter::writeBytes(std::string_view bytes)
+{
+    writeRaw(bytes.data(), std::int64_t(bytes.size()));
+}
+
+void ByteWriter::writeText(std::string_view text)
+{
+    if (text.size() > size_t(std::numeric_limits<std::int32_t>::max())) {
+        ok_ = false;
+        return;
+    }
+    writeInt32(std::int32_t(text.size()));
+    writeBytes(text);
+}
+
+void ByteWriter::writeZText(std::string_view text)
+{
+    if (text.size() >= size_t(std::numeric_limits<std::int32_t>::max())) {
+        ok_ = false;
+        return;
+    }
+    writeInt32(std::int32_t(text.size() + 1));
+    writeBytes(text);
+    writeByte(0);
+}
+
+void ByteWriter::takeChild(std::int64_t size)
+{
+    if (size <= 0) ok_ = false;
+    else cursor_ += size;
+}
+
+// ---- ChunkWriter ---------------------------------------------------------------------------
+
+ChunkWriter::ChunkWriter(ByteStream &stream, std::int64_t position, std::uint32_t tag)
+    : ByteWriter(stream, position)
+{
+    writeUInt32(tag);
+    writeInt32(0);
+}
+
+std::int64_t ChunkWriter::finish()
+{
+    const std::int64_t length = written() - docfile::FrameSize;
+    if (!ok() || length > std::numeric_limits<std::int32_t>::max()) return 0;
+    unsigned char bytes[4];
+    le::putU32(bytes, std::uint32_t(length));
+    if (!stream_.seek(start_ + 4) || !stream_.write(bytes, 4) || !stream_.seek(position())) return 0;
+    return written();
+}
+
+// ---- File header and texts -----------------------------------------------------------------
+
+void WriteFileHeader(ByteWriter &writer, std::int32_t version)
+{
+    writer.writeUInt32(docfile::Magic);
+    writer.writeInt32(version);
+    writer.writeInt32(0);
+}
+
+std::optional<std::int32_t> ReadFileHeader(ByteReader &reader)
+{
+    std::uint32_t magic = 0;
+    std::int32_t version = 0;
+    if (!reader.readUInt32(magic) || magic != docfile::Magic || !reader.readInt32(version) ||
+        !reader.skip(4))
+        return std::nullopt;
+    return version;
+}
+
+std::string_view textBeforeZero(std::string_view bytes)
+{
+    return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+}

@@ -1,0 +1,218 @@
+// Reading and writing the chunks of the document file.
+//
+// Every stored element has `WriteChunk(stream, position) -> size` (0 on failure) and
+// `ReadChunk(stream, position) -> next position` (0 on failure). They are written with
+// these classes in a few lines:
+//
+//     std::int64_t TThing::WriteChunk(ByteStream &stream, std::int64_t position) const
+//     {
+//         ChunkWriter w(stream, position, chunktag::Thing);
+//         w.writeInt32(count_);
+//         w.writeText(name_);
+//         for (TChild *child : children_) w.writeChild(*child);
+//         return w.finish();
+//     }
+//
+//     std::int64_t TThing::ReadChunk(ByteStream &stream, std::int64_t position)
+//     {
+//         clear();
+//         ChunkReader r(stream, position);
+//         if (r.tag() == chunktag::Thing) {
+//             r.readInt32(count_);
+//             r.readText(name_);
+//             while (r.more()) {
+//                 auto *child = new TChild;
+//                 if (!r.readChild(*child)) { child->Release(); break; }
+//                 children_.append(child);
+//             }
+//         }
+//         return r.finish();
+//     }
+//
+// The reader is bounded in one place: a chunk's frame must lie inside the chunk that
+// contains it (the stream keeps a stack of their ends) and inside the stream, and a length
+// that is negative or runs past that end makes the frame invalid. Field reads never cross
+// the chunk's end; counts and text lengths are checked against the bytes left before
+// anything is allocated; a child must end after it starts and inside its parent. The first
+// failure ends the reader (every later read fails, more() is false), so a list stops at a
+// bad child and the parent still ends at its own end. A chunk whose tag a reader does not
+// accept is skipped whole by finish().
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "docmodel/ChunkTags.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A bounded cursor over part of a stream; the base of ChunkReader, and on its own the
+// reader of the file header and of the top-level chunks that follow it.
+class ByteReader {
+public:
+    // Reads [begin, end), clipped to the stream's current read limit.
+    ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end);
+    ~ByteReader();
+    ByteReader(const ByteReader &) = delete;
+    ByteReader &operator=(const ByteReader &) = delete;
+
+    std::int64_t position() const { return cursor_; }
+    std::int64_t end() const { return end_; }
+    std::int64_t bytesLeft() const { return ok_ ? end_ - cursor_ : 0; }
+    bool ok() const { return ok_; }
+    // True while nothing failed and bytes are left: the condition of every list loop.
+    bool more() const { return bytesLeft() > 0; }
+
+    // Each read fails (false, `out` unchanged, the reader ended) when the bytes are not there.
+    bool readInt32(std::int32_t &out);
+    bool readUInt32(std::uint32_t &out);
+    bool readByte(std::uint8_t &out);
+    bool readFloat(float &out);
+    // `count` raw bytes; a negative count or one above bytesLeft() fails before allocating.
+    bool readBytes(std::int64_t count, std::string &out);
+    bool skip(std::int64_t count);
+    // A text stored as an int32 length and that many bytes.
+    bool readText(std::string &out);
+    // A text of the property chunks: an int32 length that counts a terminating zero, then
+    // the bytes; the text ends at the first zero (or takes all bytes when there is none).
+    bool readZText(std::string &out);
+    // An element count: fails when negative or when `count * minBytesEach` exceeds the
+    // bytes left, so a hostile count never drives an allocation or a long loop.
+    bool readCount(std::int32_t &out, std::int64_t minBytesEach);
+
+    // The tag of the chunk at the cursor without moving; nullopt when no frame fits.
+    std::optional<std::uint32_t> nextTag();
+    // Lets `element.ReadChunk(stream, position)` read the chunk at the cursor and moves
+    // past it. False (and the reader ended) when the child failed or did not end after
+    // its start and inside this reader.
+    template <class Element>
+    bool readChild(Element &element)
+    {
+        return ok_ && takeChild(element.ReadChunk(stream_, cursor_));
+    }
+    // The same for a reader that is not a ReadChunk member: f(stream, position) -> next.
+    template <class ReadFn>
+    bool readChildWith(ReadFn &&read)
+    {
+        return ok_ && takeChild(read(stream_, cursor_));
+    }
+    // Moves past the chunk at the cursor without reading it.
+    bool skipChild();
+
+    // Ends the reader: later reads fail and more() is false.
+    void stop();
+
+protected:
+    // `ok` false gives a reader that has nothing to read (an invalid chunk frame).
+    ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok);
+
+    ByteStream &stream_;
+
+private:
+    bool readRaw(void *data, std::int64_t count);
+    bool takeChild(std::int64_t next);
+
+    std::int64_t cursor_ = 0;
+    std::int64_t end_ = 0;
+    bool ok_ = true;
+};
+
+// The reader of one chunk: validates the frame at `position` and reads its body.
+class ChunkReader : public ByteReader {
+public:
+    ChunkReader(ByteStream &stream, std::int64_t position);
+
+    // False when the frame does not lie inside the containing chunk and the stream.
+    bool valid() const { return valid_; }
+    // The chunk's tag; 0 for an invalid frame, which no reader accepts.
+    std::uint32_t tag() const { return tag_; }
+    std::int64_t chunkEnd() const { return chunkEnd_; }
+    // What ReadChunk returns: seeks the stream to the chunk's end and returns that
+    // position, whatever the body held; 0 for an invalid frame.
+    std::int64_t finish();
+
+private:
+    struct Frame {
+        std::uint32_t tag = 0;
+        std::int64_t bodyBegin = 0;
+        std::int64_t bodyEnd = 0;
+    };
+    static std::optional<Frame> readFrame(ByteStream &stream, std::int64_t position);
+    ChunkReader(ByteStream &stream, const std::optional<Frame> &frame);
+
+    bool valid_;
+    std::uint32_t tag_;
+    std::int64_t chunkEnd_;
+};
+
+// A cursor that writes from a start position; the base of ChunkWriter, and on its own the
+// writer of the file header and the top-level chunks. The first failure is kept: ok()
+// turns false and later writes do nothing.
+class ByteWriter {
+public:
+    ByteWriter(ByteStream &stream, std::int64_t position);
+    ByteWriter(const ByteWriter &) = delete;
+    ByteWriter &operator=(const ByteWriter &) = delete;
+
+    // Where the next byte goes.
+    std::int64_t position() const { return cursor_; }
+    // Bytes written since the start position.
+    std::int64_t written() const { return cursor_ - start_; }
+    bool ok() const { return ok_; }
+
+    void writeInt32(std::int32_t value);
+    void writeUInt32(std::uint32_t value);
+    void writeByte(std::uint8_t value);
+    void writeFloat(float value);
+    void writeBytes(std::string_view bytes);
+    // An int32 length and the bytes.
+    void writeText(std::string_view text);
+    // The property chunks' form: an int32 length + 1, the bytes, a zero byte.
+    void writeZText(std::string_view text);
+
+    // Lets `element.WriteChunk(stream, position)` write its chunk at the cursor and moves
+    // past it; a child that returns 0 fails this writer.
+    template <class Element>
+    void writeChild(Element &&element)
+    {
+        if (ok_) takeChild(element.WriteChunk(stream_, cursor_));
+    }
+    template <class WriteFn>
+    void writeChildWith(WriteFn &&write)
+    {
+        if (ok_) takeChild(write(stream_, cursor_));
+    }
+
+    // Marks the writing as failed (for a caller's own checks).
+    void fail() { ok_ = false; }
+
+protected:
+    ByteStream &stream_;
+    std::int64_t start_;
+
+private:
+    void writeRaw(const void *data, std::int64_t count);
+    void takeChild(std::int64_t size);
+
+    std::int64_t cursor_;
+    bool ok_ = true;
+};
+
+// The writer of one chunk: writes the tag and a length of 0, then the body; finish()
+// patches the length.
+class ChunkWriter : public ByteWriter {
+public:
+    ChunkWriter(ByteStream &stream, std::int64_t position, std::uint32_t tag);
+    // What WriteChunk returns: patches the body length, leaves the stream at the chunk's
+    // end and returns 8 + length; 0 when any write failed or the body is too long.
+    std::int64_t finish();
+};
+
+// The 12-byte file header: magic, format version, a reserved word.
+void WriteFileHeader(ByteWriter &writer, std::int32_t version = docfile::VersionWritten);
+// The version when the header is complete and its magic is right; nullopt otherwise.
+std::optional<std::int32_t> ReadFileHeader(ByteReader &reader);
+
+// The text before the first zero byte (all of `bytes` when there is none).
+std::string_view textBeforeZero(std::string_view bytes);

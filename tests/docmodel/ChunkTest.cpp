@@ -1,0 +1,378 @@
+#include "docmodel/ByteStream.h"
+#include "docmodel/Chunk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kLeafTag = chunktag::make(0x00AA, 1);
+constexpr std::uint32_t kListTag = chunktag::make(0x00BB, 1);
+
+// Little-endian fixture building.
+struct Fixture {
+    Bytes bytes;
+    Fixture &u32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Fixture &i32(std::int32_t v) { return u32(std::uint32_t(v)); }
+    Fixture &raw(std::initializer_list<std::uint8_t> b)
+    {
+        bytes.insert(bytes.end(), b);
+        return *this;
+    }
+    Fixture &text(std::string_view s)
+    {
+        i32(std::int32_t(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+};
+
+// The two shapes every element has: a chunk of fixed fields, and a list of child chunks.
+struct Leaf {
+    std::int32_t value = -1;
+    std::string name;
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const
+    {
+        ChunkWriter w(stream, position, kLeafTag);
+        w.writeInt32(value);
+        w.writeText(name);
+        return w.finish();
+    }
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position)
+    {
+        ChunkReader r(stream, position);
+        if (r.tag() == kLeafTag) {
+            r.readInt32(value);
+            r.readText(name);
+        }
+        return r.finish();
+    }
+};
+
+struct List {
+    std::vector<Leaf> items;
+    std::int32_t trailer = 0; // a counted field after the children
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const
+    {
+        ChunkWriter w(stream, position, kListTag);
+        for (const Leaf &leaf : items) w.writeChild(leaf);
+        return w.finish();
+    }
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position)
+    {
+        items.clear();
+        ChunkReader r(stream, position);
+        if (r.tag() == kListTag) {
+            while (r.more()) {
+                Leaf leaf;
+                if (!r.readChild(leaf)) break;
+                items.push_back(leaf);
+            }
+        }
+        return r.finish();
+    }
+};
+
+Bytes leafBytes(std::int32_t value, std::string_view name, std::uint32_t tag = kLeafTag)
+{
+    return Fixture().u32(tag).i32(std::int32_t(8 + name.size())).i32(value).text(name).bytes;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes listBytes(const Bytes &body)
+{
+    return concat({Fixture().u32(kListTag).i32(std::int32_t(body.size())).bytes, body});
+}
+
+TEST(MemoryStream, SeeksReadsShortAndFillsGapsWithZeros)
+{
+    MemoryStream s;
+    EXPECT_FALSE(s.seek(-1));
+    ASSERT_TRUE(s.seek(3));
+    ASSERT_TRUE(s.write("ab", 2));
+    EXPECT_EQ(s.bytes(), (Bytes{0, 0, 0, 'a', 'b'}));
+    EXPECT_EQ(s.position(), 5);
+
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    ASSERT_TRUE(s.seek(4));
+    EXPECT_EQ(s.read(buf, 4), 1);
+    EXPECT_EQ(buf[0], 'b');
+    ASSERT_TRUE(s.seek(100));
+    EXPECT_EQ(s.read(buf, 4), 0);
+}
+
+TEST(ChunkWriter, EmptyChunkIsEightBytes)
+{
+    MemoryStream s;
+    ChunkWriter w(s, 0, kListTag);
+    EXPECT_EQ(w.finish(), 8);
+    EXPECT_EQ(s.bytes(), Fixture().u32(kListTag).i32(0).bytes);
+    EXPECT_EQ(s.position(), 8);
+}
+
+TEST(ChunkWriter, ParentLengthIsSumOfChildrenAndStreamEndsAtParentEnd)
+{
+    List list;
+    list.items = {{7, "ab"}, {-2, ""}};
+    MemoryStream s;
+    ASSERT_TRUE(s.seek(5)); // chunks are written at the position given, not at 0
+    const std::int64_t size = list.WriteChunk(s, 5);
+
+    const Bytes expected = concat({Bytes(5, 0), listBytes(concat({leafBytes(7, "ab"), leafBytes(-2, "")}))});
+    EXPECT_EQ(s.bytes(), expected);
+    EXPECT_EQ(size, std::int64_t(expected.size()) - 5);
+    EXPECT_EQ(s.position(), 5 + size);
+}
+
+TEST(ChunkWriter, ChildFailureFailsParent)
+{
+    MemoryStream s;
+    ChunkWriter w(s, 0, kListTag);
+    w.writeChildWith([](ByteStream &, std::int64_t) { return std::int64_t(0); });
+    EXPECT_FALSE(w.ok());
+    EXPECT_EQ(w.finish(), 0);
+}
+
+TEST(ChunkReader, RoundTripAndCountedFieldAfterChild)
+{
+    List list;
+    list.items = {{1, "one"}, {2, "\xc0\xff"}};
+    MemoryStream s;
+    const std::int64_t size = list.WriteChunk(s, 0);
+    ASSERT_GT(size, 0);
+
+    List back;
+    EXPECT_EQ(back.ReadChunk(s, 0), size);
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(back.items[1].value, 2);
+    EXPECT_EQ(back.items[1].name, "\xc0\xff");
+    EXPECT_EQ(s.position(), size);
+
+    // A field that directly follows a child chunk is read where the child ended.
+    MemoryStream t(concat({Fixture().u32(kListTag).i32(12 + 4 + 4).bytes, leafBytes(9, ""),
+                           Fixture().i32(77).bytes}));
+    ChunkReader r(t, 0);
+    Leaf leaf;
+    ASSERT_TRUE(r.readChild(leaf));
+    std::int32_t after = 0;
+    ASSERT_TRUE(r.readInt32(after));
+    EXPECT_EQ(after, 77);
+    EXPECT_FALSE(r.more());
+}
+
+TEST(ChunkReader, SkipsUnknownTagsAndHigherVersionsWhole)
+{
+    // A list whose children are all of unknown tags reads as empty, and reading goes on
+    // exactly after the list.
+    const Bytes body = concat({leafBytes(1, "x", chunktag::make(0x00CC, 1)),
+                               leafBytes(2, "y", chunktag::make(0x00AA, 2))});
+    MemoryStream s(concat({listBytes(body), leafBytes(5, "next")}));
+    List list;
+    const std::int64_t next = list.ReadChunk(s, 0);
+    EXPECT_EQ(next, std::int64_t(8 + body.size()));
+    EXPECT_EQ(list.items.size(), 2u); // read as leaves that accepted nothing
+    EXPECT_EQ(list.items[0].value, -1);
+    EXPECT_EQ(list.items[1].name, "");
+
+    Leaf following;
+    EXPECT_GT(following.ReadChunk(s, next), 0);
+    EXPECT_EQ(following.name, "next");
+
+    // A list of a higher body version is skipped whole.
+    Bytes v2 = listBytes(leafBytes(1, "x"));
+    v2[0] = 2;
+    MemoryStream t(v2);
+    EXPECT_EQ(list.ReadChunk(t, 0), std::int64_t(v2.size()));
+    EXPECT_TRUE(list.items.empty());
+}
+
+TEST(ChunkReader, NextTagPeeksAndSkipChildMovesPast)
+{
+    MemoryStream s(listBytes(concat({leafBytes(1, "a"), leafBytes(2, "b")})));
+    ChunkReader r(s, 0);
+    EXPECT_EQ(r.nextTag(), kLeafTag);
+    EXPECT_TRUE(r.skipChild());
+    Leaf leaf;
+    ASSERT_TRUE(r.readChild(leaf));
+    EXPECT_EQ(leaf.name, "b");
+    EXPECT_EQ(r.nextTag(), std::nullopt);
+}
+
+// Each hostile frame must end quickly with the right result.
+struct HostileCase {
+    const char *what;
+    Bytes stream;
+    std::int64_t expectedNext; // what List::ReadChunk(stream, 0) returns
+    size_t expectedItems;
+};
+
+TEST(ChunkReader, HostileFramesEndQuicklyWithTheRightResult)
+{
+    const Bytes good = leafBytes(1, "a"); // 17 bytes
+    const std::int64_t goodSize = std::int64_t(good.size());
+    const std::vector<HostileCase> cases = {
+        {"negative length", Fixture().u32(kListTag).i32(-1).bytes, 0, 0},
+        {"length -8 (points back at its own start)", Fixture().u32(kListTag).i32(-8).bytes, 0, 0},
+        {"length past the end of the stream", Fixture().u32(kListTag).i32(100).i32(0).bytes, 0, 0},
+        {"largest length", Fixture().u32(kListTag).i32(0x7FFFFFFF).bytes, 0, 0},
+        {"frame cut short", Fixture().u32(kListTag).raw({1, 0}).bytes, 0, 0},
+        {"child runs past its parent",
+         concat({listBytes(concat({good, Fixture().u32(kLeafTag).i32(9).bytes})), Bytes(20, 0)}),
+         8 + goodSize + 8, 1},
+        {"child with a negative length",
+         listBytes(concat({good, Fixture().u32(kLeafTag).i32(-8).bytes, good})), 8 + 2 * goodSize + 8, 1},
+        {"child text length 2^31-1",
+         listBytes(Fixture().u32(kLeafTag).i32(8).i32(1).i32(0x7FFFFFFF).bytes), 8 + 16, 1},
+        {"trailing bytes too few for a frame", listBytes(concat({good, Bytes{1, 2, 3}})), 8 + goodSize + 3, 1},
+    };
+    for (const HostileCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStream s(c.stream);
+        List list;
+        EXPECT_EQ(list.ReadChunk(s, 0), c.expectedNext);
+        EXPECT_EQ(list.items.size(), c.expectedItems);
+    }
+}
+
+TEST(ChunkReader, ChildThatDoesNotProgressEndsTheList)
+{
+    MemoryStream s(listBytes(concat({leafBytes(1, "a"), leafBytes(2, "b")})));
+    ChunkReader r(s, 0);
+    int calls = 0;
+    while (r.more()) {
+        ++calls;
+        if (!r.readChildWith([](ByteStream &, std::int64_t position) { return position; })) break;
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(r.more());
+    EXPECT_EQ(r.finish(), s.size()); // the parent still ends at its own end
+}
+
+TEST(ByteReader, CountsAndLengthsAreCheckedAgainstBytesLeft)
+{
+    MemoryStream s(Fixture().i32(0x7FFFFFFF).i32(3).i32(1).i32(2).i32(3).bytes);
+    {
+        ByteReader r(s, 0, s.size());
+        std::int32_t n = -5;
+        EXPECT_FALSE(r.readCount(n, 1));
+        EXPECT_EQ(n, -5);
+        EXPECT_FALSE(r.more()); // the reader has ended
+    }
+    {
+        ByteReader r(s, 4, s.size());
+        std::int32_t n = 0;
+        EXPECT_TRUE(r.readCount(n, 4));
+        EXPECT_EQ(n, 3);
+    }
+    {
+        ByteReader r(s, 4, s.size());
+        std::int32_t n = 0;
+        EXPECT_FALSE(r.readCount(n, 5)); // 3 elements of 5 bytes do not fit in 12
+    }
+    {
+        ByteReader r(s, 0, s.size());
+        std::string text = "kept";
+        EXPECT_FALSE(r.readText(text));
+        EXPECT_EQ(text, "kept");
+    }
+}
+
+TEST(ByteReader, ZeroTerminatedTexts)
+{
+    MemoryStream s(Fixture().i32(4).raw({'a', 'b', 'c', 0}).i32(2).raw({'x', 'y'}).i32(3).raw({'p', 0, 'q'}).bytes);
+    ByteReader r(s, 0, s.size());
+    std::string a, b, c;
+    ASSERT_TRUE(r.readZText(a));
+    ASSERT_TRUE(r.readZText(b));
+    ASSERT_TRUE(r.readZText(c));
+    EXPECT_EQ(a, "abc");
+    EXPECT_EQ(b, "xy"); // no zero: the bytes are taken as they are
+    EXPECT_EQ(c, "p");
+
+    MemoryStream out;
+    ByteWriter w(out, 0);
+    w.writeZText("abc");
+    EXPECT_EQ(out.bytes(), Fixture().i32(4).raw({'a', 'b', 'c', 0}).bytes);
+}
+
+TEST(FileHeader, WritesAndReadsVersionAndRefusesBadMagicOrShortHeader)
+{
+    MemoryStream s;
+    ByteWriter w(s, 0);
+    WriteFileHeader(w);
+    EXPECT_EQ(s.bytes(), (Bytes{0x20, 0x64, 0x6D, 0x76, 3, 0, 0, 0, 0, 0, 0, 0}));
+    ByteReader r(s, 0, s.size());
+    EXPECT_EQ(ReadFileHeader(r), 3);
+    EXPECT_EQ(r.position(), 12);
+
+    Bytes bad = s.bytes();
+    bad[0] = 0x21;
+    for (const Bytes &b : {bad, Bytes(s.bytes().begin(), s.bytes().begin() + 8), Bytes{}}) {
+        MemoryStream t(b);
+        ByteReader rb(t, 0, t.size());
+        EXPECT_EQ(ReadFileHeader(rb), std::nullopt);
+    }
+}
+
+TEST(FileStream, WritesChunksThroughATemporaryFileAndReadsThemBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("doc.vmd");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    List list;
+    list.items = {{3, "file"}};
+    {
+        auto out = FileStream::createForWriting(path);
+        ASSERT_TRUE(out);
+        ASSERT_GT(list.WriteChunk(*out, 0), 0);
+        // Dropped without commit: the old file stays.
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+    }
+    {
+        auto out = FileStream::createForWriting(path);
+        ASSERT_TRUE(out);
+        ASSERT_GT(list.WriteChunk(*out, 0), 0);
+        EXPECT_TRUE(out->commit());
+    }
+    auto in = FileStream::openForReading(path);
+    ASSERT_TRUE(in);
+    const Bytes expected = listBytes(leafBytes(3, "file"));
+    EXPECT_EQ(in->size(), std::int64_t(expected.size()));
+    List back;
+    EXPECT_EQ(back.ReadChunk(*in, 0), std::int64_t(expected.size()));
+    ASSERT_EQ(back.items.size(), 1u);
+    EXPECT_EQ(back.items[0].name, "file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.vmd"});
+
+    EXPECT_FALSE(FileStream::openForReading(dir.filePath("missing.vmd")));
+}
+
+} // namespace
