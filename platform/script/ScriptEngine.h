@@ -36,6 +36,9 @@ public:
     // Calls the global procedure `name` with `args` (script order); `result` may be null.
     virtual bool run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result,
                      ScriptError &error) = 0;
+    // True when the code added so far defines a global procedure `name` (exact spelling for
+    // JScript, any case for VBScript).
+    virtual bool hasProcedure(const std::string &name) const = 0;
     // Milliseconds a single addCode or run may take; -1 means no limit.
     virtual void setTimeout(std::int32_t milliseconds) = 0;
     // Stops the script that runs now (from a nested event loop or another thread).
