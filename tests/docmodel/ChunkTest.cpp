@@ -1,6 +1,8 @@
 #include "docmodel/ByteStream.h"
 #include "docmodel/Chunk.h"
 
+#include "ByteFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,32 +13,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr std::uint32_t kLeafTag = chunktag::make(0x00AA, 1);
 constexpr std::uint32_t kListTag = chunktag::make(0x00BB, 1);
-
-// Little-endian fixture building.
-struct Fixture {
-    Bytes bytes;
-    Fixture &u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    Fixture &i32(std::int32_t v) { return u32(std::uint32_t(v)); }
-    Fixture &raw(std::initializer_list<std::uint8_t> b)
-    {
-        bytes.insert(bytes.end(), b);
-        return *this;
-    }
-    Fixture &text(std::string_view s)
-    {
-        i32(std::int32_t(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        return *this;
-    }
-};
 
 // The two shapes every element has: a chunk of fixed fields, and a list of child chunks.
 struct Leaf {
@@ -88,19 +66,12 @@ struct List {
 
 Bytes leafBytes(std::int32_t value, std::string_view name, std::uint32_t tag = kLeafTag)
 {
-    return Fixture().u32(tag).i32(std::int32_t(8 + name.size())).i32(value).text(name).bytes;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
+    return Fixture().chunk(tag, Fixture().i32(value).text(name).bytes).bytes;
 }
 
 Bytes listBytes(const Bytes &body)
 {
-    return concat({Fixture().u32(kListTag).i32(std::int32_t(body.size())).bytes, body});
+    return Fixture().chunk(kListTag, body).bytes;
 }
 
 TEST(MemoryStream, SeeksReadsShortAndFillsGapsWithZeros)

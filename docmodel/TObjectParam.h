@@ -1,0 +1,84 @@
+// The property values of one element: one record per ID of the schema it is bound to,
+// read and written as text (inspectors, scripts), as VARIANTs (property editor) and as
+// the values chunk of the document file.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "docmodel/TParams.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TObjectParam : public ScriptClass<TObjectParam> {
+public:
+    static std::span<const Member<TObjectParam>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
+
+    // Bound to `schema` without a reference: the collection that owns the schema keeps it.
+    explicit TObjectParam(TParams *schema);
+    // Null once the schema has been destroyed; the records still answer by ID then.
+    TParams *schema() const { return *schema_; }
+
+    int get_Count() const { return int(records_.size()); }
+    // None for an index out of range.
+    std::optional<std::int32_t> get_ID(std::int64_t index) const;
+    // Appends a record for the schema's type of `id`, set from `text`; -1 when the schema
+    // has no such entry or its type is not a property type.
+    int Add(std::int32_t id, std::string_view text);
+    // No effect for an index out of range.
+    void Delete(std::int64_t index);
+    bool HasValue(std::int32_t id) const { return find(id) != nullptr; }
+    // Gives the element an empty value for every schema ID it lacks, in schema order.
+    void EnsureValues();
+
+    // The value of the first record with `id` as text; empty when there is none.
+    std::string GetValue(std::int32_t id) const;
+    // Sets the first record with `id` from text; a text that does not convert leaves it.
+    void SetValue(std::int32_t id, std::string_view text);
+    // The value as a VARIANT the caller owns (VT_NULL for no record or an empty picture).
+    VARIANT GetVariant(std::int32_t id) const;
+    void SetVariant(std::int32_t id, const VARIANT &value);
+    std::string GetValueByName(std::string_view name) const;
+    void SetValueByName(std::string_view name, std::string_view text);
+    // The schema's name and type for the first record with `id`; "" and 0 when none.
+    std::string get_Name(std::int32_t id) const;
+    std::int32_t GetType(std::int32_t id) const;
+
+    // A picture value's bytes (BMP file form; empty for no picture or another type).
+    std::string_view GetPicture(std::int32_t id) const;
+    // No effect unless the first record with `id` is a picture.
+    void SetPicture(std::int32_t id, std::string_view bmpBytes);
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+protected:
+    HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result,
+                         UINT *argErr) override;
+
+private:
+    // One value: `data` holds the bytes the file stores (4 for integer, float and colour,
+    // the text and a zero for a string, the picture bytes or nothing for a picture).
+    struct Record {
+        std::int32_t id;
+        std::int32_t type;
+        std::string data;
+    };
+    Record *find(std::int32_t id);
+    const Record *find(std::int32_t id) const;
+    // The schema ID of `name`, none when the schema lacks it.
+    std::optional<std::int32_t> idOfName(std::string_view name) const;
+
+    void Count(Invocation &call);
+    void ID(Invocation &call);
+    void Name(Invocation &call);
+    void Value(Invocation &call);
+
+    TParams::WeakRef schema_;
+    std::vector<Record> records_;
+};
