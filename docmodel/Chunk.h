@@ -20,11 +20,8 @@
 //         if (r.tag() == chunktag::Thing) {
 //             r.readInt32(count_);
 //             r.readText(name_);
-//             while (r.more()) {
-//                 auto *child = new TChild;
-//                 if (!r.readChild(*child)) { child->Release(); break; }
-//                 children_.append(child);
-//             }
+//             readChildList(r, [] { return ComPtr<TChild>::adopt(new TChild); },
+//                           [this](ComPtr<TChild> child) { children_.append(child.detach()); });
 //         }
 //         return r.finish();
 //     }
@@ -208,6 +205,19 @@ public:
     // end and returns 8 + length; 0 when any write failed or the body is too long.
     std::int64_t finish();
 };
+
+// Reads child chunks until the body ends or a child fails: `make()` gives a new element
+// (an owning pointer), `keep(element)` takes it once it has read its chunk; an element
+// whose read failed is dropped with its pointer.
+template <class Make, class Keep>
+void readChildList(ByteReader &reader, Make &&make, Keep &&keep)
+{
+    while (reader.more()) {
+        auto element = make();
+        if (!reader.readChild(*element)) break;
+        keep(std::move(element));
+    }
+}
 
 // The 12-byte file header: magic, format version, a reserved word.
 void WriteFileHeader(ByteWriter &writer, std::int32_t version = docfile::VersionWritten);

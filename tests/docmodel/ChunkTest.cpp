@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -53,13 +54,9 @@ struct List {
     {
         items.clear();
         ChunkReader r(stream, position);
-        if (r.tag() == kListTag) {
-            while (r.more()) {
-                Leaf leaf;
-                if (!r.readChild(leaf)) break;
-                items.push_back(leaf);
-            }
-        }
+        if (r.tag() == kListTag)
+            readChildList(r, [] { return std::make_unique<Leaf>(); },
+                          [this](std::unique_ptr<Leaf> leaf) { items.push_back(*leaf); });
         return r.finish();
     }
 };
