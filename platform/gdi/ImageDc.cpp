@@ -1,0 +1,525 @@
+#include "platform/gdi/ImageDc.h"
+
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/Region.h"
+#include "platform/text/Cp1251.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace gdi {
+
+namespace {
+
+// Device coordinates are kept well inside int so that spans and differences never overflow.
+constexpr double kCoordLimit = 1 << 29;
+
+QTransform toQt(const XForm &t) { return QTransform(t.eM11, t.eM12, t.eM21, t.eM22, t.eDx, t.eDy); }
+
+// The cosmetic dash patterns: alternating on and off runs in pixels.
+std::span<const int> dashPattern(PenStyle style)
+{
+    static const int dash[] = {18, 6};
+    static const int dot[] = {3, 3};
+    static const int dashDot[] = {9, 6, 3, 6};
+    static const int dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PenStyle::Dash: return dash;
+    case PenStyle::Dot: return dot;
+    case PenStyle::DashDot: return dashDot;
+    case PenStyle::DashDotDot: return dashDotDot;
+    default: return {};
+    }
+}
+// Every pattern's length divides this, so the phase can be kept modulo it.
+constexpr int kPatternCycle = 24;
+
+bool patternOn(std::span<const int> pattern, int phase)
+{
+    if (pattern.empty()) return true;
+    int total = 0;
+    for (int n : pattern) total += n;
+    int p = phase % total;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (p < pattern[i]) return i % 2 == 0;
+        p -= pattern[i];
+    }
+    return true;
+}
+
+// The 8x8 hatch patterns, one byte a row from the top, bit 7 the leftmost pixel.
+const std::uint8_t kHatchRows[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // Horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // Vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // FDiagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // BDiagonal
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, // Cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // DiagCross
+};
+
+constexpr QRgb kTransparent = 0x00000000;
+
+QImage hatchTexture(HatchStyle hatch, QRgb line, QRgb gap)
+{
+    QImage tex(8, 8, QImage::Format_ARGB32);
+    const auto &rows = kHatchRows[int(hatch) % 6];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tex.setPixel(x, y, rows[y] & (0x80 >> x) ? line : gap);
+    return tex;
+}
+
+QImage patternTexture(const MonoImage &image, QRgb clear, QRgb set)
+{
+    QImage tex(std::max(image.width(), 1), std::max(image.height(), 1), QImage::Format_RGB32);
+    tex.fill(clear);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y)) tex.setPixel(x, y, set);
+    return tex;
+}
+
+QBrush qtBrush(const Brush &b, const DcState &s)
+{
+    QImage tex;
+    switch (b.kind) {
+    case BrushKind::Solid: return QBrush(ToQColor(b.color));
+    case BrushKind::Hollow: return QBrush(Qt::NoBrush);
+    case BrushKind::Hatched:
+        tex = hatchTexture(b.hatch, ToQRgb(b.color),
+                           s.bkMode == BkMode::Opaque ? ToQRgb(s.bkColor) : kTransparent);
+        break;
+    case BrushKind::Pattern:
+        if (!b.pattern || b.pattern->width() == 0 || b.pattern->height() == 0)
+            return QBrush(ToQColor(b.color));
+        tex = patternTexture(*b.pattern, ToQRgb(b.color), ToQRgb(b.color1));
+        break;
+    }
+    // Patterns stay aligned to the brush origin in device space whatever the transform.
+    QBrush brush(tex);
+    bool invertible = false;
+    const QTransform inverse = toQt(s.transform).inverted(&invertible);
+    QTransform t = QTransform::fromTranslate(s.brushOrg.x, s.brushOrg.y);
+    if (invertible) t = t * inverse;
+    brush.setTransform(t);
+    return brush;
+}
+
+// The pen as QPainter draws it, for curves and geometric pens.
+QPen qtPen(const Pen &p)
+{
+    if (p.isNull()) return QPen(Qt::NoPen);
+    QPen pen(ToQColor(p.color));
+    if (p.isCosmetic()) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        const std::span<const int> pattern = dashPattern(p.style);
+        if (!pattern.empty()) pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+        return pen;
+    }
+    pen.setWidth(p.width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                          Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
+                                          Qt::SolidLine};
+    pen.setStyle(styles[int(p.style) % 7]);
+    return pen;
+}
+
+QPolygonF qtPolygon(std::span<const PointF> pts)
+{
+    QPolygonF poly;
+    for (const PointF &p : pts) poly << QPointF(p.x, p.y);
+    return poly;
+}
+
+QPolygonF qtPolygon(std::span<const Point> pts)
+{
+    QPolygonF poly;
+    for (const Point &p : pts) poly << QPointF(p.x, p.y);
+    return poly;
+}
+
+// The rectangle to give QPainter so that an aliased ellipse covers the pixels of the box,
+// right and bottom edges excluded (a fill alone ends one pixel short, as without a pen).
+QRectF curveBox(const Rect &r, bool fillOnly, double inset)
+{
+    const double shift = fillOnly ? 0 : 0.5;
+    return QRectF(r.left + shift + inset, r.top + shift + inset, r.width() - 1 - 2 * inset,
+                  r.height() - 1 - 2 * inset);
+}
+
+// Source index of destination index `i` when `length` destination pixels show `sourceLength`
+// source pixels starting at `sourceStart` (nearest pixel, rounding down).
+std::int64_t sourceIndex(std::int64_t i, std::int64_t length, std::int64_t sourceStart,
+                         std::int64_t sourceLength)
+{
+    return sourceStart + i * sourceLength / length;
+}
+
+} // namespace
+
+QRect ImageDc::deviceRect(std::int64_t left, std::int64_t top, std::int64_t right,
+                          std::int64_t bottom) const
+{
+    const std::int64_t l = std::max<std::int64_t>(left, 0);
+    const std::int64_t t = std::max<std::int64_t>(top, 0);
+    const std::int64_t r = std::min<std::int64_t>(right, image_.width());
+    const std::int64_t b = std::min<std::int64_t>(bottom, image_.height());
+    if (r <= l || b <= t) return {};
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+// A painter set up with the context's clip (device space) and world transform.
+class ImageDc::Painter : public QPainter {
+public:
+    explicit Painter(ImageDc &dc) : QPainter(&dc.image_)
+    {
+        setRenderHint(QPainter::Antialiasing, false);
+        if (!dc.state().clip.empty()) setClipRegion(dc.clip_);
+        setWorldTransform(toQt(dc.state().transform));
+        if (dc.state().bkMode == BkMode::Opaque) {
+            setBackgroundMode(Qt::OpaqueMode);
+            setBackground(ToQColor(dc.state().bkColor));
+        }
+    }
+};
+
+ImageDc::ImageDc(QImage &image) : image_(image)
+{
+    if (image_.format() != QImage::Format_RGB32) image_ = image_.convertToFormat(QImage::Format_RGB32);
+    clipChanged();
+}
+
+void ImageDc::clipChanged()
+{
+    const int w = image_.width();
+    const int h = image_.height();
+    clip_ = QRegion(0, 0, w, h);
+    for (const ClipShape &shape : state().clip) {
+        if (shape.isRect) {
+            const QRect r = deviceRect(shape.rect.left, shape.rect.top, shape.rect.right,
+                                       shape.rect.bottom);
+            clip_ &= r.isEmpty() ? QRegion() : QRegion(r);
+            continue;
+        }
+        // Row by row, so that a polygon reaching far outside costs only the visible rows.
+        std::vector<QRect> rects;
+        for (int y = 0; y < h; ++y)
+            for (const Run &run : PolygonRowRuns(shape.polygon, y)) {
+                const int x0 = std::max(run.x0, 0);
+                const int x1 = std::min(run.x1, w);
+                if (x1 > x0) rects.emplace_back(x0, y, x1 - x0, 1);
+            }
+        QRegion poly;
+        poly.setRects(rects.data(), int(rects.size()));
+        clip_ &= poly;
+    }
+}
+
+Point ImageDc::toDevice(double x, double y) const
+{
+    const PointF p = state().transform.map(x, y);
+    auto round = [](double v) {
+        return std::isnan(v) ? 0 : int(std::lround(std::clamp(v, -kCoordLimit, kCoordLimit)));
+    };
+    return {round(p.x), round(p.y)};
+}
+
+bool ImageDc::visible(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return false;
+    return state().clip.empty() || clip_.contains(QPoint(x, y));
+}
+
+void ImageDc::putPixel(int x, int y, QRgb rgb)
+{
+    if (visible(x, y)) reinterpret_cast<QRgb *>(image_.scanLine(y))[x] = rgb | 0xFF000000;
+}
+
+template <class F>
+void ImageDc::forEachVisibleRun(const QRect &rect, F row)
+{
+    const QRect r = rect.intersected(image_.rect());
+    if (r.isEmpty()) return;
+    for (const QRect &part : clip_.intersected(r))
+        for (int y = part.top(); y <= part.bottom(); ++y) row(y, part.left(), part.right() + 1);
+}
+
+void ImageDc::cosmeticSegment(Point from, Point to, int &phase)
+{
+    const Pen &pen = state().pen;
+    const std::span<const int> pattern = dashPattern(pen.style);
+    const QRgb on = ToQRgb(pen.color);
+    const bool fillGaps = state().bkMode == BkMode::Opaque;
+    const QRgb gap = ToQRgb(state().bkColor);
+
+    // Step along the major axis; the minor coordinate is the rounded exact one, which is what
+    // Bresenham's walk gives. Only steps inside the surface are visited.
+    const std::int64_t dx = std::int64_t(to.x) - from.x;
+    const std::int64_t dy = std::int64_t(to.y) - from.y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const std::int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    if (steps == 0) return;
+    const std::int64_t dMajor = xMajor ? dx : dy;
+    const std::int64_t dMinor = xMajor ? dy : dx;
+    const std::int64_t major0 = xMajor ? from.x : from.y;
+    const std::int64_t minor0 = xMajor ? from.y : from.x;
+    const std::int64_t sign = dMajor > 0 ? 1 : -1;
+    const std::int64_t limit = xMajor ? image_.width() : image_.height();
+
+    // Steps k with 0 <= major0 + sign*k < limit.
+    std::int64_t kFirst = sign > 0 ? -major0 : major0 - (limit - 1);
+    std::int64_t kLast = sign > 0 ? limit - 1 - major0 : major0;
+    kFirst = std::max<std::int64_t>(kFirst, 0);
+    kLast = std::min<std::int64_t>(kLast, steps - 1);
+    for (std::int64_t k = kFirst; k <= kLast; ++k) {
+        const std::int64_t num = 2 * k * dMinor + steps;
+        const std::int64_t den = 2 * steps;
+        const std::int64_t q = num >= 0 ? num / den : -((-num + den - 1) / den);
+        const int major = int(major0 + sign * k);
+        const int minor = int(std::clamp<std::int64_t>(minor0 + q, -1, INT32_MAX));
+        const int x = xMajor ? major : minor;
+        const int y = xMajor ? minor : major;
+        const int pos = int((phase + k) % kPatternCycle);
+        if (patternOn(pattern, pos)) putPixel(x, y, on);
+        else if (fillGaps) putPixel(x, y, gap);
+    }
+    phase = int((phase + steps) % kPatternCycle);
+}
+
+void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
+{
+    const Pen &pen = state().pen;
+    if (pen.isNull() || points.size() < 2) return;
+    if (pen.isCosmetic()) {
+        Point prev = toDevice(points[0].x, points[0].y);
+        const Point first = prev;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const Point next = toDevice(points[i].x, points[i].y);
+            cosmeticSegment(prev, next, phase);
+            prev = next;
+        }
+        if (closed) cosmeticSegment(prev, first, phase);
+        return;
+    }
+    Painter p(*this);
+    p.setPen(qtPen(pen));
+    p.setBrush(Qt::NoBrush);
+    const QPolygonF poly = qtPolygon(points);
+    if (closed) p.drawPolygon(poly);
+    else p.drawPolyline(poly);
+}
+
+void ImageDc::fillPolygon(std::span<const PointF> logical, const Brush &brush)
+{
+    if (brush.isHollow()) return;
+    Painter p(*this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(qtBrush(brush, state()));
+    p.drawPolygon(qtPolygon(logical), Qt::OddEvenFill);
+}
+
+void ImageDc::LineTo(int x, int y)
+{
+    const Point from = state().position;
+    const Point pts[] = {from, {x, y}};
+    strokePath(pts, false, mutableState().penPhase);
+    mutableState().position = {x, y};
+}
+
+void ImageDc::Polyline(std::span<const Point> points)
+{
+    int phase = 0;
+    strokePath(points, false, phase);
+}
+
+void ImageDc::Polygon(std::span<const Point> points)
+{
+    if (points.size() < 2) return;
+    std::vector<PointF> fill;
+    for (const Point &p : points) fill.push_back({double(p.x), double(p.y)});
+    fillPolygon(fill, state().brush);
+    int phase = 0;
+    strokePath(points, true, phase);
+}
+
+void ImageDc::Rectangle(int left, int top, int right, int bottom)
+{
+    const Rect r = Rect{left, top, right, bottom}.normalized();
+    if (r.isEmpty()) return;
+    const Pen &pen = state().pen;
+    // Without a pen the fill ends one pixel short of the right and bottom edges.
+    const double shrink = pen.isNull() ? 1 : 0;
+    const PointF box[] = {{double(r.left), double(r.top)},
+                          {r.right - shrink, double(r.top)},
+                          {r.right - shrink, r.bottom - shrink},
+                          {double(r.left), r.bottom - shrink}};
+    fillPolygon(box, state().brush);
+    if (pen.isNull()) return;
+    if (pen.isCosmetic()) {
+        const Point outline[] = {{r.left, r.top}, {r.right - 1, r.top},
+                                 {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+        int phase = 0;
+        strokePath(outline, true, phase);
+        // A box one pixel wide or high is a line the closed walk covers except its far end.
+        if (r.width() == 1 || r.height() == 1) {
+            const Point end = toDevice(r.right - 1, r.bottom - 1);
+            putPixel(end.x, end.y, ToQRgb(pen.color));
+        }
+        return;
+    }
+    const double inset = pen.style == PenStyle::InsideFrame ? (pen.width - 1) / 2.0 : 0;
+    Painter p(*this);
+    p.setPen(qtPen(pen));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(r.left + inset, r.top + inset, r.width() - 1 - 2 * inset,
+                      r.height() - 1 - 2 * inset));
+}
+
+void ImageDc::Ellipse(int left, int top, int right, int bottom)
+{
+    const Rect r = Rect{left, top, right, bottom}.normalized();
+    if (r.isEmpty()) return;
+    const Pen &pen = state().pen;
+    const double inset =
+        pen.style == PenStyle::InsideFrame && !pen.isCosmetic() ? (pen.width - 1) / 2.0 : 0;
+    Painter p(*this);
+    p.setPen(qtPen(pen));
+    p.setBrush(qtBrush(state().brush, state()));
+    p.drawEllipse(curveBox(r, pen.isNull(), inset));
+}
+
+void ImageDc::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                  int yEnd)
+{
+    const Rect r = Rect{left, top, right, bottom}.normalized();
+    if (r.isEmpty() || state().pen.isNull()) return;
+    const double cx = (double(r.left) + r.right) / 2;
+    const double cy = (double(r.top) + r.bottom) / 2;
+    const double rx = r.width() / 2.0;
+    const double ry = r.height() / 2.0;
+    // The rays are geometric; Qt's angles are those of the circle the ellipse is squeezed from.
+    auto angle = [&](int x, int y) {
+        return std::atan2(-(y - cy) / ry, (x - cx) / rx) * 180 / std::numbers::pi;
+    };
+    const double start = angle(xStart, yStart);
+    double span = angle(xEnd, yEnd) - start;
+    while (span <= 0) span += 360;
+    Painter p(*this);
+    p.setPen(qtPen(state().pen));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(curveBox(r, false, 0), qRound(start * 16),
+              qRound(span * 16));
+}
+
+void ImageDc::FillRect(const Rect &rect, const Brush &brush)
+{
+    if (rect.isEmpty()) return;
+    const PointF box[] = {{double(rect.left), double(rect.top)},
+                          {double(rect.right), double(rect.top)},
+                          {double(rect.right), double(rect.bottom)},
+                          {double(rect.left), double(rect.bottom)}};
+    fillPolygon(box, brush);
+}
+
+void ImageDc::InvertRect(const Rect &rect)
+{
+    const Rect r = rect.normalized();
+    forEachVisibleRun(deviceRect(r.left, r.top, r.right, r.bottom), [&](int y, int x0, int x1) {
+        QRgb *line = reinterpret_cast<QRgb *>(image_.scanLine(y));
+        for (int x = x0; x < x1; ++x) line[x] = (line[x] ^ 0x00FFFFFF) | 0xFF000000;
+    });
+}
+
+void ImageDc::TextOut(int x, int y, std::string_view text)
+{
+    if (text.empty()) return;
+    const ScreenFont sf = ScreenFontFor(state().font, state().textCharacterExtra);
+    const QString s = cp1251::toQString(text);
+    Painter p(*this);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.translate(x, y);
+    if (state().font.escapement != 0) p.rotate(-state().font.escapement / 10.0);
+    if (state().bkMode == BkMode::Opaque)
+        p.fillRect(QRectF(0, 0, QFontMetrics(sf.font).horizontalAdvance(s), sf.cellHeight),
+                   ToQColor(state().bkColor));
+    p.setFont(sf.font);
+    p.setPen(ToQColor(state().textColor));
+    p.drawText(QPointF(0, sf.ascent), s);
+}
+
+Size ImageDc::GetTextExtent(std::string_view text)
+{
+    const ScreenFont sf = ScreenFontFor(state().font, state().textCharacterExtra);
+    return {QFontMetrics(sf.font).horizontalAdvance(cp1251::toQString(text)), sf.cellHeight};
+}
+
+TextMetrics ImageDc::GetTextMetrics()
+{
+    const ScreenFont sf = ScreenFontFor(state().font, state().textCharacterExtra);
+    return {sf.cellHeight, sf.ascent, sf.cellHeight - sf.ascent,
+            QFontMetrics(sf.font).averageCharWidth()};
+}
+
+void ImageDc::SetPixel(int x, int y, COLORREF color)
+{
+    const Point d = toDevice(x, y);
+    putPixel(d.x, d.y, ToQRgb(color));
+}
+
+COLORREF ImageDc::GetPixel(int x, int y) const
+{
+    const Point d = toDevice(x, y);
+    if (d.x < 0 || d.y < 0 || d.x >= image_.width() || d.y >= image_.height()) return CLR_INVALID;
+    return FromQRgb(image_.pixel(d.x, d.y));
+}
+
+void ImageDc::BitBlt(int x, int y, int width, int height, const QImage &source, int xSrc,
+                     int ySrc)
+{
+    StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height);
+}
+
+void ImageDc::StretchBlt(int x, int y, int width, int height, const QImage &source, int xSrc,
+                         int ySrc, int widthSrc, int heightSrc)
+{
+    if (width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0 || source.isNull()) return;
+    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_RGB32);
+    forEachVisibleRun(deviceRect(x, y, std::int64_t(x) + width, std::int64_t(y) + height), [&](int dy, int x0, int x1) {
+        const std::int64_t sy = sourceIndex(dy - std::int64_t(y), height, ySrc, heightSrc);
+        if (sy < 0 || sy >= src.height()) return;
+        const QRgb *from = reinterpret_cast<const QRgb *>(src.constScanLine(int(sy)));
+        QRgb *to = reinterpret_cast<QRgb *>(image_.scanLine(dy));
+        for (int dx = x0; dx < x1; ++dx) {
+            const std::int64_t sx = sourceIndex(dx - std::int64_t(x), width, xSrc, widthSrc);
+            if (sx >= 0 && sx < src.width()) to[dx] = from[sx] | 0xFF000000;
+        }
+    });
+}
+
+void ImageDc::MonoBlit(const Rect &d, const MonoImage &image, COLORREF color)
+{
+    if (d.isEmpty() || image.width() == 0 || image.height() == 0) return;
+    const QRgb rgb = ToQRgb(color) | 0xFF000000;
+    forEachVisibleRun(deviceRect(d.left, d.top, d.right, d.bottom), [&](int dy, int x0, int x1) {
+        const int sy = int(sourceIndex(dy - std::int64_t(d.top), d.height(), 0, image.height()));
+        QRgb *to = reinterpret_cast<QRgb *>(image_.scanLine(dy));
+        for (int dx = x0; dx < x1; ++dx) {
+            const int sx = int(sourceIndex(dx - std::int64_t(d.left), d.width(), 0, image.width()));
+            if (image.pixel(sx, sy)) to[dx] = rgb;
+        }
+    });
+}
+
+} // namespace gdi
