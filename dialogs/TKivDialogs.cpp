@@ -17,7 +17,7 @@ constexpr std::size_t kMinInputBufferSize = 256;
 constexpr std::int32_t kNoLibrary = -1;
 
 // The entries take NUL-terminated texts.
-std::string z(std::string_view text)
+std::string cstr(std::string_view text)
 {
     return std::string(text.substr(0, text.find('\0')));
 }
@@ -56,8 +56,9 @@ std::string TKivDialogs::get_DllVersion() const
 void TKivDialogs::SaveSettingToReg(std::string_view key, std::string_view name,
                                    std::string_view value) const
 {
-    if (const auto set = entry<kivdialogs::SetSettingParamValueFn>(kivdialogs::kSetSettingParamValue))
-        set(z(key).c_str(), z(name).c_str(), z(value).c_str());
+    using kivdialogs::SetSettingParamValueFn;
+    if (const auto set = entry<SetSettingParamValueFn>(kivdialogs::kSetSettingParamValue))
+        set(cstr(key).c_str(), cstr(name).c_str(), cstr(value).c_str());
 }
 
 std::string TKivDialogs::LoadSettingFromReg(std::string_view key, std::string_view name) const
@@ -65,7 +66,7 @@ std::string TKivDialogs::LoadSettingFromReg(std::string_view key, std::string_vi
     const auto get = entry<kivdialogs::GetSettingParamValueFn>(kivdialogs::kGetSettingParamValue);
     if (!get) return std::string();
     std::vector<char> buffer(kSettingBufferSize, 0);
-    get(z(key).c_str(), z(name).c_str(), buffer.data(), std::int32_t(buffer.size()));
+    get(cstr(key).c_str(), cstr(name).c_str(), buffer.data(), std::int32_t(buffer.size()));
     return textIn(buffer);
 }
 
@@ -82,8 +83,8 @@ std::int32_t TKivDialogs::MsgBox(std::string_view caption, std::string_view text
 {
     const auto box = entry<kivdialogs::KivDlgBox1Fn>(kivdialogs::kKivDlgBox1);
     if (!box) return kNoLibrary;
-    return box(z(caption).c_str(), z(text).c_str(), z(button1).c_str(), z(button2).c_str(),
-               textColour, backColour, z(icon).c_str());
+    return box(cstr(caption).c_str(), cstr(text).c_str(), cstr(button1).c_str(),
+               cstr(button2).c_str(), textColour, backColour, cstr(icon).c_str());
 }
 
 std::int32_t TKivDialogs::InputBox(std::string_view caption, std::string_view text,
@@ -99,12 +100,12 @@ std::int32_t TKivDialogs::InputBox(std::string_view caption, std::string_view te
 {
     const auto box = entry<kivdialogs::KivDlgInBox1Fn>(kivdialogs::kKivDlgInBox1);
     if (!box) return kNoLibrary;
-    const std::string initial = z(value);
+    const std::string initial = cstr(value);
     std::vector<char> buffer(std::max(kMinInputBufferSize, initial.size() + 1), 0);
     std::copy(initial.begin(), initial.end(), buffer.begin());
     const std::int32_t result =
-        box(z(caption).c_str(), z(text).c_str(), z(button1).c_str(), z(button2).c_str(),
-            textColour, backColour, z(icon).c_str(), buffer.data(),
+        box(cstr(caption).c_str(), cstr(text).c_str(), cstr(button1).c_str(), cstr(button2).c_str(),
+            textColour, backColour, cstr(icon).c_str(), buffer.data(),
             std::int32_t(std::min<std::size_t>(buffer.size(), INT32_MAX)));
     if (result == 1) value = textIn(buffer);
     return result;
@@ -118,5 +119,14 @@ std::int32_t TKivDialogs::FreeDialog(std::string_view caption, std::string_view 
     if (!dialog) return kNoLibrary;
     // A block too large to describe by its size is handed over only as far as it can be.
     const auto size = std::int32_t(std::min<std::size_t>(data.size(), INT32_MAX));
-    return dialog(z(caption).c_str(), z(description).c_str(), data.data(), size, width, height);
+    return dialog(cstr(caption).c_str(), cstr(description).c_str(), data.data(), size, width,
+                  height);
+}
+
+std::string TKivDialogs::DescriptionText(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ')' && c != ',' && c != '{' && c != '}') out += c;
+    return out;
 }

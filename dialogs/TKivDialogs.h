@@ -40,12 +40,14 @@ public:
     // The version is the library's: a value set is dropped.
     void set_DllVersion(std::string_view) {}
 
-    void SaveSettingToReg(std::string_view key, std::string_view name, std::string_view value) const;
+    void SaveSettingToReg(std::string_view key, std::string_view name,
+                          std::string_view value) const;
     // At most 511 characters; "" for a value never stored.
     std::string LoadSettingFromReg(std::string_view key, std::string_view name) const;
 
     // 1 when the first button closed the box; -1 without the library.
-    std::int32_t MsgBox(std::string_view caption, std::string_view text, std::string_view icon) const;
+    std::int32_t MsgBox(std::string_view caption, std::string_view text,
+                        std::string_view icon) const;
     std::int32_t MsgBox(std::string_view caption, std::string_view text, std::string_view button1,
                         std::string_view button2, std::int32_t textColour,
                         std::int32_t backColour, std::string_view icon) const;
@@ -63,6 +65,11 @@ public:
     std::int32_t FreeDialog(std::string_view caption, std::string_view description,
                             std::span<std::uint8_t> data, std::int32_t width,
                             std::int32_t height) const;
+
+    // A runtime text (a name, a caption) made fit to paste into a description: without ")",
+    // ",", "{" and "}", which the language would take for the end of the text, an item
+    // separator or a block, so that a pasted text can never add elements.
+    static std::string DescriptionText(std::string_view text);
 
 private:
     template<typename Fn>

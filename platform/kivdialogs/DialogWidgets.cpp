@@ -26,7 +26,8 @@ QSize naturalTextSize(const QFontMetrics &metrics, const QString &text)
 
 QString withLineFeeds(QString text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 QString mappedFontFamily(const QString &windowsName)

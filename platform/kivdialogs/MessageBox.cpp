@@ -16,8 +16,10 @@ namespace kivdialogs {
 QIcon iconForName(const QString &name)
 {
     QStyle *style = QApplication::style();
-    if (name == QLatin1String("ICONWARNING")) return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    if (name == QLatin1String("ICONQUESTION")) return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    if (name == QLatin1String("ICONWARNING"))
+        return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (name == QLatin1String("ICONQUESTION"))
+        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
     if (name == QLatin1String("ICONLOGO")) {
         const QIcon logo = QApplication::windowIcon();
         return logo.isNull() ? style->standardIcon(QStyle::SP_MessageBoxInformation) : logo;

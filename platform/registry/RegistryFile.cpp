@@ -215,7 +215,8 @@ bool saveRegistryFile(const QString &path, const RegistryTree &tree)
             return false;
     }
     const std::string text = formatRegistryText(tree);
-    QByteArray temp = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data()); // mode 0600
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0600) == 0;
@@ -227,7 +228,7 @@ bool saveRegistryFile(const QString &path, const RegistryTree &tree)
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
     if (!ok) ::unlink(temp.constData());
     return ok;
 }

@@ -281,3 +281,20 @@ TEST_F(DialogService, EntriesNeverWritePastTheirBuffers)
     });
     EXPECT_EQ(dialog(nullptr, kDescription, nullptr, 1000, 100, 100), 0);
 }
+
+TEST_F(DialogService, PastedTextsCannotAddElements)
+{
+    const std::string name = "a),EDIT(4000,0,0,0,0,0,0)}{LABEL(0,0,0,0,0,b";
+    EXPECT_EQ(TKivDialogs::DescriptionText(name), "aEDIT(4000000000LABEL(00000b");
+    EXPECT_EQ(TKivDialogs::DescriptionText(cp1251::fromUtf8("Имя: x")), cp1251::fromUtf8("Имя: x"));
+    const std::string description =
+        "{CANCELBUTTON(1,1,1,10,10,0,Ok) LABEL(10,10,0,0,0," + TKivDialogs::DescriptionText(name) + ")}";
+    std::vector<std::uint8_t> data(4, 0);
+    ModalDriver driver([](QDialog &d) {
+        EXPECT_EQ(d.findChildren<QLabel *>().size(), 1);
+        EXPECT_FALSE(d.findChild<QLineEdit *>());
+        d.reject();
+    });
+    EXPECT_EQ(dialogs.FreeDialog("c", description, data, 100, 100), 0);
+    EXPECT_TRUE(driver.answered());
+}
