@@ -1,0 +1,119 @@
+#include "platform/script/ScriptControl.h"
+
+#include "platform/script/jscript/JScriptEngine.h"
+#include "platform/text/Cp1251.h"
+
+namespace script {
+namespace {
+
+struct LanguageEntry {
+    const char *name;
+    std::unique_ptr<ScriptEngine> (*create)();
+};
+
+const LanguageEntry kLanguages[] = {
+    {"JScript", []() -> std::unique_ptr<ScriptEngine> { return std::make_unique<jscript::JScriptEngine>(); }},
+};
+
+const LanguageEntry *findLanguage(std::string_view name)
+{
+    for (const LanguageEntry &entry : kLanguages)
+        if (cp1251::equalsIgnoreCase(name, entry.name)) return &entry;
+    return nullptr;
+}
+
+ScriptError controlError(std::string description)
+{
+    return {E_UNEXPECTED, std::move(description), "Script Control", {}, 0, 0};
+}
+
+// Counts the calls that are active, so nothing replaces the engine under them.
+class Active {
+public:
+    explicit Active(std::atomic<int> &depth) : depth_(depth) { ++depth_; }
+    ~Active() { --depth_; }
+
+private:
+    std::atomic<int> &depth_;
+};
+
+} // namespace
+
+ScriptControl::ScriptControl() = default;
+ScriptControl::~ScriptControl() = default;
+
+bool ScriptControl::fail(const ScriptError &error)
+{
+    error_.error_ = error;
+    if (onError_) onError_();
+    return false;
+}
+
+bool ScriptControl::refuseWhileRunning()
+{
+    if (!isRunning()) return false;
+    fail(controlError("The script is running"));
+    return true;
+}
+
+bool ScriptControl::Reset()
+{
+    if (refuseWhileRunning()) return false;
+    engine_.reset();
+    if (const LanguageEntry *entry = findLanguage(language_)) {
+        engine_ = entry->create();
+        engine_->setTimeout(timeout_);
+    }
+    return true;
+}
+
+bool ScriptControl::set_Language(std::string_view name)
+{
+    const LanguageEntry *entry = findLanguage(name);
+    if (!entry) return fail(controlError("Unknown script language: " + std::string(name)));
+    if (refuseWhileRunning()) return false;
+    language_ = entry->name;
+    return Reset();
+}
+
+void ScriptControl::set_Timeout(std::int32_t milliseconds)
+{
+    timeout_ = milliseconds < 0 ? -1 : milliseconds;
+    if (engine_) engine_->setTimeout(timeout_);
+}
+
+bool ScriptControl::AddCode(const std::string &code)
+{
+    if (!engine_) return fail(controlError("The script language is not set"));
+    Active active(depth_);
+    ScriptError error;
+    return engine_->addCode(code, error) || fail(error);
+}
+
+bool ScriptControl::AddObject(const std::string &name, IDispatch *object, bool addMembers)
+{
+    if (!engine_) return fail(controlError("The script language is not set"));
+    if (name.empty() || !object) return fail(controlError("AddObject needs a name and an object"));
+    engine_->addObject(name, object, addMembers);
+    return true;
+}
+
+bool ScriptControl::Run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result)
+{
+    if (!engine_) return fail(controlError("The script language is not set"));
+    Active active(depth_);
+    ScriptError error;
+    return engine_->run(name, args, result, error) || fail(error);
+}
+
+bool ScriptControl::hasProcedure(const std::string &name) const
+{
+    return engine_ && engine_->hasProcedure(name);
+}
+
+void ScriptControl::Stop()
+{
+    if (engine_) engine_->interrupt();
+}
+
+} // namespace script

@@ -1,0 +1,79 @@
+// The Script Control stand-in: one script language at a time, the code added to it, the host
+// objects it knows, the time-out and the error of the last failure. The language's engine does
+// the work (jscript/, vbscript/). Calls may nest: a host object may call AddCode or Run while
+// Run is active; Reset and a change of language wait until nothing runs.
+#pragma once
+
+#include "platform/script/ScriptEngine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace script {
+
+// The error of the last failed operation. Texts are Windows-1251.
+class ScriptControlError {
+public:
+    std::int32_t Number() const { return error_.number; }
+    const std::string &Description() const { return error_.description; }
+    const std::string &Source() const { return error_.source; }
+    const std::string &Text() const { return error_.text; } // the source line, when known
+    std::int32_t Line() const { return error_.line; }
+    std::int32_t Column() const { return error_.column; }
+    void Clear() { error_ = ScriptError{}; }
+
+private:
+    friend class ScriptControl;
+    ScriptError error_;
+};
+
+class ScriptControl {
+public:
+    ScriptControl();
+    ~ScriptControl();
+    ScriptControl(const ScriptControl &) = delete;
+    ScriptControl &operator=(const ScriptControl &) = delete;
+
+    // Drops all code and objects; the language and the time-out stay.
+    bool Reset();
+    // "JScript" or "VBScript", in any case. Another name is refused and changes nothing; a new
+    // language starts without code and objects.
+    bool set_Language(std::string_view name);
+    const std::string &Language() const { return language_; }
+    // Milliseconds one outermost AddCode or Run may take; -1: no limit. 10000 at first.
+    void set_Timeout(std::int32_t milliseconds);
+    std::int32_t Timeout() const { return timeout_; }
+
+    // Runs `code` as global code and keeps its procedures; an error rejects only this block.
+    bool AddCode(const std::string &code);
+    // Makes `object` (which gains a reference) known to scripts as `name`.
+    bool AddObject(const std::string &name, IDispatch *object, bool addMembers = false);
+    // Calls the procedure `name` with `args` (script order); `result` may be null.
+    bool Run(const std::string &name, const std::vector<VARIANT> &args = {}, VARIANT *result = nullptr);
+    bool hasProcedure(const std::string &name) const;
+    // Stops the script that runs now, also without a time-out; safe from another thread.
+    void Stop();
+    bool isRunning() const { return depth_ > 0; }
+
+    ScriptControlError &Error() { return error_; }
+    // Called after each failure, when Error() holds it.
+    void setOnError(std::function<void()> handler) { onError_ = std::move(handler); }
+
+private:
+    bool fail(const ScriptError &error);
+    bool refuseWhileRunning();
+
+    std::string language_;
+    std::int32_t timeout_ = 10000;
+    std::unique_ptr<ScriptEngine> engine_;
+    std::atomic<int> depth_ = 0;
+    ScriptControlError error_;
+    std::function<void()> onError_;
+};
+
+} // namespace script

@@ -1,0 +1,383 @@
+#include "platform/script/jscript/JScriptEngine.h"
+
+#include "platform/script/jscript/HostBridge.h"
+#include "platform/script/jscript/KeyedPutRewriter.h"
+#include "platform/script/jscript/ScriptErrors.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/Numeric.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QJSValue>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace jscript {
+namespace {
+
+// The proxy every host object hides behind. A read asks the bridge, which answers the value
+// or, for a member the script calls, the call marker: the read then gives a function that
+// calls the member. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed
+// put through the member KEYED. No trap falls through to the target, so scripts never see
+// the handle it carries; only the private symbol HANDLE gives it, to pass the object back.
+const char kHostProxy[] = R"js(
+(function (bridge, CALL, KEYED) {
+    "use strict";
+    const HANDLE = Symbol();
+    function fromHost(r) { return typeof r === "object" && r !== null ? wrap(r) : r; }
+    function toHost(v) {
+        const h = typeof v === "object" && v !== null ? v[HANDLE] : undefined;
+        return h === undefined ? v : h;
+    }
+    function hostList(list) {
+        const out = new Array(list.length);
+        for (let i = 0; i < list.length; ++i) out[i] = toHost(list[i]);
+        return out;
+    }
+    const handler = {
+        get(target, name) {
+            const h = target.h;
+            if (typeof name !== "string") return name === HANDLE ? h : undefined;
+            if (name === KEYED) {
+                return function (member, ...keys) {
+                    return { set value(v) { bridge.keyedPut(h, member, hostList(keys), toHost(v)); } };
+                };
+            }
+            const r = bridge.get(h, name);
+            if (r === CALL)
+                return function (...args) { return fromHost(bridge.call(h, name, hostList(args))); };
+            return fromHost(r);
+        },
+        set(target, name, value) {
+            if (typeof name === "string") bridge.put(target.h, name, toHost(value));
+            return true;
+        },
+        has(target, name) { return typeof name === "string" && bridge.has(target.h, name); },
+        deleteProperty() { return false; },
+        defineProperty() { return false; },
+        getOwnPropertyDescriptor() { return undefined; },
+        ownKeys() { return []; },
+        getPrototypeOf() { return null; },
+        setPrototypeOf() { return false; },
+        preventExtensions() { return false; },
+    };
+    function wrap(h) { return new Proxy({ h: h }, handler); }
+    function invoke(f, args) {
+        try {
+            return { ok: true, value: toHost(f.apply(undefined, args)) };
+        } catch (e) {
+            return { ok: false, error: e };
+        }
+    }
+    return { wrap: wrap, invoke: invoke };
+})
+)js";
+
+const QString kBlockPrefix = QStringLiteral("jscript-block-");
+constexpr int kMaxNesting = 64; // addCode and run inside host calls inside addCode and run
+
+QString blockName(size_t index) { return kBlockPrefix + QString::number(index); }
+
+// The block a script location's file name names; -1 for other code (the proxy, eval).
+int blockIndexOf(QStringView url)
+{
+    if (url.startsWith(u"file:")) url = url.mid(5);
+    if (!url.startsWith(kBlockPrefix)) return -1;
+    bool ok = false;
+    const int index = url.mid(kBlockPrefix.size()).toInt(&ok);
+    return ok && index >= 0 ? index : -1;
+}
+
+struct Location {
+    int block = -1;
+    int line = 0;
+    int column = 0;
+};
+
+// The innermost frame in added code, from the engine's stack trace entries
+// "function:line:column:file" (evaluate's trace) ...
+Location locateInTrace(const QStringList &trace)
+{
+    for (const QString &entry : trace) {
+        const QStringList parts = entry.split(u':');
+        if (parts.size() < 4) continue;
+        const QString url = parts.mid(3).join(u':');
+        const int block = blockIndexOf(url);
+        if (block < 0) continue;
+        return {block, parts[1].toInt(), std::max(0, parts[2].toInt())};
+    }
+    return {};
+}
+
+// ... or from an error's `stack`, lines "function@file:line".
+Location locateInStack(const QString &stack)
+{
+    for (QStringView frame : QStringView(stack).split(u'\n')) {
+        const qsizetype at = frame.lastIndexOf(u'@');
+        const qsizetype colon = frame.lastIndexOf(u':');
+        if (colon <= at) continue;
+        const int block = blockIndexOf(frame.mid(at + 1, colon - at - 1));
+        if (block < 0) continue;
+        return {block, frame.mid(colon + 1).toInt(), 0};
+    }
+    return {};
+}
+
+std::string lineOf(const std::string &text, int line)
+{
+    size_t begin = 0;
+    for (int n = 1; n < line; ++n) {
+        begin = text.find('\n', begin);
+        if (begin == std::string::npos) return {};
+        ++begin;
+    }
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    if (end > begin && text[end - 1] == '\r') --end;
+    return text.substr(begin, end - begin);
+}
+
+// Stops the engine when a time limit passes; one thread, started with the first limit.
+class Watchdog {
+public:
+    explicit Watchdog(QJSEngine &engine) : engine_(engine) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void arm(std::int32_t milliseconds)
+    {
+        fired_ = false;
+        if (milliseconds < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            armed_ = true;
+            if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
+        }
+        wake_.notify_all();
+    }
+    void disarm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+    bool fired() const { return fired_; }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!armed_) {
+                wake_.wait(lock);
+            } else if (std::chrono::steady_clock::now() >= deadline_) {
+                fired_ = true;
+                armed_ = false;
+                engine_.setInterrupted(true);
+            } else {
+                wake_.wait_until(lock, deadline_);
+            }
+        }
+    }
+
+    QJSEngine &engine_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool armed_ = false;
+    bool quit_ = false;
+    std::atomic<bool> fired_ = false;
+};
+
+} // namespace
+
+struct JScriptEngine::Private {
+    Private() : bridge(engine), watchdog(engine)
+    {
+        const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
+        const QJSValue proxy = factory.call({engine.newQObject(&bridge), engine.newQObject(bridge.callMarker()),
+                                             QJSValue(QString::fromUtf8(kKeyedPutMember.data(),
+                                                                        qsizetype(kKeyedPutMember.size())))});
+        wrap = proxy.property(QStringLiteral("wrap"));
+        invoke = proxy.property(QStringLiteral("invoke"));
+    }
+
+    QJSValue toScript(const VARIANT &value)
+    {
+        VARIANT copy;
+        VariantCopy(&copy, &value);
+        const QVariant v = HostBridge::takeVariant(copy);
+        if (v.metaType().id() == QMetaType::QObjectStar)
+            return wrap.call({engine.newQObject(v.value<QObject *>())});
+        return engine.toScriptValue(v);
+    }
+
+    script::ScriptError errorOf(const QJSValue &thrown, const QStringList *trace) const;
+    script::ScriptError interruption() const;
+
+    // One addCode or run; the outermost one resets the stop and arms the watchdog.
+    class Entry {
+    public:
+        explicit Entry(Private &d) : d_(d)
+        {
+            if (d_.depth++ == 0) {
+                d_.engine.setInterrupted(false);
+                d_.watchdog.arm(d_.timeout);
+            }
+        }
+        ~Entry()
+        {
+            if (--d_.depth == 0) {
+                d_.watchdog.disarm();
+                d_.engine.setInterrupted(false);
+            }
+        }
+        bool tooDeep() const { return d_.depth > kMaxNesting; }
+        bool interrupted() const { return d_.engine.isInterrupted(); }
+
+    private:
+        Private &d_;
+    };
+
+    QJSEngine engine;
+    HostBridge bridge;
+    QJSValue wrap;
+    QJSValue invoke;
+    std::vector<std::string> blocks; // the code of each addCode, for the line of an error
+    std::int32_t timeout = -1;
+    int depth = 0;
+    Watchdog watchdog;
+};
+
+script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, const QStringList *trace) const
+{
+    script::ScriptError error;
+    const QJSValue number = thrown.property(QStringLiteral("number"));
+    const QString name = thrown.isError() ? thrown.property(QStringLiteral("name")).toString() : QString();
+    error.number = number.isNumber() ? num::low32(num::truncToI64(number.toNumber())) : errorNumberOf(name);
+    QJSValue text = thrown.property(QStringLiteral("description"));
+    if (!text.isString()) text = thrown.property(QStringLiteral("message"));
+    error.description = cp1251::fromQString(text.isString() ? text.toString() : thrown.toString());
+    error.source = name == u"SyntaxError" ? "JScript compilation error" : "JScript runtime error";
+
+    Location at = trace ? locateInTrace(*trace) : Location{};
+    if (at.block < 0 && thrown.isError()) at = locateInStack(thrown.property(QStringLiteral("stack")).toString());
+    if (at.block >= 0 && size_t(at.block) < blocks.size()) {
+        error.line = at.line;
+        error.column = at.column;
+        error.text = lineOf(blocks[size_t(at.block)], at.line);
+    }
+    return error;
+}
+
+script::ScriptError JScriptEngine::Private::interruption() const
+{
+    script::ScriptError error;
+    error.number = E_ABORT;
+    error.description = watchdog.fired() ? "Script timed out" : "Script stopped";
+    error.source = "JScript runtime error";
+    return error;
+}
+
+JScriptEngine::JScriptEngine() : d(std::make_unique<Private>()) {}
+
+JScriptEngine::~JScriptEngine() = default;
+
+bool JScriptEngine::addCode(const std::string &code, script::ScriptError &error)
+{
+    Private::Entry entry(*d);
+    if (entry.tooDeep()) {
+        error = {kOutOfStackNumber, "Out of stack space", "JScript runtime error", {}, 0, 0};
+        return false;
+    }
+    const size_t index = d->blocks.size();
+    d->blocks.push_back(code);
+    QStringList trace;
+    const QJSValue result = d->engine.evaluate(cp1251::toQString(rewriteKeyedPuts(code)), blockName(index), 1, &trace);
+    if (entry.interrupted()) {
+        error = d->interruption();
+        return false;
+    }
+    if (trace.isEmpty()) return true;
+    error = d->errorOf(result, &trace);
+    return false;
+}
+
+void JScriptEngine::addObject(const std::string &name, IDispatch *object, bool)
+{
+    QJSValue value(QJSValue::NullValue);
+    if (object) {
+        object->AddRef();
+        auto *handle = new DispatchHandle(object);
+        QJSEngine::setObjectOwnership(handle, QJSEngine::JavaScriptOwnership);
+        value = d->wrap.call({d->engine.newQObject(handle)});
+    }
+    d->engine.globalObject().setProperty(cp1251::toQString(name), value);
+}
+
+bool JScriptEngine::run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result,
+                        script::ScriptError &error)
+{
+    Private::Entry entry(*d);
+    if (entry.tooDeep()) {
+        error = {kOutOfStackNumber, "Out of stack space", "JScript runtime error", {}, 0, 0};
+        return false;
+    }
+    const QJSValue procedure = d->engine.globalObject().property(cp1251::toQString(name));
+    if (!procedure.isCallable()) {
+        error = {DISP_E_UNKNOWNNAME, "Unknown name", "JScript runtime error", {}, 0, 0};
+        return false;
+    }
+    QJSValue list = d->engine.newArray(uint(args.size()));
+    for (size_t i = 0; i < args.size(); ++i) list.setProperty(quint32(i), d->toScript(args[i]));
+    const QJSValue outcome = d->invoke.call({procedure, list});
+    if (entry.interrupted()) {
+        error = d->interruption();
+        return false;
+    }
+    if (!outcome.property(QStringLiteral("ok")).toBool()) {
+        error = d->errorOf(outcome.property(QStringLiteral("error")), nullptr);
+        return false;
+    }
+    if (result) {
+        // A value a host cannot hold (a script object) is returned as empty.
+        if (!HostBridge::toVariant(outcome.property(QStringLiteral("value")).toVariant(), *result))
+            VariantClear(result);
+    }
+    return true;
+}
+
+bool JScriptEngine::hasProcedure(const std::string &name) const
+{
+    return d->engine.globalObject().property(cp1251::toQString(name)).isCallable();
+}
+
+void JScriptEngine::setTimeout(std::int32_t milliseconds)
+{
+    d->timeout = milliseconds;
+}
+
+void JScriptEngine::interrupt()
+{
+    d->engine.setInterrupted(true);
+}
+
+void JScriptEngine::collectGarbage()
+{
+    d->engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace jscript

@@ -1,0 +1,279 @@
+#include "platform/script/jscript/KeyedPutRewriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace jscript {
+namespace {
+
+enum class TokenKind { Identifier, Number, String, Template, Regex, Punct };
+
+struct Token {
+    TokenKind kind;
+    size_t begin;
+    size_t end;
+};
+
+bool isIdentifierStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+}
+
+bool isIdentifierPart(unsigned char c)
+{
+    return isIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Longest first, so a prefix never wins over the whole operator.
+constexpr std::array<std::string_view, 47> kPunctuators = {
+    ">>>=", "...", "===", "!==", "**=", "<<=", ">>=", ">>>", "&&=", "||=", "?\?=",
+    "=>", "==", "!=", "<=", ">=", "&&", "||", "?\?", "?.", "++", "--", "+=", "-=", "*=",
+    "/=", "%=", "&=", "|=", "^=", "<<", ">>", "**",
+    "{", "}", "(", ")", "[", "]", ";", ",", "<", ">", "+", "-", "*", "=",
+};
+
+// The tokens of a source text, without white space and comments. Unterminated strings,
+// comments and literals end at the end of the text: the compiler reports them.
+class Tokenizer {
+public:
+    explicit Tokenizer(std::string_view text) : s_(text) {}
+
+    std::vector<Token> run()
+    {
+        while (skipSpaceAndComments()) {
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            const size_t begin = pos_;
+            if (c == '}' && !braces_.empty() && braces_.back()) {
+                braces_.pop_back();
+                scanTemplateRest(begin);
+            } else if (isIdentifierStart(c)) {
+                while (pos_ < s_.size() && isIdentifierPart(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+                push(TokenKind::Identifier, begin);
+            } else if (isDigit(c) || (c == '.' && pos_ + 1 < s_.size() && isDigit(static_cast<unsigned char>(s_[pos_ + 1])))) {
+                scanNumber(begin);
+                push(TokenKind::Number, begin);
+            } else if (c == '"' || c == '\'') {
+                scanString(char(c));
+                push(TokenKind::String, begin);
+            } else if (c == '`') {
+                ++pos_;
+                scanTemplateRest(begin);
+            } else if (c == '/' && regexAllowed() && scanRegex()) {
+                push(TokenKind::Regex, begin);
+            } else {
+                scanPunctuator();
+                if (c == '{') braces_.push_back(false);
+                else if (c == '}' && !braces_.empty()) braces_.pop_back();
+                push(TokenKind::Punct, begin);
+            }
+        }
+        return std::move(tokens_);
+    }
+
+private:
+    void push(TokenKind kind, size_t begin) { tokens_.push_back({kind, begin, pos_}); }
+
+    // False at the end of the text.
+    bool skipSpaceAndComments()
+    {
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+                ++pos_;
+            } else if (s_.substr(pos_, 2) == "//") {
+                while (pos_ < s_.size() && s_[pos_] != '\n' && s_[pos_] != '\r') ++pos_;
+            } else if (s_.substr(pos_, 2) == "/*") {
+                const size_t close = s_.find("*/", pos_ + 2);
+                pos_ = close == std::string_view::npos ? s_.size() : close + 2;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void scanNumber(size_t begin)
+    {
+        const std::string_view prefix = s_.substr(begin, 2);
+        const bool hex = prefix == "0x" || prefix == "0X";
+        while (pos_ < s_.size()) {
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            const bool exponentSign = (c == '+' || c == '-') && !hex &&
+                                      (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E');
+            if (isIdentifierPart(c) || c == '.' || exponentSign) ++pos_;
+            else break;
+        }
+    }
+
+    void scanString(char quote)
+    {
+        ++pos_;
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (c == '\\') pos_ += 2;
+            else if (c == quote) { ++pos_; return; }
+            else if (c == '\n' || c == '\r') return;
+            else ++pos_;
+        }
+        pos_ = std::min(pos_, s_.size());
+    }
+
+    // After "`" or after the "}" that closes a substitution: up to the closing "`" (one
+    // token) or up to "${", whose expression is tokenized as usual.
+    void scanTemplateRest(size_t begin)
+    {
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (c == '\\') {
+                pos_ += 2;
+            } else if (c == '`') {
+                ++pos_;
+                break;
+            } else if (c == '$' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '{') {
+                pos_ += 2;
+                braces_.push_back(true);
+                break;
+            } else {
+                ++pos_;
+            }
+        }
+        pos_ = std::min(pos_, s_.size());
+        push(TokenKind::Template, begin);
+    }
+
+    // A "/" starts a regular expression where an operand is expected.
+    bool regexAllowed() const
+    {
+        if (tokens_.empty()) return true;
+        const Token &t = tokens_.back();
+        const std::string_view text = s_.substr(t.begin, t.end - t.begin);
+        switch (t.kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::Template:
+        case TokenKind::Regex:
+            return false;
+        case TokenKind::Identifier: {
+            static constexpr std::string_view keywords[] = {
+                "return", "typeof", "instanceof", "in", "of", "new", "delete", "void",
+                "throw", "case", "do", "else", "yield", "await"};
+            return std::find(std::begin(keywords), std::end(keywords), text) != std::end(keywords);
+        }
+        case TokenKind::Punct:
+            return text != ")" && text != "]" && text != "}" && text != "++" && text != "--";
+        }
+        return true;
+    }
+
+    // False (nothing consumed) when the line ends before the closing "/": then it is division.
+    bool scanRegex()
+    {
+        size_t p = pos_ + 1;
+        bool inClass = false;
+        while (p < s_.size()) {
+            const char c = s_[p];
+            if (c == '\n' || c == '\r') return false;
+            if (c == '\\') {
+                p += 2;
+                continue;
+            }
+            if (c == '[') inClass = true;
+            else if (c == ']') inClass = false;
+            else if (c == '/' && !inClass) break;
+            ++p;
+        }
+        if (p >= s_.size()) return false;
+        ++p;
+        while (p < s_.size() && isIdentifierPart(static_cast<unsigned char>(s_[p]))) ++p;
+        pos_ = p;
+        return true;
+    }
+
+    void scanPunctuator()
+    {
+        for (std::string_view p : kPunctuators) {
+            if (s_.substr(pos_, p.size()) == p) {
+                pos_ += p.size();
+                return;
+            }
+        }
+        ++pos_; // any other single character
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    std::vector<Token> tokens_;
+    std::vector<bool> braces_; // open "{": true for a template substitution
+};
+
+struct Edit {
+    size_t begin;
+    size_t end;
+    std::string text;
+};
+
+bool isPunct(std::string_view s, const Token &t, std::string_view p)
+{
+    return t.kind == TokenKind::Punct && s.substr(t.begin, t.end - t.begin) == p;
+}
+
+// The index of the token that closes the bracket opened at `open`; 0 when none.
+size_t matchingClose(std::string_view s, const std::vector<Token> &tokens, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Punct) continue;
+        const char c = s[tokens[i].begin];
+        if (tokens[i].end - tokens[i].begin != 1) continue;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        else if (c == ')' || c == ']' || c == '}') {
+            if (--depth == 0) return c == ')' ? i : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string rewriteKeyedPuts(std::string_view source)
+{
+    const std::vector<Token> tokens = Tokenizer(source).run();
+    std::vector<Edit> edits;
+    for (size_t i = 0; i + 3 < tokens.size(); ++i) {
+        if (!isPunct(source, tokens[i], ".") || tokens[i + 1].kind != TokenKind::Identifier ||
+            !isPunct(source, tokens[i + 2], "("))
+            continue;
+        const size_t close = matchingClose(source, tokens, i + 2);
+        if (close == 0 || close + 1 >= tokens.size() || !isPunct(source, tokens[close + 1], "="))
+            continue;
+        const Token &name = tokens[i + 1];
+        std::string head = "[\"";
+        head += kKeyedPutMember;
+        head += "\"](\"";
+        head.append(source.substr(name.begin, name.end - name.begin));
+        head += '"';
+        if (close != i + 3) head += ", ";
+        // Line breaks between ".", the name and "(" stay, so later lines keep their numbers.
+        const size_t begin = tokens[i].begin, end = tokens[i + 2].end;
+        head.append(size_t(std::count(source.begin() + begin, source.begin() + end, '\n')), '\n');
+        edits.push_back({begin, end, std::move(head)});
+        edits.push_back({tokens[close].end, tokens[close].end, ".value"});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
+    std::string out;
+    out.reserve(source.size() + edits.size() * 8);
+    size_t at = 0;
+    for (const Edit &e : edits) {
+        out.append(source.substr(at, e.begin - at));
+        out += e.text;
+        at = e.end;
+    }
+    out.append(source.substr(at));
+    return out;
+}
+
+} // namespace jscript

@@ -1,0 +1,31 @@
+// The numbers and texts of the errors scripts see: failed host calls, the script language's
+// own error kinds, and scripts that are stopped.
+#pragma once
+
+#include "platform/com/Com.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace jscript {
+
+// Numbers in the script language's facility, as scripts read them from `number`.
+constexpr HRESULT kSyntaxErrorNumber = HRESULT(0x800A03EAu);    // Syntax error
+constexpr HRESULT kObjectExpectedNumber = HRESULT(0x800A138Fu); // TypeError
+constexpr HRESULT kUndefinedNumber = HRESULT(0x800A1391u);      // ReferenceError
+constexpr HRESULT kUncaughtNumber = HRESULT(0x800A139Eu);       // any other thrown value
+constexpr HRESULT kOutOfStackNumber = HRESULT(0x800A001Cu);     // calls nested too deep
+
+struct HostFailure {
+    HRESULT number;
+    QString description;
+};
+
+// A failed Invoke or name lookup: the host's exception text when it gave one.
+HostFailure describeHostFailure(HRESULT hr, const EXCEPINFO &info);
+// The number of an uncaught error by its constructor's name ("TypeError", ...).
+HRESULT errorNumberOf(QStringView errorName);
+
+} // namespace jscript

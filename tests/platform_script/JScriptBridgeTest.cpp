@@ -1,0 +1,243 @@
+// How JScript reaches host objects: the flags, arguments and counts each script form sends,
+// the value conversions both ways, objects without a member table, and references.
+#include "TestHosts.h"
+
+#include "platform/script/ScriptControl.h"
+#include "platform/script/jscript/JScriptEngine.h"
+#include "platform/script/jscript/ScriptErrors.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+class JScriptBridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(control.set_Language("JScript"));
+        control.set_Timeout(-1);
+        ASSERT_TRUE(control.AddObject("host", host));
+    }
+    void TearDown() override { host->Release(); }
+
+    // The calls the host saw while `code` ran.
+    std::vector<RecordedCall> callsOf(const std::string &code)
+    {
+        host->calls.clear();
+        EXPECT_TRUE(control.AddCode(code)) << code << ": " << control.Error().Description();
+        return host->calls;
+    }
+
+    // The value of a script expression, as the host receives a procedure's result.
+    VARIANT evaluate(const std::string &expression)
+    {
+        VARIANT result;
+        EXPECT_TRUE(control.AddCode("function probe() { return (" + expression + "); }"));
+        EXPECT_TRUE(control.Run("probe", {}, &result)) << expression << ": " << control.Error().Description();
+        return result;
+    }
+    std::string text(const std::string &expression)
+    {
+        VARIANT v = evaluate(expression);
+        std::string out = VariantToText(&v);
+        VariantClear(&v);
+        return out;
+    }
+
+    script::ScriptControl control;
+    TRecorder *host = new TRecorder;
+};
+
+struct FormCase {
+    const char *code;
+    DISPID id;
+    WORD flags;
+    bool namedPut;
+    bool wantsResult;
+    std::vector<std::string> args; // script order
+};
+
+constexpr WORD kGet = DISPATCH_PROPERTYGET;
+constexpr WORD kPut = DISPATCH_PROPERTYPUT;
+constexpr WORD kCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
+TEST_F(JScriptBridge, EachScriptFormSendsOneCallWithItsFlagsAndArguments)
+{
+    const FormCase cases[] = {
+        {"host.Value", 1, kGet, false, true, {}},
+        {"host.Sink = 'a'", 2, kPut, true, false, {"a"}},
+        {"host.Prop", 3, kGet, false, true, {}},
+        {"host.Prop = 'b'", 3, kPut, true, false, {"b"}},
+        {"host.Add(1, 2)", 4, kCall, false, true, {"1", "2"}},
+        {"host.Anything", 5, kGet, false, true, {}},
+        {"host.Item(7)", 6, kCall, false, true, {"7"}},
+        {"host.Keyed('K')", 7, kCall, false, true, {"K"}},
+        {"host.Keyed('K') = 5", 7, kPut, true, false, {"K", "5"}},
+        {"host.Nothing()", 12, kCall, false, true, {}},
+        {"host.AnyTwo(1, 'x')", 13, kCall, false, true, {"1", "x"}},
+        {"var m = host.Add; m(3, 4)", 4, kCall, false, true, {"3", "4"}},
+        {"host.Unknown", DISPID_UNKNOWN, kGet, false, true, {}},
+        {"host.Unknown = 1", DISPID_UNKNOWN, kPut, true, false, {"1"}},
+    };
+    for (const FormCase &c : cases) {
+        const std::vector<RecordedCall> calls = callsOf(c.code);
+        ASSERT_EQ(calls.size(), 1u) << c.code;
+        EXPECT_EQ(calls[0].id, c.id) << c.code;
+        EXPECT_EQ(calls[0].flags, c.flags) << c.code;
+        EXPECT_EQ(calls[0].namedPut, c.namedPut) << c.code;
+        EXPECT_EQ(calls[0].wantsResult, c.wantsResult) << c.code;
+        EXPECT_EQ(calls[0].texts, c.args) << c.code;
+    }
+    EXPECT_EQ(host->stored, "b");
+    EXPECT_EQ(host->keyed, "K=5");
+}
+
+TEST_F(JScriptBridge, ValuesReachTheHostAsAutomationTypes)
+{
+    const struct {
+        const char *argument;
+        VARTYPE type;
+        const char *text;
+    } cases[] = {
+        {"1", VT_I4, "1"},
+        {"6 / 2", VT_I4, "3"},
+        {"-2147483648", VT_I4, "-2147483648"},
+        {"2147483648", VT_R8, "2147483648"},
+        {"2.5", VT_R8, "2.5"},
+        {"0 / 0", VT_R8, nullptr},
+        {"'\\u0410\\u0431'", VT_BSTR, "\xC0\xE1"},
+        {"String.fromCharCode(0x4E00)", VT_BSTR, "?"},
+        {"true", VT_BOOL, "true"},
+        {"null", VT_NULL, "null"},
+        {"undefined", VT_EMPTY, "null"},
+        {"host", VT_DISPATCH, "[object]"},
+        {"host.Child", VT_DISPATCH, "[object]"},
+    };
+    for (const auto &c : cases) {
+        const std::vector<RecordedCall> calls = callsOf(std::string("host.Echo(") + c.argument + ")");
+        ASSERT_EQ(calls.size(), c.argument == std::string("host.Child") ? 2u : 1u) << c.argument;
+        EXPECT_EQ(calls.back().types, std::vector<VARTYPE>{c.type}) << c.argument;
+        if (c.text) {
+            EXPECT_EQ(calls.back().texts, std::vector<std::string>{c.text}) << c.argument;
+        }
+    }
+}
+
+TEST_F(JScriptBridge, HostValuesReachTheScriptAsTheirOwnTypes)
+{
+    const struct {
+        const char *expression;
+        const char *expected;
+    } cases[] = {
+        {"typeof host.Value + ' ' + host.Value", "number 42"},
+        {"host.Add(2, 3) * 2", "10"},
+        {"host.Item(4) + '!'", "item4!"},
+        {"host.Echo('\xC0') === '\\u0410'", "true"},
+        {"host.Echo(true) === true", "true"},
+        {"host.Echo(null) === null", "true"},
+        {"host.Echo(undefined) === undefined", "true"},
+        {"host.Echo(2.5) + 1", "3.5"},
+        {"host.Nothing() === null", "true"},
+        {"typeof host.Child + ' ' + host.Child.Value", "object 42"},
+        {"host.Child.Child.Add(1, 1)", "2"},
+        {"host.Pair(0, 0).x + host.Pair(0, 0).Y", "3.5"},
+        {"host.Unknown", "0"},
+        {"'Value' in host", "true"},
+        {"'Nope' in host", "false"},
+        {"Object.keys(host).length", "0"},
+        {"typeof host[Symbol.iterator]", "undefined"},
+        {"delete host.Value", "false"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(text(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(JScriptBridge, AHostObjectPassedBackIsTheSameObject)
+{
+    const std::vector<RecordedCall> calls = callsOf("var c = host.Child; c.Sink = 'x'; host.Echo(c)");
+    ASSERT_EQ(calls.size(), 2u);
+    VARIANT v = evaluate("host.Echo(host)");
+    ASSERT_EQ(v.vt, VT_DISPATCH);
+    EXPECT_EQ(v.pdispVal, static_cast<IDispatch *>(host));
+    VariantClear(&v);
+}
+
+TEST_F(JScriptBridge, HostFailuresBecomeCatchableScriptErrors)
+{
+    const struct {
+        const char *call;
+        HRESULT number;
+    } cases[] = {
+        {"host.Fail()", E_FAIL},
+        {"host.Add('a', 1)", DISP_E_TYPEMISMATCH},
+        {"host.Add(1)", DISP_E_BADPARAMCOUNT},
+        {"host.Value = 1", DISP_E_BADPARAMCOUNT},
+        {"host.Keyed('K', 'L') = 'v'", DISP_E_BADPARAMCOUNT},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(text(std::string("(function () { try { ") + c.call + "; return 'none'; } catch (e) { return e.number; } })()"),
+                  std::to_string(c.number))
+            << c.call;
+        EXPECT_FALSE(control.AddCode(c.call));
+        EXPECT_EQ(control.Error().Number(), c.number) << c.call;
+    }
+    EXPECT_EQ(control.Error().Description(), "Wrong number of arguments or invalid property assignment");
+}
+
+TEST_F(JScriptBridge, ScriptObjectsAndFunctionsCannotBePassedToTheHost)
+{
+    for (const char *argument : {"{}", "[1]", "function () {}", "new Date()"}) {
+        host->calls.clear();
+        EXPECT_FALSE(control.AddCode(std::string("host.Echo(") + argument + ")")) << argument;
+        EXPECT_EQ(control.Error().Number(), jscript::kObjectExpectedNumber) << argument;
+        EXPECT_TRUE(host->calls.empty()) << argument;
+    }
+}
+
+TEST_F(JScriptBridge, AnObjectWithoutAMemberTableIsProbedWithAGet)
+{
+    auto *foreign = new ForeignDispatch(host);
+    ASSERT_TRUE(control.AddObject("foreign", foreign));
+    foreign->Release();
+
+    std::vector<RecordedCall> calls = callsOf("foreign.Value");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].flags, kGet);
+
+    // The refused probe makes the member a function; the second call goes straight to it.
+    calls = callsOf("var r = foreign.Add(1, 2) + foreign.Add(3, 4)");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].flags, kGet);
+    EXPECT_TRUE(calls[0].texts.empty());
+    EXPECT_EQ(calls[1].flags, kCall);
+    EXPECT_EQ(calls[1].texts, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(calls[2].flags, kCall);
+    EXPECT_EQ(text("r"), "10");
+
+    EXPECT_EQ(text("foreign.Keyed('k')"), "get k");
+    EXPECT_FALSE(control.AddCode("foreign.Nope"));
+    EXPECT_EQ(control.Error().Number(), DISP_E_UNKNOWNNAME);
+}
+
+TEST(JScriptReferences, ReturnedObjectsAreReleasedWhenTheScriptDropsThem)
+{
+    const int before = TRecorder::alive;
+    {
+        jscript::JScriptEngine engine;
+        engine.setTimeout(-1);
+        auto *host = new TRecorder;
+        engine.addObject("host", host, false);
+        host->Release();
+        script::ScriptError error;
+        ASSERT_TRUE(engine.addCode("var kept = host.Child; for (var i = 0; i < 200; ++i) host.Child.Value;", error))
+            << error.description;
+        engine.collectGarbage();
+        EXPECT_EQ(TRecorder::alive - before, 2); // the host and the child the script keeps
+        ASSERT_TRUE(engine.addCode("kept = null", error));
+        engine.collectGarbage();
+        EXPECT_EQ(TRecorder::alive - before, 1);
+    }
+    EXPECT_EQ(TRecorder::alive, before);
+}
+
+} // namespace
