@@ -25,6 +25,8 @@ public:
     const std::string &Text() const { return error_.text; } // the source line, when known
     std::int32_t Line() const { return error_.line; }
     std::int32_t Column() const { return error_.column; }
+    // Which AddCode call (0 for the first since the last reset) holds Line(); -1 when unknown.
+    std::int32_t Block() const { return error_.block; }
     void Clear() { error_ = ScriptError{}; }
 
 private:

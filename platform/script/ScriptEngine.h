@@ -16,10 +16,11 @@ namespace script {
 struct ScriptError {
     std::int32_t number = 0;    // the engine's error number (0: none)
     std::string description;    // the engine's message text
-    std::string source;         // e.g. "Microsoft JScript runtime error"
+    std::string source;         // e.g. "JScript runtime error"
     std::string text;           // the source line, when known
     std::int32_t line = 0;      // 1-based; 0 when unknown
     std::int32_t column = 0;    // 1-based; 0 when unknown
+    std::int32_t block = -1;    // the addCode call the line is in, 0 for the first; -1 unknown
     bool isSet() const { return number != 0 || !description.empty(); }
 };
 

@@ -133,10 +133,11 @@ TEST_F(ScriptControlTest, ErrorsCarryTheLineOfTheBlockTheyCameFrom)
         HRESULT number;
         int line;
         const char *text;
+        int block;
     } cases[] = {
-        {"f", jscript::kUndefinedNumber, 3, "  return missing.value;"},
-        {"g", E_FAIL, 4, "  host.Fail();"},
-        {"callsF", jscript::kUndefinedNumber, 3, "  return missing.value;"},
+        {"f", jscript::kUndefinedNumber, 3, "  return missing.value;", 0},
+        {"g", E_FAIL, 4, "  host.Fail();", 1},
+        {"callsF", jscript::kUndefinedNumber, 3, "  return missing.value;", 0},
     };
     for (const auto &c : cases) {
         control.Error().Clear();
@@ -144,6 +145,7 @@ TEST_F(ScriptControlTest, ErrorsCarryTheLineOfTheBlockTheyCameFrom)
         EXPECT_EQ(control.Error().Number(), c.number) << c.procedure;
         EXPECT_EQ(control.Error().Line(), c.line) << c.procedure;
         EXPECT_EQ(control.Error().Text(), c.text) << c.procedure;
+        EXPECT_EQ(control.Error().Block(), c.block) << c.procedure;
         EXPECT_EQ(control.Error().Source(), "JScript runtime error") << c.procedure;
     }
 

@@ -275,6 +275,7 @@ script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, cons
     Location at = trace ? locateInTrace(*trace) : Location{};
     if (at.block < 0 && thrown.isError()) at = locateInStack(thrown.property(QStringLiteral("stack")).toString());
     if (at.block >= 0 && size_t(at.block) < blocks.size()) {
+        error.block = at.block;
         error.line = at.line;
         error.column = at.column;
         error.text = lineOf(blocks[size_t(at.block)], at.line);
