@@ -1,0 +1,98 @@
+// The command-line script runner, run as a program on small script files.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class QpScriptTest : public ::testing::Test {
+protected:
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    Outcome run(const QStringList &args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(QPSCRIPT_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(QpScriptTest, AddsTheFilesInOrderThenRunsMain)
+{
+    write("lib.js", "var greeting = 'Привет';\nfunction twice(x) { return x * 2; }\nWScript.Echo('lib loaded');\n");
+    write("main.js", "function Main() {\n  WScript.Echo(greeting, twice(21), true, null, 2.5);\n  WScript.Echo();\n}\n");
+    const Outcome o = run({"lib.js", "main.js"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("lib loaded\nПривет 42 true null 2.5\n\n"));
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+}
+
+TEST_F(QpScriptTest, QuitEndsTheScriptWithItsCode)
+{
+    write("quit.js", "function Main() {\n  WScript.Echo('before');\n  WScript.Quit(3);\n  for (;;) {}\n}\n");
+    const Outcome o = run({"quit.js"});
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, QStringLiteral("before\n"));
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+
+    write("top.js", "WScript.Quit();\nWScript.Echo('after');\n");
+    const Outcome top = run({"top.js"});
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_TRUE(top.out.isEmpty()) << top.out.toStdString();
+}
+
+TEST_F(QpScriptTest, ErrorsNameTheFileLineAndNumber)
+{
+    write("good.js", "function helper() {\n  return missing + 1;\n}\n");
+    write("syntax.js", "var a = 1;\nvar b = (;\n");
+    write("main.js", "function Main() {\n  helper();\n}\n");
+
+    Outcome o = run({"good.js", "syntax.js"});
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("syntax.js:2:"))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral(": 0x800A03EA: "))) << o.err.toStdString();
+
+    // A run-time error inside Main is reported in the file of the function it happened in.
+    o = run({"good.js", "main.js"});
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_EQ(o.err, QStringLiteral("good.js:2:0: 0x800A1391: missing is not defined\n"));
+}
+
+TEST_F(QpScriptTest, RefusesWhatItCannotRun)
+{
+    write("notes.txt", "WScript.Echo(1)");
+    EXPECT_EQ(run({"notes.txt"}).exitCode, 2);
+    EXPECT_EQ(run({"missing.js"}).exitCode, 2);
+    EXPECT_EQ(run({}).exitCode, 2);
+    const Outcome o = run({"--lang", "Perl", "notes.txt"});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_FALSE(o.err.isEmpty());
+
+    // --lang lets any file name through.
+    const Outcome ok = run({"--lang", "JScript", "notes.txt"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("1\n"));
+}
+
+} // namespace
