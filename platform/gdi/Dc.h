@@ -8,6 +8,25 @@
 // for tests, RecordingDc.h). Both keep their state in DcBase, so state rules are shared.
 //
 // Text is Windows-1251 bytes, as the model keeps it; it becomes a QString only here.
+//
+// Where this context knowingly differs from the original platform:
+// - Ellipses, arcs, wide pens, the edges of slanted polygons and text are rasterised by Qt,
+//   so their pixels may differ slightly; cosmetic lines, axis-aligned rectangles and fills,
+//   hatches, pattern brushes, blits and inversions are exact. A diagonal cosmetic line takes
+//   the rounded exact position at each step, which may differ by one pixel at ties.
+// - Dashed wide pens use Qt's dash patterns; the cosmetic patterns are 18-6 (dash), 3-3
+//   (dot), 9-6-3-6 (dash-dot) and 9-3-3-3-3-3 (dash-dot-dot). The pattern restarts at MoveTo
+//   and at each Polyline, Polygon and Rectangle, and carries on across LineTo calls.
+// - StretchBlt and MonoBlit take the nearest source pixel (rounding down) when shrinking as
+//   well as when enlarging; the platform's default stretch mode ANDs the pixels it drops.
+//   Non-positive extents draw nothing instead of mirroring.
+// - Blits, InvertRect and every clip call work in device pixels whatever the world
+//   transform (IntersectClipRect included); the fill mode is always alternate.
+// - Rectangles and ellipses exclude their right and bottom edge under any transform, and
+//   hatch and pattern brushes stay aligned to the brush origin in device space.
+// - Text rotates about the top-left of its cell; the orientation equals the escapement. A
+//   positive height gives the largest pixel size whose ascent plus descent fits the cell, and
+//   the extent reports the requested cell height. Faces map to installed stand-ins (FontFace.h).
 #pragma once
 
 #include "platform/gdi/Color.h"

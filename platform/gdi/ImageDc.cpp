@@ -177,10 +177,11 @@ QRect ImageDc::deviceRect(std::int64_t left, std::int64_t top, std::int64_t righ
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
-// A painter set up with the context's clip (device space) and world transform.
+// A painter set up with the context's clip (device space) and world transform. An empty
+// surface cannot be painted on, so its painter draws into a scratch pixel instead.
 class ImageDc::Painter : public QPainter {
 public:
-    explicit Painter(ImageDc &dc) : QPainter(&dc.image_)
+    explicit Painter(ImageDc &dc) : QPainter(dc.image_.isNull() ? scratch() : &dc.image_)
     {
         setRenderHint(QPainter::Antialiasing, false);
         if (!dc.state().clip.empty()) setClipRegion(dc.clip_);
@@ -189,6 +190,13 @@ public:
             setBackgroundMode(Qt::OpaqueMode);
             setBackground(ToQColor(dc.state().bkColor));
         }
+    }
+
+private:
+    static QImage *scratch()
+    {
+        static QImage pixel(1, 1, QImage::Format_RGB32);
+        return &pixel;
     }
 };
 

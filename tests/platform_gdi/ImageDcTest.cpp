@@ -455,3 +455,19 @@ TEST(ImageDc, HugeCoordinatesFinishQuickly)
     dc.InvertRect({-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647});
     EXPECT_EQ(FromQRgb(image.pixel(0, 0)), 0xFFFFFFu ^ 0xFFFFFFu);
 }
+
+TEST(ImageDc, AnEmptySurfaceTakesEveryCallAndDrawsNothing)
+{
+    QImage empty;
+    ImageDc dc(empty);
+    EXPECT_EQ(dc.size(), (Size{0, 0}));
+    dc.SelectPen({PenStyle::Solid, 5, kBlack});
+    dc.Rectangle(0, 0, 4, 4);
+    dc.Ellipse(0, 0, 4, 4);
+    dc.Arc(0, 0, 4, 4, 0, 0, 4, 4);
+    dc.TextOut(0, 0, "abc");
+    dc.FillRect({0, 0, 4, 4}, Brush::hatched(HatchStyle::Cross, kRed));
+    dc.SetPixel(0, 0, kRed);
+    EXPECT_EQ(dc.GetPixel(0, 0), CLR_INVALID);
+    EXPECT_TRUE(empty.isNull());
+}
