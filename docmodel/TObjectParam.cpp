@@ -2,10 +2,10 @@
 
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
-#include "docmodel/PictureValue.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
 #include "platform/text/RtlText.h"
+#include "scriptbase/TXUMABitmap.h"
 #include "scriptbase/VariantHelpers.h"
 
 #include <algorithm>
@@ -201,8 +201,9 @@ VARIANT TObjectParam::GetVariant(std::int32_t id) const
     case ptFloat: VariantFromDouble(&v, floatOf(r->data)); break;
     case ptString: VariantFromString(&v, textOf(r->data)); break;
     case ptPicture:
+        // A new bitmap object with the only reference; VT_NULL when the bytes do not load.
         if (!r->data.empty())
-            if (IDispatch *picture = NewPictureObject(r->data)) VariantFromDispatch(&v, picture);
+            if (TXUMABitmap *picture = TXUMABitmap::fromBmpBytes(r->data)) VariantFromDispatch(&v, picture);
         break;
     }
     return v;
@@ -228,8 +229,10 @@ void TObjectParam::SetVariant(std::int32_t id, const VARIANT &value)
         if (value.vt == VT_BSTR) setText(r->data, cp1251::fromUtf16(BstrView(value.bstrVal)));
         break;
     case ptPicture:
+        // Only one of our bitmap objects is taken, as its bitmap's BMP file image.
         if (value.vt == VT_DISPATCH)
-            if (std::optional<std::string> bytes = PictureObjectBytes(value.pdispVal)) r->data = std::move(*bytes);
+            if (const TXUMABitmap *picture = TXUMABitmap::fromDispatch(value.pdispVal); picture && picture->bitmap())
+                r->data = picture->bitmap()->SaveToStream();
         break;
     }
 }
@@ -263,12 +266,6 @@ std::string_view TObjectParam::GetPicture(std::int32_t id) const
 {
     const Record *r = find(id);
     return r && r->type == ptPicture ? std::string_view(r->data) : std::string_view();
-}
-
-void TObjectParam::SetPicture(std::int32_t id, std::string_view bmpBytes)
-{
-    Record *r = find(id);
-    if (r && r->type == ptPicture) r->data.assign(bmpBytes);
 }
 
 // ---- File ----------------------------------------------------------------------------------

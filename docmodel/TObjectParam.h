@@ -49,10 +49,8 @@ public:
     std::string get_Name(std::int32_t id) const;
     std::int32_t GetType(std::int32_t id) const;
 
-    // A picture value's bytes (BMP file form; empty for no picture or another type).
+    // A picture value's stored bytes (BMP file form; empty for no picture or another type).
     std::string_view GetPicture(std::int32_t id) const;
-    // No effect unless the first record with `id` is a picture.
-    void SetPicture(std::int32_t id, std::string_view bmpBytes);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);

@@ -8,6 +8,8 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/text/RtlText.h"
+#include "platform/vcl/TBitmap.h"
+#include "scriptbase/TXUMABitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,23 @@ Bytes valueRecord(std::int32_t id, const Bytes &data)
 }
 
 Bytes le32(std::uint32_t v) { return Fixture().u32(v).bytes; }
+
+// The BMP file image of a white bitmap of that size, and a script bitmap object holding it.
+std::string pictureBytes(int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    return bitmap.SaveToStream();
+}
+
+VARIANT pictureVariant(int width, int height)
+{
+    auto *object = new TXUMABitmap;
+    object->bitmap()->SetSize(width, height);
+    VARIANT v;
+    VariantFromDispatch(&v, object);
+    return v;
+}
 
 // Pins the decimal separator for one test and restores the previous setting.
 class SeparatorScope {
@@ -215,12 +234,15 @@ TEST_F(ValuesTest, ValuesChunkIsByteExactAndRoundTrips)
     values->SetValue(3, "a longer text");
     values->SetValue(3, "ab"); // the size follows the text after any set
     values->SetValue(4, "$FF");
-    values->SetPicture(5, "BM\x01\x02");
+    const std::string bmp = pictureBytes(2, 1);
+    VARIANT picture = pictureVariant(2, 1);
+    values->SetVariant(5, picture);
+    VariantRelease(&picture);
     const Bytes expected = Fixture()
                                .chunk(chunktag::ObjectParam,
                                       concat({valueRecord(1, le32(0xFFFFFFFE)), valueRecord(2, le32(0x3F000000)),
                                               valueRecord(3, {'a', 'b', 0}), valueRecord(4, le32(255)),
-                                              valueRecord(5, {'B', 'M', 1, 2})}))
+                                              valueRecord(5, Bytes(bmp.begin(), bmp.end()))}))
                                .bytes;
     MemoryStream s;
     EXPECT_EQ(values->WriteChunk(s, 0), std::int64_t(expected.size()));
@@ -229,7 +251,7 @@ TEST_F(ValuesTest, ValuesChunkIsByteExactAndRoundTrips)
     auto back = ComPtr<TObjectParam>::adopt(new TObjectParam(schema.get()));
     EXPECT_EQ(back->ReadChunk(s, 0), s.size());
     EXPECT_EQ(back->GetValue(3), "ab");
-    EXPECT_EQ(back->GetPicture(5), "BM\x01\x02");
+    EXPECT_EQ(back->GetPicture(5), bmp);
     MemoryStream again;
     back->WriteChunk(again, 0);
     EXPECT_EQ(again.bytes(), expected);
@@ -245,17 +267,22 @@ TEST_F(ValuesTest, BadRecordsAreClippedOrDroppedAndAlwaysConsumeTheirSize)
         valueRecord(3, {'n', 'o', 'z'}),           // string without its zero
         valueRecord(6, le32(1)),                   // type outside 1-5: dropped
         valueRecord(2, le32(0x3F800000)),          // still read after the odd ones
+        valueRecord(5, {'B', 'M', 1, 2}),          // picture bytes are kept as stored
     });
     MemoryStream s(Fixture().chunk(chunktag::ObjectParam, body).bytes);
     EXPECT_EQ(values->ReadChunk(s, 0), s.size());
-    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 4, 3, 2}));
+    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 4, 3, 2, 5}));
     EXPECT_EQ(values->GetValue(1), "9");
     EXPECT_EQ(values->GetValue(4), "1");
     EXPECT_EQ(values->GetValue(3), "noz");
     EXPECT_EQ(values->GetValue(2), "1");
-    // The owner then completes the values: only the missing picture is added.
+    EXPECT_EQ(values->GetPicture(5), "BM\x01\x02");
+    VARIANT undecodable = values->GetVariant(5);
+    EXPECT_EQ(undecodable.vt, VT_NULL);
+    // The owner then completes the values: only the missing ones are added.
+    schema->Add(7, "Late", ptInteger, "");
     values->EnsureValues();
-    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 4, 3, 2, 5}));
+    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 4, 3, 2, 5, 7}));
 
     // A size that is negative or runs past the chunk ends the list; the chunk is still
     // left at its end.
@@ -311,6 +338,41 @@ TEST_F(ValuesTest, Variants)
         VariantRelease(&value);
     }
     EXPECT_EQ(stored(99), "null");
+}
+
+TEST_F(ValuesTest, PictureVariantsAreScriptBitmaps)
+{
+    EXPECT_EQ(values->GetValue(5), "[BITMAP]");
+    VARIANT picture = pictureVariant(3, 2);
+    values->SetVariant(5, picture);
+    EXPECT_EQ(values->GetPicture(5), pictureBytes(3, 2));
+    EXPECT_EQ(values->GetValue(5), "[BITMAP]");
+
+    // Each read makes a new bitmap object loaded from the bytes, with the only reference.
+    VARIANT out = values->GetVariant(5);
+    ASSERT_EQ(out.vt, VT_DISPATCH);
+    TXUMABitmap *bitmap = TXUMABitmap::fromDispatch(out.pdispVal);
+    ASSERT_TRUE(bitmap);
+    EXPECT_NE(bitmap, TXUMABitmap::fromDispatch(picture.pdispVal));
+    EXPECT_EQ(bitmap->bitmap()->Width(), 3);
+    EXPECT_EQ(bitmap->bitmap()->Height(), 2);
+    EXPECT_EQ(bitmap->refCount(), 1);
+    VariantRelease(&out);
+
+    // Anything but one of our bitmap objects leaves the value.
+    VARIANT other;
+    schema->AddRef();
+    VariantFromDispatch(&other, schema.get());
+    values->SetVariant(5, other);
+    VARIANT text = Text("x");
+    values->SetVariant(5, text);
+    EXPECT_EQ(values->GetPicture(5), pictureBytes(3, 2));
+
+    // Pictures go only to their own type; integers ignore a bitmap object.
+    values->SetValue(1, "4");
+    values->SetVariant(1, picture);
+    EXPECT_EQ(values->GetValue(1), "4");
+    for (VARIANT *v : {&picture, &other, &text}) VariantRelease(v);
 }
 
 TEST(TObjectParam, NameAndIdLookupAgreeAfterRecordsAndSchemaDivergeInOrder)
