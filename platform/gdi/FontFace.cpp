@@ -74,7 +74,7 @@ ScreenFont ScreenFontFor(const Font &f, int characterExtra)
     const int cell = int(std::clamp<std::int64_t>(h > 0 ? h : h < 0 ? -h : kDefaultCellHeight,
                                                   1, kMaxPixelSize));
     // A positive height is the cell; a negative one the character height (the pixel size).
-    const int px = h > 0 || h == 0 ? pixelSizeForCell(f, cell) : cell;
+    const int px = h >= 0 ? pixelSizeForCell(f, cell) : cell;
     ScreenFont out;
     out.font = baseFont(f, px);
     if (characterExtra != 0) out.font.setLetterSpacing(QFont::AbsoluteSpacing, characterExtra);
