@@ -1,0 +1,28 @@
+// VBScript's built-in functions and constants, looked up by lower-case name.
+#pragma once
+
+#include "platform/script/vbscript/VbValue.h"
+
+#include <string>
+#include <vector>
+
+namespace vb {
+
+class Interp;
+
+struct Builtin {
+    const char *name;
+    int minArgs, maxArgs;
+    bool rawArgs; // gets objects as they are (IsObject, TypeName); others get default values
+    Value (*fn)(Interp &ip, std::vector<Value> &args);
+};
+
+const Builtin *findBuiltin(const std::string &key);
+const Value *findConstant(const std::string &key);
+
+// The Err object of an interpreter.
+ComPtr<IDispatch> makeErrObject(Interp &ip);
+// New RegExp.
+ComPtr<IDispatch> makeRegExp();
+
+} // namespace vb

@@ -1,0 +1,123 @@
+#include "platform/script/vbscript/VbError.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+namespace vb {
+
+const char *const kRuntimeSource = "Microsoft VBScript runtime error";
+const char *const kCompileSource = "Microsoft VBScript compilation error";
+
+std::string errorText(std::int32_t number)
+{
+    struct Entry {
+        std::int32_t number;
+        const char *text;
+    };
+    static const Entry table[] = {
+        {5, "Invalid procedure call or argument"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {9, "Subscript out of range"},
+        {10, "This array is fixed or temporarily locked"},
+        {11, "Division by zero"},
+        {13, "Type mismatch"},
+        {14, "Out of string space"},
+        {28, "Out of stack space"},
+        {35, "Sub or Function not defined"},
+        {91, "Object variable not set"},
+        {92, "For loop not initialized"},
+        {94, "Invalid use of Null"},
+        {424, "Object required"},
+        {429, "ActiveX component can't create object"},
+        {438, "Object doesn't support this property or method"},
+        {450, "Wrong number of arguments or invalid property assignment"},
+        {451, "Object not a collection"},
+        {500, "Variable is undefined"},
+        {501, "Illegal assignment"},
+        {5017, "Syntax error in regular expression"},
+        {32811, "Element not found"},
+        {1002, "Syntax error"},
+        {1003, "Expected ':'"},
+        {1005, "Expected '('"},
+        {1006, "Expected ')'"},
+        {1010, "Expected identifier"},
+        {1011, "Expected '='"},
+        {1012, "Expected 'If'"},
+        {1013, "Expected 'To'"},
+        {1014, "Expected 'End'"},
+        {1015, "Expected 'Function'"},
+        {1016, "Expected 'Sub'"},
+        {1017, "Expected 'Then'"},
+        {1018, "Expected 'Wend'"},
+        {1019, "Expected 'Loop'"},
+        {1020, "Expected 'Next'"},
+        {1021, "Expected 'Case'"},
+        {1022, "Expected 'Select'"},
+        {1023, "Expected expression"},
+        {1024, "Expected statement"},
+        {1025, "Expected end of statement"},
+        {1026, "Expected integer constant"},
+        {1027, "Expected 'While' or 'Until'"},
+        {1029, "Expected 'With'"},
+        {1030, "Identifier too long"},
+        {1031, "Invalid number"},
+        {1032, "Invalid character"},
+        {1033, "Unterminated string constant"},
+        {1037, "Invalid use of 'Me' keyword"},
+        {1038, "'loop' without 'do'"},
+        {1039, "Invalid 'exit' statement"},
+        {1040, "Invalid 'for' loop control variable"},
+        {1041, "Name redefined"},
+        {1044, "Cannot use parentheses when calling a Sub"},
+        {1045, "Expected literal constant"},
+        {1046, "Expected 'In'"},
+        {1047, "Expected 'Class'"},
+        {1049, "Expected Let or Set or Get in property declaration"},
+        {1050, "Expected 'Property'"},
+        {1054, "Property set or let must have at least one argument"},
+        {1055, "Unexpected 'Next'"},
+    };
+    for (const Entry &e : table)
+        if (e.number == number) return e.text;
+    return "Unknown runtime error";
+}
+
+std::size_t stackRemaining()
+{
+    // The lowest address of this thread's stack, found once per thread.
+    thread_local std::uintptr_t low = [] {
+        std::uintptr_t result = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *addr = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) result = reinterpret_cast<std::uintptr_t>(addr);
+            pthread_attr_destroy(&attr);
+        }
+        return result;
+    }();
+    char probe = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&probe);
+    if (low == 0 || here <= low) return SIZE_MAX; // unknown: rely on the nesting limits
+    return std::size_t(here - low);
+}
+
+void raise(std::int32_t number, const std::string &detail)
+{
+    std::string text = errorText(number);
+    if (!detail.empty()) text += ": '" + detail + "'";
+    raiseWith(number, text, kRuntimeSource);
+}
+
+void raiseWith(std::int32_t number, const std::string &description, const std::string &source)
+{
+    VbError e;
+    e.number = number;
+    e.description = description;
+    e.source = source;
+    throw e;
+}
+
+} // namespace vb

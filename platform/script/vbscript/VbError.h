@@ -1,0 +1,109 @@
+// The errors of the VBScript interpreter: VBScript's own error numbers and texts, for
+// compilation errors (with line and column) and run-time errors (caught by On Error).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vb {
+
+// VBScript's error numbers, as scripts see them in Err.Number.
+enum ErrorCode : std::int32_t {
+    ErrInvalidCall = 5,
+    ErrOverflow = 6,
+    ErrOutOfMemory = 7,
+    ErrSubscript = 9,
+    ErrArrayLocked = 10,
+    ErrDivisionByZero = 11,
+    ErrTypeMismatch = 13,
+    ErrOutOfStringSpace = 14,
+    ErrOutOfStack = 28,
+    ErrUndefinedProc = 35,
+    ErrObjectNotSet = 91,
+    ErrForNotInitialized = 92,
+    ErrInvalidNull = 94,
+    ErrObjectRequired = 424,
+    ErrCannotCreate = 429,
+    ErrNoMember = 438,
+    ErrWrongArgs = 450,
+    ErrNotCollection = 451,
+    ErrUndefinedVariable = 500,
+    ErrIllegalAssignment = 501,
+    ErrRegExpSyntax = 5017,
+    ErrElementNotFound = 32811,
+
+    ErrSyntax = 1002,
+    ErrExpectedColon = 1003,
+    ErrExpectedLParen = 1005,
+    ErrExpectedRParen = 1006,
+    ErrExpectedIdentifier = 1010,
+    ErrExpectedEquals = 1011,
+    ErrExpectedIf = 1012,
+    ErrExpectedTo = 1013,
+    ErrExpectedEnd = 1014,
+    ErrExpectedFunction = 1015,
+    ErrExpectedSub = 1016,
+    ErrExpectedThen = 1017,
+    ErrExpectedWend = 1018,
+    ErrExpectedLoop = 1019,
+    ErrExpectedNext = 1020,
+    ErrExpectedCase = 1021,
+    ErrExpectedSelect = 1022,
+    ErrExpectedExpression = 1023,
+    ErrExpectedStatement = 1024,
+    ErrExpectedEndOfStatement = 1025,
+    ErrExpectedInteger = 1026,
+    ErrExpectedWhileUntil = 1027,
+    ErrExpectedWith = 1029,
+    ErrIdentifierTooLong = 1030,
+    ErrInvalidNumber = 1031,
+    ErrInvalidCharacter = 1032,
+    ErrUnterminatedString = 1033,
+    ErrInvalidMe = 1037,
+    ErrLoopWithoutDo = 1038,
+    ErrInvalidExit = 1039,
+    ErrInvalidForVariable = 1040,
+    ErrNameRedefined = 1041,
+    ErrParenthesesOnSub = 1044,
+    ErrExpectedLiteral = 1045,
+    ErrExpectedIn = 1046,
+    ErrExpectedClass = 1047,
+    ErrExpectedLetSetGet = 1049,
+    ErrExpectedProperty = 1050,
+    ErrPropertyArgs = 1054,
+    ErrUnexpectedNext = 1055,
+};
+
+// The number a stopped script reports: it is no VBScript error, and On Error cannot catch it.
+constexpr std::int32_t kInterruptedNumber = std::int32_t(0x80004004u); // E_ABORT
+
+// VBScript's text for an error number; "Unknown runtime error" for numbers it does not name.
+std::string errorText(std::int32_t number);
+
+// Thrown inside the interpreter; never leaves the engine.
+struct VbError {
+    std::int32_t number = 0;
+    std::string description;
+    std::string source;
+    bool compile = false;      // a compilation (syntax) error
+    bool catchable = true;     // false for an interrupt: On Error Resume Next must not swallow it
+    std::int32_t line = 0;     // 1-based within the code block; 0 when unknown
+    std::int32_t column = 0;
+};
+
+// A run-time error with VBScript's text; `detail` is appended as ": 'detail'" the way
+// VBScript names the offending identifier.
+[[noreturn]] void raise(std::int32_t number, const std::string &detail = {});
+[[noreturn]] void raiseWith(std::int32_t number, const std::string &description,
+                            const std::string &source);
+
+// Bytes of the calling thread's stack still free below the caller; the parser and the
+// interpreter stop with "Out of stack space" while kStackReserve is left.
+std::size_t stackRemaining();
+constexpr std::size_t kStackReserve = 512 * 1024;
+
+extern const char *const kRuntimeSource;  // "Microsoft VBScript runtime error"
+extern const char *const kCompileSource;  // "Microsoft VBScript compilation error"
+
+} // namespace vb

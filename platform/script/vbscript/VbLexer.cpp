@@ -1,0 +1,279 @@
+#include "platform/script/vbscript/VbLexer.h"
+
+#include "platform/script/vbscript/VbDate.h"
+#include "platform/script/vbscript/VbError.h"
+#include "platform/text/Cp1251.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace vb {
+namespace {
+
+constexpr size_t kMaxIdentifier = 255;
+
+bool isLetter(unsigned char c)
+{
+    return std::isalpha(c) || c >= 0xC0 || c == 0xA8 || c == 0xB8; // Latin and Cyrillic letters
+}
+
+bool isWordChar(unsigned char c) { return isLetter(c) || std::isdigit(c) || c == '_'; }
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view code) : src_(code) {}
+
+    std::vector<Token> run()
+    {
+        while (pos_ < src_.size()) step();
+        push(Tok::EndLine, "");
+        push(Tok::End, "");
+        return std::move(tokens_);
+    }
+
+private:
+    [[noreturn]] void fail(std::int32_t number, size_t at)
+    {
+        VbError e;
+        e.number = number;
+        e.description = errorText(number);
+        e.source = kCompileSource;
+        e.compile = true;
+        e.line = line_;
+        e.column = int(at - lineStart_) + 1;
+        throw e;
+    }
+
+    char peek(size_t ahead = 0) const { return pos_ + ahead < src_.size() ? src_[pos_ + ahead] : '\0'; }
+
+    Token &push(Tok kind, std::string text, size_t start = std::string::npos)
+    {
+        Token t;
+        t.kind = kind;
+        t.text = std::move(text);
+        t.line = line_;
+        t.column = int((start == std::string::npos ? pos_ : start) - lineStart_) + 1;
+        t.spaceBefore = space_;
+        space_ = false;
+        tokens_.push_back(std::move(t));
+        return tokens_.back();
+    }
+
+    void newLine()
+    {
+        ++line_;
+        lineStart_ = pos_;
+    }
+
+    void skipToLineEnd()
+    {
+        while (pos_ < src_.size() && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
+    }
+
+    void step()
+    {
+        const size_t start = pos_;
+        const unsigned char c = static_cast<unsigned char>(src_[pos_]);
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == 0) {
+            ++pos_;
+            space_ = true;
+            return;
+        }
+        if (c == '\r' || c == '\n') {
+            push(Tok::EndLine, "");
+            pos_ += (c == '\r' && peek(1) == '\n') ? 2 : 1;
+            newLine();
+            return;
+        }
+        if (c == '\'') {
+            skipToLineEnd();
+            return;
+        }
+        if (c == '_') {
+            // A line continuation: "_" with nothing after it but blanks.
+            size_t p = pos_ + 1;
+            while (p < src_.size() && (src_[p] == ' ' || src_[p] == '\t')) ++p;
+            if (p >= src_.size() || src_[p] == '\r' || src_[p] == '\n') {
+                pos_ = p;
+                if (pos_ < src_.size()) {
+                    pos_ += (src_[pos_] == '\r' && peek(1) == '\n') ? 2 : 1;
+                    newLine();
+                }
+                space_ = true;
+                return;
+            }
+            fail(ErrInvalidCharacter, start);
+        }
+        if (isLetter(c)) return word(start);
+        if (c == '[') return bracketWord(start);
+        if (std::isdigit(c) || (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) && !afterOperand())) return number(start);
+        if (c == '"') return string(start);
+        if (c == '#') return dateLiteral(start);
+        if (c == '&' && (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o')) return radixNumber(start);
+        if (c == ':') {
+            push(Tok::EndLine, ":");
+            ++pos_;
+            return;
+        }
+        if (c == '<' || c == '>') {
+            std::string op(1, char(c));
+            if (peek(1) == '=' || (c == '<' && peek(1) == '>')) op += peek(1);
+            push(Tok::Op, op);
+            pos_ += op.size();
+            return;
+        }
+        if (std::string_view("+-*/\\^&=(),.").find(char(c)) != std::string_view::npos) {
+            push(Tok::Op, std::string(1, char(c)));
+            ++pos_;
+            return;
+        }
+        fail(ErrInvalidCharacter, start);
+    }
+
+    // True when the previous token ends an operand, so "." after it selects a member.
+    bool afterOperand() const
+    {
+        if (tokens_.empty() || space_) return false;
+        const Token &t = tokens_.back();
+        return t.kind == Tok::Word || t.isOp(")");
+    }
+
+    void word(size_t start)
+    {
+        while (pos_ < src_.size() && isWordChar(static_cast<unsigned char>(src_[pos_]))) ++pos_;
+        if (pos_ - start > kMaxIdentifier) fail(ErrIdentifierTooLong, start);
+        std::string text(src_.substr(start, pos_ - start));
+        std::string key = cp1251::toLower(text);
+        if (key == "rem") {
+            skipToLineEnd();
+            return;
+        }
+        Token &t = push(Tok::Word, std::move(text), start);
+        t.key = std::move(key);
+    }
+
+    void bracketWord(size_t start)
+    {
+        ++pos_;
+        while (pos_ < src_.size() && src_[pos_] != ']' && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
+        if (pos_ >= src_.size() || src_[pos_] != ']') fail(ErrExpectedIdentifier, start);
+        if (pos_ - start - 1 > kMaxIdentifier) fail(ErrIdentifierTooLong, start);
+        std::string text(src_.substr(start + 1, pos_ - start - 1));
+        ++pos_;
+        std::string key = cp1251::toLower(text);
+        Token &t = push(Tok::Word, std::move(text), start);
+        t.key = std::move(key);
+    }
+
+    void number(size_t start)
+    {
+        bool isReal = false;
+        while (std::isdigit(static_cast<unsigned char>(peek()))) ++pos_;
+        if (peek() == '.' && std::isdigit(static_cast<unsigned char>(peek(1)))) {
+            isReal = true;
+            ++pos_;
+            while (std::isdigit(static_cast<unsigned char>(peek()))) ++pos_;
+        } else if (peek() == '.' && !isWordChar(static_cast<unsigned char>(peek(1)))) {
+            isReal = true; // "1." is a real
+            ++pos_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            size_t p = pos_ + 1;
+            if (p < src_.size() && (src_[p] == '+' || src_[p] == '-')) ++p;
+            if (p < src_.size() && std::isdigit(static_cast<unsigned char>(src_[p]))) {
+                isReal = true;
+                pos_ = p;
+                while (std::isdigit(static_cast<unsigned char>(peek()))) ++pos_;
+            }
+        }
+        if (pos_ < src_.size() && isLetter(static_cast<unsigned char>(src_[pos_]))) fail(ErrExpectedEndOfStatement, pos_);
+        const std::string text(src_.substr(start, pos_ - start));
+        Token &t = push(Tok::Number, text, start);
+        if (!isReal && text.size() <= 18) {
+            t.value = Value::fromInt64(std::strtoll(text.c_str(), nullptr, 10));
+            return;
+        }
+        const double d = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(d)) fail(ErrInvalidNumber, start);
+        t.value = Value::dbl(d);
+    }
+
+    void radixNumber(size_t start)
+    {
+        const int base = (peek(1) == 'H' || peek(1) == 'h') ? 16 : 8;
+        pos_ += 2;
+        std::uint64_t v = 0;
+        size_t digits = 0;
+        while (pos_ < src_.size()) {
+            const unsigned char c = static_cast<unsigned char>(src_[pos_]);
+            int digit = -1;
+            if (std::isdigit(c)) digit = c - '0';
+            else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
+            if (digit < 0 || digit >= base) break;
+            v = v * std::uint64_t(base) + std::uint64_t(digit);
+            if (v > 0xFFFFFFFFull) fail(ErrInvalidNumber, start);
+            ++digits;
+            ++pos_;
+        }
+        if (!digits) fail(ErrSyntax, start);
+        bool forceLong = false;
+        if (peek() == '&') {
+            forceLong = true;
+            ++pos_;
+        }
+        Token &t = push(Tok::Number, std::string(src_.substr(start, pos_ - start)), start);
+        if (v <= 0xFFFF && !forceLong) t.value = Value::integer(std::int16_t(std::uint16_t(v)));
+        else t.value = Value::lng(std::int32_t(std::uint32_t(v)));
+    }
+
+    void string(size_t start)
+    {
+        std::string text;
+        ++pos_;
+        for (;;) {
+            if (pos_ >= src_.size() || src_[pos_] == '\n' || src_[pos_] == '\r') fail(ErrUnterminatedString, start);
+            if (src_[pos_] == '"') {
+                if (peek(1) == '"') {
+                    text += '"';
+                    pos_ += 2;
+                    continue;
+                }
+                ++pos_;
+                break;
+            }
+            text += src_[pos_++];
+        }
+        Token &t = push(Tok::String, "", start);
+        t.value = Value::string(std::move(text));
+    }
+
+    void dateLiteral(size_t start)
+    {
+        ++pos_;
+        const size_t from = pos_;
+        while (pos_ < src_.size() && src_[pos_] != '#' && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
+        if (pos_ >= src_.size() || src_[pos_] != '#') fail(ErrSyntax, start);
+        const auto serial = parseDateText(std::string(src_.substr(from, pos_ - from)));
+        ++pos_;
+        if (!serial) fail(ErrSyntax, start);
+        Token &t = push(Tok::Date, "", start);
+        t.value = Value::date(*serial);
+    }
+
+    std::string_view src_;
+    size_t pos_ = 0;
+    size_t lineStart_ = 0;
+    int line_ = 1;
+    bool space_ = false;
+    std::vector<Token> tokens_;
+};
+
+} // namespace
+
+std::vector<Token> tokenize(std::string_view code)
+{
+    return Lexer(code).run();
+}
+
+} // namespace vb

@@ -1,0 +1,37 @@
+// The VBScript engine behind the Script Control: our own interpreter (see VbInterpreter.h)
+// through the common ScriptEngine interface. Scripts reach only the built-ins, their own
+// classes, RegExp and the objects added with addObject.
+#pragma once
+
+#include "platform/script/ScriptEngine.h"
+
+#include <functional>
+#include <memory>
+
+namespace vb {
+class Interp;
+}
+
+namespace script {
+
+class VbScriptEngine final : public ScriptEngine {
+public:
+    VbScriptEngine();
+    ~VbScriptEngine() override;
+
+    bool addCode(const std::string &code, ScriptError &error) override;
+    void addObject(const std::string &name, IDispatch *object, bool addMembers) override;
+    bool run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result,
+             ScriptError &error) override;
+    void setTimeout(std::int32_t milliseconds) override;
+    void interrupt() override;
+
+    // Called every few thousand steps while a script runs, so that the program can process
+    // its events (and call interrupt()) during a long script.
+    void setStepHook(std::function<void()> hook);
+
+private:
+    std::unique_ptr<vb::Interp> interp_;
+};
+
+} // namespace script
