@@ -1,6 +1,7 @@
 #include "platform/script/ScriptControl.h"
 
 #include "platform/script/jscript/JScriptEngine.h"
+#include "platform/script/vbscript/VbScriptEngine.h"
 #include "platform/text/Cp1251.h"
 
 namespace script {
@@ -13,6 +14,7 @@ struct LanguageEntry {
 
 const LanguageEntry kLanguages[] = {
     {"JScript", []() -> std::unique_ptr<ScriptEngine> { return std::make_unique<jscript::JScriptEngine>(); }},
+    {"VBScript", []() -> std::unique_ptr<ScriptEngine> { return std::make_unique<VbScriptEngine>(); }},
 };
 
 const LanguageEntry *findLanguage(std::string_view name)

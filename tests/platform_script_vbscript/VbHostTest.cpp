@@ -173,7 +173,7 @@ TEST(VbHost, RunCallsProceduresWithArgumentsAndReportsErrors)
     EXPECT_FALSE(engine.run("Boom", {}, nullptr, error));
     EXPECT_EQ(error.number, 11);
     EXPECT_EQ(error.line, 5);
-    EXPECT_EQ(error.source, "Microsoft VBScript runtime error");
+    EXPECT_EQ(error.source, "VBScript runtime error");
     EXPECT_FALSE(engine.run("Missing", {}, nullptr, error));
     EXPECT_EQ(error.number, 35);
 }
@@ -188,7 +188,7 @@ TEST(VbHost, SyntaxErrorRejectsOnlyItsBlock)
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.column, 12);
     EXPECT_EQ(error.text, "  If x Then");
-    EXPECT_EQ(error.source, "Microsoft VBScript compilation error");
+    EXPECT_EQ(error.source, "VBScript compilation error");
     EXPECT_FALSE(engine.run("Half", {}, nullptr, error));
     ASSERT_TRUE(engine.addCode("Function K()\nK = kept\nEnd Function", error));
     VARIANT result;

@@ -82,6 +82,7 @@ struct Branch {
 struct Stmt {
     StmtKind kind = StmtKind::Call;
     int line = 0, column = 0;
+    int block = -1; // the code block the statement came from
     ExprPtr target; // Call, Assign (left side), For/ForEach variable, With object, Select subject, loop condition
     ExprPtr value;  // Assign right side, For start, ForEach collection
     ExprPtr to, step;

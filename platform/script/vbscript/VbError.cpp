@@ -6,8 +6,8 @@
 
 namespace vb {
 
-const char *const kRuntimeSource = "Microsoft VBScript runtime error";
-const char *const kCompileSource = "Microsoft VBScript compilation error";
+const char *const kRuntimeSource = "VBScript runtime error";
+const char *const kCompileSource = "VBScript compilation error";
 
 std::string errorText(std::int32_t number)
 {

@@ -90,6 +90,7 @@ struct VbError {
     bool catchable = true;     // false for an interrupt: On Error Resume Next must not swallow it
     std::int32_t line = 0;     // 1-based within the code block; 0 when unknown
     std::int32_t column = 0;
+    std::int32_t block = -1;   // the addCode call the line is in; -1 for Execute and Eval text
 };
 
 // A run-time error with VBScript's text; `detail` is appended as ": 'detail'" the way
@@ -103,7 +104,7 @@ struct VbError {
 std::size_t stackRemaining();
 constexpr std::size_t kStackReserve = 512 * 1024;
 
-extern const char *const kRuntimeSource;  // "Microsoft VBScript runtime error"
-extern const char *const kCompileSource;  // "Microsoft VBScript compilation error"
+extern const char *const kRuntimeSource;  // "VBScript runtime error"
+extern const char *const kCompileSource;  // "VBScript compilation error"
 
 } // namespace vb

@@ -83,7 +83,7 @@ void Interp::checkpoint()
     if (interrupted_ || late) {
         VbError e;
         e.number = kInterruptedNumber;
-        e.description = late ? "Script timed out" : "Script execution was interrupted";
+        e.description = late ? "Script timed out" : "Script stopped";
         e.source = kRuntimeSource;
         e.catchable = false;
         throw e;
@@ -129,10 +129,10 @@ void Interp::declareProgram(const Program &p)
     }
 }
 
-void Interp::addCode(const std::string &code)
+void Interp::addCode(const std::string &code, int block)
 {
     EntryGuard entry(*this);
-    std::unique_ptr<Program> program = parseProgram(code);
+    std::unique_ptr<Program> program = parseProgram(code, ParseMode::Block, block);
     declareProgram(*program);
     Frame &f = globalFrame_;
     const bool resume = f.resumeNext;
@@ -157,6 +157,11 @@ Value Interp::runProcedure(const std::string &name, std::vector<Value> values)
     for (Value &v : values) args.emplace_back(std::move(v));
     const ProcPtr proc = it->second;
     return callProcedure(proc, nullptr, args);
+}
+
+bool Interp::hasProcedure(const std::string &name) const
+{
+    return procs_.count(cp1251::toLower(name)) > 0;
 }
 
 void Interp::addNamedItem(const std::string &name, IDispatch *object, bool addMembers)
@@ -203,6 +208,7 @@ Interp::Flow Interp::execBlock(const Block &block, Frame &f)
             if (e.line == 0 && !e.compile) {
                 e.line = s->line;
                 e.column = s->column;
+                e.block = s->block;
             }
             if (!f.resumeNext || !e.catchable) throw;
             setErrFrom(e);

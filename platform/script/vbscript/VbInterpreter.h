@@ -51,7 +51,8 @@ public:
     Interp &operator=(const Interp &) = delete;
 
     // Entry points for the engine; each raises VbError.
-    void addCode(const std::string &code);
+    void addCode(const std::string &code, int block);
+    bool hasProcedure(const std::string &name) const;
     Value runProcedure(const std::string &name, std::vector<Value> args);
     void addNamedItem(const std::string &name, IDispatch *object, bool addMembers);
 

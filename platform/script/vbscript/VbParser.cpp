@@ -25,7 +25,7 @@ const std::unordered_set<std::string> &reservedWords()
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : toks_(std::move(tokens)) {}
+    Parser(std::vector<Token> tokens, int block) : toks_(std::move(tokens)), block_(block) {}
 
     std::unique_ptr<Program> program()
     {
@@ -80,6 +80,7 @@ private:
         e.compile = true;
         e.line = t.line;
         e.column = t.column;
+        e.block = block_;
         throw e;
     }
 
@@ -376,6 +377,7 @@ private:
         s->kind = kind;
         s->line = at.line;
         s->column = at.column;
+        s->block = block_;
         return s;
     }
 
@@ -1007,6 +1009,7 @@ private:
     }
 
     std::vector<Token> toks_;
+    int block_;
     size_t pos_ = 0;
     int depth_ = 0;
     int singleLineIf_ = 0;
@@ -1018,9 +1021,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<Program> parseProgram(std::string_view code, ParseMode mode)
+std::unique_ptr<Program> parseProgram(std::string_view code, ParseMode mode, int block)
 {
-    Parser parser(tokenize(code));
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenize(code);
+    } catch (VbError &e) {
+        e.block = block;
+        throw;
+    }
+    Parser parser(std::move(tokens), block);
     return mode == ParseMode::Expression ? parser.expressionProgram() : parser.program();
 }
 

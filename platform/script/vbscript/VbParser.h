@@ -14,6 +14,7 @@ enum class ParseMode : std::uint8_t {
 };
 
 // In Expression mode the program holds only `expression`.
-std::unique_ptr<Program> parseProgram(std::string_view code, ParseMode mode = ParseMode::Block);
+// `block` numbers the code block in the positions of statements and errors (-1: none).
+std::unique_ptr<Program> parseProgram(std::string_view code, ParseMode mode = ParseMode::Block, int block = -1);
 
 } // namespace vb

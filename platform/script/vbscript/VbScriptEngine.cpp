@@ -17,7 +17,18 @@ std::string lineOf(const std::string &code, std::int32_t line)
     return code.substr(start, code.find_first_of("\r\n", start) - start);
 }
 
-void fill(ScriptError &error, const vb::VbError &e, const std::string *code)
+vb::VbError outOfMemory()
+{
+    vb::VbError e;
+    e.number = vb::ErrOutOfMemory;
+    e.description = vb::errorText(e.number);
+    e.source = vb::kRuntimeSource;
+    return e;
+}
+
+} // namespace
+
+void VbScriptEngine::fill(ScriptError &error, const vb::VbError &e) const
 {
     error = ScriptError();
     error.number = e.number;
@@ -25,10 +36,11 @@ void fill(ScriptError &error, const vb::VbError &e, const std::string *code)
     error.source = e.source;
     error.line = e.line;
     error.column = e.column;
-    if (code) error.text = lineOf(*code, e.line);
+    if (e.block >= 0 && size_t(e.block) < blocks_.size()) {
+        error.block = e.block;
+        error.text = lineOf(blocks_[size_t(e.block)], e.line);
+    }
 }
-
-} // namespace
 
 VbScriptEngine::VbScriptEngine() : interp_(std::make_unique<vb::Interp>()) {}
 
@@ -36,13 +48,15 @@ VbScriptEngine::~VbScriptEngine() = default;
 
 bool VbScriptEngine::addCode(const std::string &code, ScriptError &error)
 {
+    const int block = int(blocks_.size());
+    blocks_.push_back(code);
     try {
-        interp_->addCode(code);
+        interp_->addCode(code, block);
         return true;
     } catch (const vb::VbError &e) {
-        fill(error, e, &code);
+        fill(error, e);
     } catch (const std::bad_alloc &) {
-        fill(error, vb::VbError{vb::ErrOutOfMemory, vb::errorText(vb::ErrOutOfMemory), vb::kRuntimeSource}, nullptr);
+        fill(error, outOfMemory());
     }
     return false;
 }
@@ -67,11 +81,16 @@ bool VbScriptEngine::run(const std::string &name, const std::vector<VARIANT> &ar
         if (result && !vb::toVariant(r, result)) vb::raise(vb::ErrTypeMismatch);
         return true;
     } catch (const vb::VbError &e) {
-        fill(error, e, nullptr);
+        fill(error, e);
     } catch (const std::bad_alloc &) {
-        fill(error, vb::VbError{vb::ErrOutOfMemory, vb::errorText(vb::ErrOutOfMemory), vb::kRuntimeSource}, nullptr);
+        fill(error, outOfMemory());
     }
     return false;
+}
+
+bool VbScriptEngine::hasProcedure(const std::string &name) const
+{
+    return interp_->hasProcedure(name);
 }
 
 void VbScriptEngine::setTimeout(std::int32_t milliseconds)

@@ -10,6 +10,7 @@
 
 namespace vb {
 class Interp;
+struct VbError;
 }
 
 namespace script {
@@ -23,6 +24,7 @@ public:
     void addObject(const std::string &name, IDispatch *object, bool addMembers) override;
     bool run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result,
              ScriptError &error) override;
+    bool hasProcedure(const std::string &name) const override;
     void setTimeout(std::int32_t milliseconds) override;
     void interrupt() override;
 
@@ -31,7 +33,10 @@ public:
     void setStepHook(std::function<void()> hook);
 
 private:
+    void fill(ScriptError &error, const vb::VbError &e) const;
+
     std::unique_ptr<vb::Interp> interp_;
+    std::vector<std::string> blocks_; // the code of each addCode, for the line of an error
 };
 
 } // namespace script
