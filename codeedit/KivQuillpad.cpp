@@ -163,6 +163,9 @@ void TKivQuillpad::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.drawImage(0, titleHeight(), m_frame);
+    // The corner between the two scroll bars.
+    p.fillRect(QRect(m_verticalBar->x(), m_horizontalBar->y(), m_verticalBar->width(), m_horizontalBar->height()),
+               palette().window());
     if (!m_caretShown) return;
     // A dashed black line one pixel wide from the cell's top; the pattern's gaps are white.
     const QRect caret = caretRect();

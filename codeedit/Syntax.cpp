@@ -59,22 +59,18 @@ Syntax Syntax::forLanguage(int language)
     case kLanguageVBScript:
         s.keywords = toList(kVBScriptKeywords);
         s.caseSensitive = false;
-        s.lineComment = "'";
-        s.blockOpen.clear();
-        s.blockClose.clear();
+        s.lineComment = std::string(1, '\'');
+        s.blockOpen = s.blockClose = std::string();
         break;
     case kLanguageMarkup:
         s.caseSensitive = false;
-        s.lineComment.clear();
-        s.blockOpen = "<!--";
-        s.blockClose = "-->";
+        s.lineComment = std::string();
+        s.blockOpen = std::string("<!--");
+        s.blockClose = std::string("-->");
         break;
     default:
         s.tokenized = false;
-        s.stringDelimiter.clear();
-        s.lineComment.clear();
-        s.blockOpen.clear();
-        s.blockClose.clear();
+        s.stringDelimiter = s.lineComment = s.blockOpen = s.blockClose = std::string();
         break;
     }
     return s;
