@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON
 cmake --build "$build" -j "$(nproc)"
+# The fuzz targets (built with clang), each over its saved inputs and then for 20 seconds.
+./scripts/fuzz.sh 20
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
