@@ -35,6 +35,12 @@ void clearArguments(std::vector<VARIANT> &args)
     for (VARIANT &v : args) VariantClear(&v);
 }
 
+HRESULT lookupId(IDispatch *object, const QString &name, DISPID &id)
+{
+    OLECHAR *names[] = {const_cast<OLECHAR *>(reinterpret_cast<const OLECHAR *>(name.utf16()))};
+    return object->GetIDsOfNames(kNoInterface, names, 1, 0, &id);
+}
+
 void freeExcepInfo(EXCEPINFO &info)
 {
     SysFreeString(info.bstrSource);
@@ -45,42 +51,59 @@ void freeExcepInfo(EXCEPINFO &info)
 
 } // namespace
 
-// ---- DispatchHandle --------------------------------------------------------------------
+// ---- HandleTable -----------------------------------------------------------------------
 
-DispatchHandle::DispatchHandle(IDispatch *object)
-    : object_(ComPtr<IDispatch>::adopt(object)), own_(ScriptObject::fromDispatch(object))
+int HandleTable::add(DispatchHandle *handle)
 {
+    if (free_.empty()) {
+        handles_.push_back(handle);
+        return int(handles_.size() - 1);
+    }
+    const int id = free_.back();
+    free_.pop_back();
+    handles_[size_t(id)] = handle;
+    return id;
 }
 
-HRESULT DispatchHandle::bind(const QString &name, Binding &binding)
+void HandleTable::remove(int id)
 {
-    const auto it = bindings_.constFind(name);
-    if (it != bindings_.constEnd()) {
-        binding = *it;
-        return S_OK;
-    }
+    handles_[size_t(id)] = nullptr;
+    free_.push_back(id);
+}
+
+// ---- DispatchHandle --------------------------------------------------------------------
+
+DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
+    : table_(table), id_(table.add(this)), object_(ComPtr<IDispatch>::adopt(object)),
+      own_(ScriptObject::fromDispatch(object))
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+}
+
+DispatchHandle::~DispatchHandle()
+{
+    table_.remove(id_);
+}
+
+HRESULT DispatchHandle::bind(const QString &name, int &number)
+{
     DISPID id = DISPID_UNKNOWN;
-    OLECHAR *names[] = {const_cast<OLECHAR *>(reinterpret_cast<const OLECHAR *>(name.utf16()))};
-    const HRESULT hr = object_->GetIDsOfNames(kNoInterface, names, 1, 0, &id);
+    const HRESULT hr = lookupId(object_.get(), name, id);
     if (FAILED(hr)) return hr;
-    binding = {id, Access::Probe};
+    Binding binding{id, Access::Probe};
     if (own_) {
         const std::optional<MemberInfo> member = own_->describeMember(id);
         // An id outside the table gives the class's unknown-id result to a read.
         binding.access = member ? accessOf(*member) : Access::Read;
     }
-    bindings_.insert(name, binding);
+    number = int(bindings_.size());
+    bindings_.push_back(binding);
     return S_OK;
-}
-
-void DispatchHandle::remember(const QString &name, Access access)
-{
-    bindings_[name].access = access;
 }
 
 // ---- HostBridge ------------------------------------------------------------------------
 
-HostBridge::HostBridge(QJSEngine &engine) : engine_(engine)
+HostBridge::HostBridge(QJSEngine &engine, HandleTable &handles) : engine_(engine), handles_(handles)
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(&callMarker_, QJSEngine::CppOwnership);
@@ -119,9 +142,7 @@ QVariant HostBridge::takeVariant(VARIANT &value)
             object = nullptr;
         VariantClear(&value);
         if (!object) return QVariant::fromValue(nullptr);
-        auto *handle = new DispatchHandle(object);
-        QJSEngine::setObjectOwnership(handle, QJSEngine::JavaScriptOwnership);
-        return QVariant::fromValue<QObject *>(handle);
+        return QVariant::fromValue<QObject *>(new DispatchHandle(object, handles_));
     }
     default: {
         double number = 0;
@@ -175,11 +196,18 @@ bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
     }
 }
 
-DispatchHandle *HostBridge::handleOf(QObject *handle)
+DispatchHandle *HostBridge::handleOf(int handle)
 {
-    auto *h = qobject_cast<DispatchHandle *>(handle);
+    DispatchHandle *h = handles_.find(handle);
     if (!h) engine_.throwError(QJSValue::TypeError, QStringLiteral("Object expected"));
     return h;
+}
+
+DispatchHandle::Binding *HostBridge::bindingOf(DispatchHandle *handle, int member)
+{
+    DispatchHandle::Binding *b = handle ? handle->binding(member) : nullptr;
+    if (handle && !b) engine_.throwError(QJSValue::TypeError, QStringLiteral("Object expected"));
+    return b;
 }
 
 bool HostBridge::takeArguments(const QVariantList &args, std::vector<VARIANT> &out)
@@ -224,80 +252,75 @@ void HostBridge::throwFailure(HRESULT hr, EXCEPINFO &info)
     engine_.throwError(error);
 }
 
-QVariant HostBridge::get(QObject *handle, const QString &name)
+int HostBridge::bind(int handle, const QString &name)
 {
     DispatchHandle *h = handleOf(handle);
-    if (!h) return {};
-    DispatchHandle::Binding binding;
+    if (!h) return -1;
+    int number = -1;
+    const HRESULT hr = h->bind(name, number);
+    if (FAILED(hr)) {
+        EXCEPINFO none;
+        throwFailure(hr, none);
+    }
+    return number;
+}
+
+QVariant HostBridge::get(int handle, int member)
+{
+    DispatchHandle *h = handleOf(handle);
+    DispatchHandle::Binding *binding = bindingOf(h, member);
+    if (!binding) return {};
+    if (binding->access == Access::Call) return QVariant::fromValue<QObject *>(&callMarker_);
+    const DISPID id = binding->id;
+    const bool probe = binding->access == Access::Probe;
+    std::vector<VARIANT> none;
+    VARIANT result;
     EXCEPINFO info;
-    HRESULT hr = h->bind(name, binding);
-    if (SUCCEEDED(hr)) {
-        if (binding.access == Access::Call) return QVariant::fromValue<QObject *>(&callMarker_);
-        std::vector<VARIANT> none;
-        VARIANT result;
-        hr = invoke(*h, binding.id, DISPATCH_PROPERTYGET, none, &result, info);
-        if (SUCCEEDED(hr)) return takeVariant(result);
-        VariantClear(&result);
-        // The probe of an object without a member table: a refused get is a method.
-        if (binding.access == Access::Probe &&
-            (hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_MEMBERNOTFOUND)) {
-            freeExcepInfo(info);
-            h->remember(name, Access::Call);
-            return QVariant::fromValue<QObject *>(&callMarker_);
-        }
+    const HRESULT hr = invoke(*h, id, DISPATCH_PROPERTYGET, none, &result, info);
+    if (SUCCEEDED(hr)) return takeVariant(result);
+    VariantClear(&result);
+    // The probe of an object without a member table: a refused get is a method.
+    if (probe && (hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_MEMBERNOTFOUND)) {
+        freeExcepInfo(info);
+        if (DispatchHandle::Binding *again = h->binding(member)) again->access = Access::Call;
+        return QVariant::fromValue<QObject *>(&callMarker_);
     }
     throwFailure(hr, info);
     return {};
 }
 
-QVariant HostBridge::call(QObject *handle, const QString &name, const QVariantList &args)
+QVariant HostBridge::call(int handle, int member, const QVariantList &args)
 {
     DispatchHandle *h = handleOf(handle);
-    if (!h) return {};
-    DispatchHandle::Binding binding;
-    EXCEPINFO info;
+    DispatchHandle::Binding *binding = bindingOf(h, member);
     std::vector<VARIANT> argv;
-    HRESULT hr = h->bind(name, binding);
-    if (SUCCEEDED(hr)) {
-        if (!takeArguments(args, argv)) return {};
-        VARIANT result;
-        hr = invoke(*h, binding.id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, argv, &result, info);
-        if (SUCCEEDED(hr)) return takeVariant(result);
-        VariantClear(&result);
-    }
+    if (!binding || !takeArguments(args, argv)) return {};
+    VARIANT result;
+    EXCEPINFO info;
+    const HRESULT hr = invoke(*h, binding->id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, argv, &result, info);
+    if (SUCCEEDED(hr)) return takeVariant(result);
+    VariantClear(&result);
     throwFailure(hr, info);
     return {};
 }
 
-void HostBridge::put(QObject *handle, const QString &name, const QVariant &value)
-{
-    keyedPut(handle, name, {}, value);
-}
-
-void HostBridge::keyedPut(QObject *handle, const QString &name, const QVariantList &keys,
-                          const QVariant &value)
+void HostBridge::put(int handle, int member, const QVariantList &args)
 {
     DispatchHandle *h = handleOf(handle);
-    if (!h) return;
-    DispatchHandle::Binding binding;
-    EXCEPINFO info;
+    DispatchHandle::Binding *binding = bindingOf(h, member);
     std::vector<VARIANT> argv;
-    HRESULT hr = h->bind(name, binding);
-    if (SUCCEEDED(hr)) {
-        QVariantList all = keys;
-        all.append(value); // the new value is the last script argument
-        if (!takeArguments(all, argv)) return;
-        hr = invoke(*h, binding.id, DISPATCH_PROPERTYPUT, argv, nullptr, info);
-        if (SUCCEEDED(hr)) return;
-    }
-    throwFailure(hr, info);
+    if (!binding || !takeArguments(args, argv)) return;
+    EXCEPINFO info;
+    const HRESULT hr = invoke(*h, binding->id, DISPATCH_PROPERTYPUT, argv, nullptr, info);
+    if (FAILED(hr)) throwFailure(hr, info);
 }
 
-bool HostBridge::has(QObject *handle, const QString &name)
+bool HostBridge::has(int handle, const QString &name)
 {
     DispatchHandle *h = handleOf(handle);
-    DispatchHandle::Binding binding;
-    return h && SUCCEEDED(h->bind(name, binding)) && binding.id != DISPID_UNKNOWN;
+    if (!h) return false;
+    DISPID id = DISPID_UNKNOWN;
+    return SUCCEEDED(lookupId(h->object(), name, id)) && id != DISPID_UNKNOWN;
 }
 
 } // namespace jscript

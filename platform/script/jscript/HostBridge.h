@@ -8,7 +8,6 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -27,55 +26,86 @@ enum class Access : std::uint8_t {
     Probe, // not known yet (an object without a member table): GET, a call if the get is refused
 };
 
+class DispatchHandle;
+
+// The live handles by number. The proxies pass a handle's number on every access: a number
+// crosses into C++ faster than an object does.
+class HandleTable {
+public:
+    int add(DispatchHandle *handle);
+    void remove(int id);
+    // Null for a number that names no live handle.
+    DispatchHandle *find(int id) const
+    {
+        return id >= 0 && size_t(id) < handles_.size() ? handles_[size_t(id)] : nullptr;
+    }
+
+private:
+    std::vector<DispatchHandle *> handles_;
+    std::vector<int> free_;
+};
+
 class DispatchHandle : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int id READ id CONSTANT)
 public:
-    // Takes over one reference to `object`.
-    explicit DispatchHandle(IDispatch *object);
+    // Takes over one reference to `object`; listed in `table` while it lives.
+    DispatchHandle(IDispatch *object, HandleTable &table);
+    ~DispatchHandle() override;
 
+    int id() const { return id_; }
     IDispatch *object() const { return object_.get(); }
 
+    // How the script reaches one member name; the proxy keeps each name's binding number.
     struct Binding {
         DISPID id = DISPID_UNKNOWN;
         Access access = Access::Probe;
     };
-    // The id and access of `name`, asked of the object once; the failure of the name lookup
-    // otherwise.
-    HRESULT bind(const QString &name, Binding &binding);
-    // What a probe found out about `name`.
-    void remember(const QString &name, Access access);
+    // Asks the object for `name` and adds its binding; the lookup's failure otherwise.
+    HRESULT bind(const QString &name, int &number);
+    // Null for a number that names no binding.
+    Binding *binding(int number)
+    {
+        return number >= 0 && size_t(number) < bindings_.size() ? &bindings_[size_t(number)] : nullptr;
+    }
 
 private:
+    HandleTable &table_;
+    int id_;
     ComPtr<IDispatch> object_;
     ScriptObject *own_; // the same object when it is one of ours (borrowed from object_)
-    QHash<QString, Binding> bindings_;
+    std::vector<Binding> bindings_;
 };
 
 class HostBridge : public QObject {
     Q_OBJECT
 public:
-    explicit HostBridge(QJSEngine &engine);
+    // `handles` outlives the engine, whose collector deletes the handles.
+    HostBridge(QJSEngine &engine, HandleTable &handles);
 
     // What `get` returns for a member that the script calls: the proxy then gives a function.
     QObject *callMarker() { return &callMarker_; }
 
     // A VARIANT as the script engine takes it: objects become DispatchHandles (the VARIANT's
     // reference is kept, the VARIANT is left empty); types a script cannot hold give undefined.
-    static QVariant takeVariant(VARIANT &value);
+    QVariant takeVariant(VARIANT &value);
     // A script value as a VARIANT (objects get a reference of their own); false for values
     // that cannot be passed (script objects, functions, dates).
     static bool toVariant(const QVariant &value, VARIANT &out);
 
-    Q_INVOKABLE QVariant get(QObject *handle, const QString &name);
-    Q_INVOKABLE QVariant call(QObject *handle, const QString &name, const QVariantList &args);
-    Q_INVOKABLE void put(QObject *handle, const QString &name, const QVariant &value);
-    Q_INVOKABLE void keyedPut(QObject *handle, const QString &name, const QVariantList &keys,
-                              const QVariant &value);
-    Q_INVOKABLE bool has(QObject *handle, const QString &name);
+    // `handle` is a handle's number, `member` a binding number that bind() gave. Numbers
+    // cross into C++ faster than objects and names do.
+    Q_INVOKABLE int bind(int handle, const QString &name);
+    Q_INVOKABLE QVariant get(int handle, int member);
+    Q_INVOKABLE QVariant call(int handle, int member, const QVariantList &args);
+    // The keys first, the new value last.
+    Q_INVOKABLE void put(int handle, int member, const QVariantList &args);
+    Q_INVOKABLE bool has(int handle, const QString &name);
 
 private:
     // Each throws the script error and returns null or false when it fails.
-    DispatchHandle *handleOf(QObject *handle);
+    DispatchHandle *handleOf(int handle);
+    DispatchHandle::Binding *bindingOf(DispatchHandle *handle, int member);
     bool takeArguments(const QVariantList &args, std::vector<VARIANT> &out);
 
     // `args` in automation order (the last script argument first); they are cleared after the
@@ -85,6 +115,7 @@ private:
     void throwFailure(HRESULT hr, EXCEPINFO &info);
 
     QJSEngine &engine_;
+    HandleTable &handles_;
     QObject callMarker_;
 };
 

@@ -19,44 +19,62 @@
 namespace jscript {
 namespace {
 
-// The proxy every host object hides behind. A read asks the bridge, which answers the value
-// or, for a member the script calls, the call marker: the read then gives a function that
-// calls the member. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed
-// put through the member KEYED. No trap falls through to the target, so scripts never see
-// the handle it carries; only the private symbol HANDLE gives it, to pass the object back.
+// The proxy every host object hides behind. Its target holds the handle (k), the handle's
+// number (h) and the binding number of each member name used so far (b). A read asks the
+// bridge, which answers the value or, for a member the script calls, the call marker: the read
+// then gives a function that calls the member. Assignments are puts; the rewritten
+// `o.Name(keys) = v` reaches the keyed put through the member KEYED. No trap falls through to
+// the target, so scripts never see it; only the private symbol HANDLE gives the handle, to
+// pass the object back to a host. The traps make no closures, so a read needs no context.
 const char kHostProxy[] = R"js(
 (function (bridge, CALL, KEYED) {
     "use strict";
+    // Looked up once: reading a method off the bridge makes a new function object each time.
+    const bind = bridge.bind, get = bridge.get, call = bridge.call, put = bridge.put,
+          has = bridge.has;
     const HANDLE = Symbol();
-    function fromHost(r) { return typeof r === "object" && r !== null ? wrap(r) : r; }
     function toHost(v) {
         const h = typeof v === "object" && v !== null ? v[HANDLE] : undefined;
         return h === undefined ? v : h;
     }
-    function hostList(list) {
+    function hostList(list, extra) {
         const out = new Array(list.length);
         for (let i = 0; i < list.length; ++i) out[i] = toHost(list[i]);
+        if (arguments.length > 1) out.push(toHost(extra));
         return out;
+    }
+    function fromHost(r) { return typeof r === "object" && r !== null ? wrap(r) : r; }
+    function memberOf(target, name) {
+        let n = target.b[name];
+        if (n === undefined) n = target.b[name] = bind(target.h, name);
+        return n;
+    }
+    function method(h, n) {
+        return function (...args) { return fromHost(call(h, n, hostList(args))); };
+    }
+    function keyedPutter(target) {
+        return function (name, ...keys) {
+            const h = target.h, n = memberOf(target, name);
+            return { set value(v) { put(h, n, hostList(keys, v)); } };
+        };
     }
     const handler = {
         get(target, name) {
-            const h = target.h;
-            if (typeof name !== "string") return name === HANDLE ? h : undefined;
-            if (name === KEYED) {
-                return function (member, ...keys) {
-                    return { set value(v) { bridge.keyedPut(h, member, hostList(keys), toHost(v)); } };
-                };
+            let n = target.b[name];
+            if (n === undefined) {
+                if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
+                if (name === KEYED) return keyedPutter(target);
+                n = memberOf(target, name);
             }
-            const r = bridge.get(h, name);
-            if (r === CALL)
-                return function (...args) { return fromHost(bridge.call(h, name, hostList(args))); };
-            return fromHost(r);
+            const r = get(target.h, n);
+            if (typeof r !== "object" || r === null) return r;
+            return r === CALL ? method(target.h, n) : wrap(r);
         },
         set(target, name, value) {
-            if (typeof name === "string") bridge.put(target.h, name, toHost(value));
+            if (typeof name === "string") put(target.h, memberOf(target, name), [toHost(value)]);
             return true;
         },
-        has(target, name) { return typeof name === "string" && bridge.has(target.h, name); },
+        has(target, name) { return typeof name === "string" && has(target.h, name); },
         deleteProperty() { return false; },
         defineProperty() { return false; },
         getOwnPropertyDescriptor() { return undefined; },
@@ -65,7 +83,7 @@ const char kHostProxy[] = R"js(
         setPrototypeOf() { return false; },
         preventExtensions() { return false; },
     };
-    function wrap(h) { return new Proxy({ h: h }, handler); }
+    function wrap(k) { return new Proxy({ k: k, h: k.id, b: Object.create(null) }, handler); }
     function invoke(f, args) {
         try {
             return { ok: true, value: toHost(f.apply(undefined, args)) };
@@ -204,7 +222,7 @@ private:
 } // namespace
 
 struct JScriptEngine::Private {
-    Private() : bridge(engine), watchdog(engine)
+    Private() : bridge(engine, handles), watchdog(engine)
     {
         const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
         const QJSValue proxy = factory.call({engine.newQObject(&bridge), engine.newQObject(bridge.callMarker()),
@@ -218,7 +236,7 @@ struct JScriptEngine::Private {
     {
         VARIANT copy;
         VariantCopy(&copy, &value);
-        const QVariant v = HostBridge::takeVariant(copy);
+        const QVariant v = bridge.takeVariant(copy);
         if (v.metaType().id() == QMetaType::QObjectStar)
             return wrap.call({engine.newQObject(v.value<QObject *>())});
         return engine.toScriptValue(v);
@@ -251,6 +269,7 @@ struct JScriptEngine::Private {
         Private &d_;
     };
 
+    HandleTable handles; // before the engine, which deletes the handles when it goes
     QJSEngine engine;
     HostBridge bridge;
     QJSValue wrap;
@@ -321,9 +340,7 @@ void JScriptEngine::addObject(const std::string &name, IDispatch *object, bool)
     QJSValue value(QJSValue::NullValue);
     if (object) {
         object->AddRef();
-        auto *handle = new DispatchHandle(object);
-        QJSEngine::setObjectOwnership(handle, QJSEngine::JavaScriptOwnership);
-        value = d->wrap.call({d->engine.newQObject(handle)});
+        value = d->wrap.call({d->engine.newQObject(new DispatchHandle(object, d->handles))});
     }
     d->engine.globalObject().setProperty(cp1251::toQString(name), value);
 }
