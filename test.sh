@@ -14,5 +14,4 @@ cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
 dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

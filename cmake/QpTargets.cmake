@@ -8,8 +8,11 @@ function(qp_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# Leak suppressions for the system libraries Qt loads; every test's environment carries them.
+set(QP_LSAN_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
 # qp_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program, run by ctest.
-# Tests run with the offscreen Qt platform and a private settings folder.
+# Tests run with the offscreen Qt platform and private settings and cache folders.
 function(qp_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -18,6 +21,6 @@ function(qp_test name)
     QP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;${QP_LSAN_ENV}"
     TIMEOUT 300)
 endfunction()

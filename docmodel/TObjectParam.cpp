@@ -326,14 +326,6 @@ std::span<const Member<TObjectParam>> TObjectParam::members()
 
 // A key that does not convert fails inside the handler, after the common checks; the
 // argument-error index is set for it as for any other argument that does not convert.
-HRESULT TObjectParam::invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result,
-                                   UINT *argErr)
-{
-    const HRESULT hr = ScriptClass<TObjectParam>::invokeMember(id, flags, params, result, argErr);
-    if (hr == DISP_E_TYPEMISMATCH && argErr) *argErr = params->cArgs;
-    return hr;
-}
-
 void TObjectParam::Count(Invocation &call)
 {
     call.returnInt(get_Count());

@@ -55,10 +55,6 @@ public:
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
-protected:
-    HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result,
-                         UINT *argErr) override;
-
 private:
     // One value: `data` holds the bytes the file stores (4 for integer, float and colour,
     // the text and a zero for a string, the picture bytes or nothing for a picture).

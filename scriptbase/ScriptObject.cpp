@@ -302,5 +302,7 @@ HRESULT ScriptObject::invokeTableMember(const MemberInfo &member, WORD flags, DI
     }
     VariantRelease(result); // a member with nothing to return leaves VT_NULL
     handler(call);
-    return call.status();
+    const HRESULT hr = call.status();
+    if ((hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_TYPEMISMATCH) && argErr) *argErr = UINT(count);
+    return hr;
 }

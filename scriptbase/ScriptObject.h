@@ -119,7 +119,9 @@ public:
     // arguments), and the result becomes a record of the named fields.
     void returnFields(std::initializer_list<ResultField> fields);
 
-    // Ends the call with an error code instead of S_OK (the result is left null).
+    // Ends the call with an error code instead of S_OK (the result is left null). For
+    // DISP_E_BADPARAMCOUNT and DISP_E_TYPEMISMATCH the argument-error index receives the
+    // argument count, as for the checks the base makes itself.
     void fail(HRESULT hr);
     HRESULT status() const { return status_; }
 
