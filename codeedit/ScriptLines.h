@@ -26,6 +26,15 @@ public:
 
 class TScriptLines {
 public:
+    TScriptLines() = default;
+    // A copy has the lines but not the observer, which watches only the original.
+    TScriptLines(const TScriptLines &other) : m_lines(other.m_lines) {}
+    TScriptLines &operator=(const TScriptLines &other)
+    {
+        if (this != &other) assign(other.m_lines);
+        return *this;
+    }
+
     int Count() const { return int(m_lines.size()); }
     // The text of line i, or nullptr when i is out of range.
     const std::string *Line(int i) const;

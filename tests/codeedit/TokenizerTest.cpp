@@ -177,3 +177,16 @@ TEST(BlockCommentStates, OpenerAboveTheViewColoursTheLinesBelow)
     states.setSyntax(Syntax::forLanguage(kLanguageVBScript));
     EXPECT_FALSE(states.startsInComment(2));
 }
+
+TEST(BlockCommentStates, ACopiedModelDoesNotReportToTheOriginalsStates)
+{
+    CodeEditModel original;
+    BlockCommentStates states(original.lines());
+    original.set_Body("a\r\nb");
+    ASSERT_FALSE(states.startsInComment(1));
+    CodeEditModel copy = original;
+    copy.set_Body("/*\r\nx\r\ny");
+    EXPECT_FALSE(states.startsInComment(1));
+    original = copy;
+    EXPECT_TRUE(states.startsInComment(2));
+}
