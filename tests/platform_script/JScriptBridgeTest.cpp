@@ -142,6 +142,8 @@ TEST_F(JScriptBridge, HostValuesReachTheScriptAsTheirOwnTypes)
         {"typeof host.Child + ' ' + host.Child.Value", "object 42"},
         {"host.Child.Child.Add(1, 1)", "2"},
         {"host.Pair(0, 0).x + host.Pair(0, 0).Y", "3.5"},
+        // arguments go by value: what the host writes back stays in its copy
+        {"(function () { var a = 'a', b = 'b'; host.Pair(a, b); return a + b; })()", "ab"},
         {"host.Unknown", "0"},
         {"'Value' in host", "true"},
         {"'Nope' in host", "false"},

@@ -67,6 +67,10 @@ TEST_F(ScriptControlTest, CodeBlocksKeepTheirProceduresAndFailAlone)
     EXPECT_FALSE(control.hasProcedure("b")); // the whole failed block is dropped
     EXPECT_FALSE(control.hasProcedure("A"));
     EXPECT_FALSE(control.hasProcedure("base"));
+    EXPECT_FALSE(control.hasProcedure("parseInt")); // built-ins are no procedures of the code
+    EXPECT_FALSE(control.Run("Object"));
+    ASSERT_TRUE(control.AddCode("function parseInt(s) { return 7; }"));
+    EXPECT_TRUE(control.hasProcedure("parseInt"));
     EXPECT_EQ(resultOf("a"), "41");
 
     EXPECT_FALSE(control.Run("b"));

@@ -230,6 +230,18 @@ struct JScriptEngine::Private {
                                                                         qsizetype(kKeyedPutMember.size())))});
         wrap = proxy.property(QStringLiteral("wrap"));
         invoke = proxy.property(QStringLiteral("invoke"));
+        builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
+                                                  " for (const n of Object.getOwnPropertyNames(g)) b[n] = g[n];"
+                                                  " return b; })(this)"));
+    }
+
+    // A function the added code defines under `name`; undefined for a built-in or none.
+    QJSValue procedure(const std::string &name) const
+    {
+        const QString key = cp1251::toQString(name);
+        const QJSValue value = engine.globalObject().property(key);
+        if (!value.isCallable() || value.strictlyEquals(builtIns.property(key))) return {};
+        return value;
     }
 
     QJSValue toScript(const VARIANT &value)
@@ -274,6 +286,7 @@ struct JScriptEngine::Private {
     HostBridge bridge;
     QJSValue wrap;
     QJSValue invoke;
+    QJSValue builtIns; // the global names the language brings, and their values
     std::vector<std::string> blocks; // the code of each addCode, for the line of an error
     std::int32_t timeout = -1;
     int depth = 0;
@@ -353,8 +366,8 @@ bool JScriptEngine::run(const std::string &name, const std::vector<VARIANT> &arg
         error = {kOutOfStackNumber, "Out of stack space", "JScript runtime error", {}, 0, 0};
         return false;
     }
-    const QJSValue procedure = d->engine.globalObject().property(cp1251::toQString(name));
-    if (!procedure.isCallable()) {
+    const QJSValue procedure = d->procedure(name);
+    if (procedure.isUndefined()) {
         error = {DISP_E_UNKNOWNNAME, "Unknown name", "JScript runtime error", {}, 0, 0};
         return false;
     }
@@ -379,7 +392,7 @@ bool JScriptEngine::run(const std::string &name, const std::vector<VARIANT> &arg
 
 bool JScriptEngine::hasProcedure(const std::string &name) const
 {
-    return d->engine.globalObject().property(cp1251::toQString(name)).isCallable();
+    return !d->procedure(name).isUndefined();
 }
 
 void JScriptEngine::setTimeout(std::int32_t milliseconds)
