@@ -156,7 +156,8 @@ TEST_F(ScriptControlTest, ErrorsCarryTheLineOfTheBlockTheyCameFrom)
     // Thrown values: texts, numbered records and Error objects.
     ASSERT_TRUE(control.AddCode("function t1() { thrower('plain text'); }\n"
                                 "function t2() { thrower({ number: 0x800A0005, description: 'numbered' }); }\n"
-                                "function t3() { thrower(new TypeError('typed')); }\n"));
+                                "function t3() { thrower(new TypeError('typed')); }\n"
+                                "function t4() { thrower({ number: 0 }); }\n"));
     EXPECT_FALSE(control.Run("t1"));
     EXPECT_EQ(control.Error().Number(), jscript::kUncaughtNumber);
     EXPECT_EQ(control.Error().Description(), "plain text");
@@ -167,6 +168,8 @@ TEST_F(ScriptControlTest, ErrorsCarryTheLineOfTheBlockTheyCameFrom)
     EXPECT_EQ(control.Error().Number(), jscript::kObjectExpectedNumber);
     EXPECT_EQ(control.Error().Description(), "typed");
     EXPECT_EQ(control.Error().Line(), 3);
+    EXPECT_FALSE(control.Run("t4"));
+    EXPECT_EQ(control.Error().Number(), jscript::kUncaughtNumber);
 }
 
 TEST_F(ScriptControlTest, ResetDropsCodeAndObjects)

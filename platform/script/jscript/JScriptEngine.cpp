@@ -298,7 +298,8 @@ script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, cons
     script::ScriptError error;
     const QJSValue number = thrown.property(QStringLiteral("number"));
     const QString name = thrown.isError() ? thrown.property(QStringLiteral("name")).toString() : QString();
-    error.number = number.isNumber() ? num::low32(num::truncToI64(number.toNumber())) : errorNumberOf(name);
+    error.number = number.isNumber() ? num::low32(num::truncToI64(number.toNumber())) : 0;
+    if (error.number == 0) error.number = errorNumberOf(name); // a failure always has a number
     QJSValue text = thrown.property(QStringLiteral("description"));
     if (!text.isString()) text = thrown.property(QStringLiteral("message"));
     error.description = cp1251::fromQString(text.isString() ? text.toString() : thrown.toString());
