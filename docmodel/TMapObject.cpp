@@ -1,0 +1,755 @@
+#include "docmodel/TMapObject.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/LittleEndian.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TObjectParam.h"
+#include "docmodel/ScriptResults.h"
+#include "platform/text/Numeric.h"
+#include "scriptbase/VariantHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr std::uint32_t kNotScaledBit = 0x80000000u;
+// A raster is stored in one chunk, whose body length is a 32-bit word.
+constexpr std::int64_t kMaxRasterBytes = std::numeric_limits<std::int32_t>::max() - 64;
+
+std::uint32_t chunkTagOf(std::int32_t type)
+{
+    return chunktag::make(chunktag::kindOf(chunktag::ObjectRaster), std::uint16_t(type + 1));
+}
+
+std::int32_t wrapAdd(std::int32_t a, std::int32_t b)
+{
+    return num::low32(std::int64_t(a) + b);
+}
+
+} // namespace
+
+TMapObject::TMapObject(TMapPage *page, TParams *schema) : TMapObject(page, schema, Raster, nullptr)
+{
+}
+
+TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library)
+    : type_(type >= Raster && type <= MultiState ? type : Raster),
+      library_(std::move(library)),
+      values_(new TObjectParam(schema))
+{
+    page_.attach(page);
+    if (type_ == MultiState) states_ = new TMapMarks;
+    set_Color(0xFFFFFFFF);
+}
+
+TMapObject::~TMapObject()
+{
+    values_->Release();
+    if (states_) states_->Release();
+}
+
+void TMapObject::EnsureParamValues()
+{
+    values_->EnsureValues();
+}
+
+// ---- Colours ---------------------------------------------------------------------------
+
+std::optional<std::int32_t> TMapObject::stateBelow(std::uint32_t stateByte, int count)
+{
+    const std::int32_t state = stateByte == 0xFF ? -1 : std::int32_t(stateByte);
+    if (state < count) return state;
+    return std::nullopt;
+}
+
+void TMapObject::takeMarkSize(const TMapMarks *marks, std::int32_t state)
+{
+    if (const TMapMark *mark = marks->get_Items(state)) mark->GetSize(width_, height_);
+}
+
+void TMapObject::set_Color(std::uint32_t value)
+{
+    const std::uint32_t top = value >> 24;
+    if (type_ == MultiState) {
+        if (const auto state = stateBelow(top, states_->get_Count())) {
+            state_ = *state;
+            if (state_ != -1) takeMarkSize(states_, state_);
+        }
+    }
+    color_ = (~value & 0x00FFFFFF) | 0xFF000000;
+    if (type_ == LibraryMark) {
+        color_ = (color_ & 0x00FFFFFF) | (~top & 0xFF) << 24;
+        const TMapObject *proto = prototype();
+        if (proto && proto->type_ == MultiState) {
+            const auto state = stateBelow(top, proto->states_->get_Count());
+            state_ = state.value_or(-1);
+            if (state_ != -1) takeMarkSize(proto->states_, state_);
+        }
+    }
+}
+
+std::uint32_t TMapObject::get_Color() const
+{
+    switch (type_) {
+    case MultiState:
+        return std::uint32_t(state_) << 24;
+    case LibraryMark:
+        return ~color_;
+    default:
+        return ~color_ & 0x00FFFFFF;
+    }
+}
+
+// ---- Marks -----------------------------------------------------------------------------
+
+TMapObject *TMapObject::prototype() const
+{
+    if (!library_ || !*library_) return nullptr;
+    return (*library_)->at(markIndex_);
+}
+
+void TMapObject::set_MarkIndex(std::int32_t index)
+{
+    markIndex_ = index;
+    if (type_ != LibraryMark) return;
+    const TMapObject *proto = prototype();
+    width_ = proto ? proto->width_ : 0;
+    height_ = proto ? proto->height_ : 0;
+}
+
+// ---- Raster ----------------------------------------------------------------------------
+
+int TMapObject::AllocRaster(std::int32_t width, std::int32_t height)
+{
+    if (type_ != Raster) return 1;
+    bits_.clear();
+    bits_.shrink_to_fit();
+    width_ = height_ = wordsPerRow_ = rows_ = 0;
+    if (width < 1 || height < 1) return 1;
+    const std::int64_t words = (std::int64_t(width) + 31) / 32;
+    const std::int64_t bytes = words * 4 * height;
+    if (bytes > kMaxRasterBytes) return 1;
+    try {
+        bits_.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+    width_ = width;
+    height_ = height;
+    wordsPerRow_ = std::int32_t(words);
+    rows_ = height;
+    return 0;
+}
+
+void TMapObject::ResizeRaster(std::int32_t width, std::int32_t height)
+{
+    if (type_ != Raster) return;
+    const std::vector<std::uint8_t> old = bits_;
+    const std::int32_t oldWords = wordsPerRow_, oldRows = rows_;
+    const std::int32_t oldWidth = width_, oldHeight = height_;
+    if (AllocRaster(width, height) != 0) {
+        bits_ = old;
+        wordsPerRow_ = oldWords;
+        rows_ = oldRows;
+        width_ = oldWidth;
+        height_ = oldHeight;
+        return;
+    }
+    const size_t rowBytes = size_t(std::min(oldWords, wordsPerRow_)) * 4;
+    // Row r from the top lies at buffer row rows - 1 - r.
+    for (std::int32_t r = 0; r < std::min(oldRows, rows_); ++r) {
+        std::memcpy(bits_.data() + size_t(rows_ - 1 - r) * wordsPerRow_ * 4,
+                    old.data() + size_t(oldRows - 1 - r) * oldWords * 4, rowBytes);
+    }
+}
+
+std::int64_t TMapObject::pixelByte(std::int32_t x, std::int32_t y) const
+{
+    if (type_ != Raster || x < 0 || y < 0 || y >= rows_ || x / 32 >= wordsPerRow_) return -1;
+    return (std::int64_t(rows_ - 1 - y) * wordsPerRow_ * 4) + x / 8;
+}
+
+void TMapObject::SetPixel(std::int32_t x, std::int32_t y, bool set)
+{
+    const std::int64_t at = pixelByte(x, y);
+    if (at < 0) return;
+    const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
+    if (set) bits_[size_t(at)] |= bit;
+    else bits_[size_t(at)] &= std::uint8_t(~bit);
+}
+
+bool TMapObject::GetPixel(std::int32_t x, std::int32_t y) const
+{
+    const std::int64_t at = pixelByte(x, y);
+    return at >= 0 && (bits_[size_t(at)] & (0x80 >> (x % 8))) != 0;
+}
+
+// Steps along the longer axis in single precision. Only the steps inside the raster can
+// set a pixel, so the loop covers just those; equal ends set the one pixel.
+void TMapObject::RasterLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    if (type_ != Raster) return;
+    const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+    if (dx == 0 && dy == 0) {
+        SetPixel(x0, y0, true);
+        return;
+    }
+    const bool steep = std::llabs(dy) >= std::llabs(dx);
+    const float t = steep ? float(dx) / float(dy) : float(dy) / float(dx);
+    const float u = steep ? float(x0) - float(y0) * t : float(y0) - float(x0) * t;
+    const std::int64_t last = steep ? std::int64_t(rows_) - 1 : std::int64_t(wordsPerRow_) * 32 - 1;
+    const std::int64_t from = std::max<std::int64_t>(steep ? std::min(y0, y1) : std::min(x0, x1), 0);
+    const std::int64_t to = std::min<std::int64_t>(steep ? std::max(y0, y1) : std::max(x0, x1), last);
+    for (std::int64_t s = from; s <= to; ++s) {
+        const std::int64_t other = num::truncToI64(double(t * float(s) + u));
+        if (other < 0 || other > std::numeric_limits<std::int32_t>::max()) continue;
+        if (steep) SetPixel(std::int32_t(other), std::int32_t(s), true);
+        else SetPixel(std::int32_t(s), std::int32_t(other), true);
+    }
+}
+
+void TMapObject::RasterRectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    RasterLine(x0, y0, x1, y0);
+    RasterLine(x1, y0, x1, y1);
+    RasterLine(x1, y1, x0, y1);
+    RasterLine(x0, y1, x0, y0);
+}
+
+void TMapObject::FloodFill(std::int32_t x, std::int32_t y)
+{
+    fill(x, y, nullptr);
+}
+
+void TMapObject::FloodFillClipped(std::int32_t x, std::int32_t y, const MapPointTest &covered)
+{
+    fill(x, y, covered ? &covered : nullptr);
+}
+
+// Breadth first: each neighbour that is clear (and not covered) is set as it is queued, so
+// no pixel is queued twice and the queue never holds more than the raster's pixels.
+// Neighbours outside the raster are never queued.
+void TMapObject::fill(std::int32_t x, std::int32_t y, const MapPointTest *covered)
+{
+    if (type_ != Raster) return;
+    const std::int64_t w = std::min<std::int64_t>(width_, std::int64_t(wordsPerRow_) * 32);
+    const std::int64_t h = std::min(height_, rows_);
+    std::vector<Vertex> queue;
+    auto visit = [&](std::int64_t px, std::int64_t py) {
+        if (px < 0 || py < 0 || px >= w || py >= h) return;
+        const Vertex p{std::int32_t(px), std::int32_t(py)};
+        if (GetPixel(p.x, p.y)) return;
+        if (covered && (*covered)(num::clampToI32(std::int64_t(x_) + px),
+                                  num::clampToI32(std::int64_t(y_) + py)))
+            return;
+        SetPixel(p.x, p.y, true);
+        queue.push_back(p);
+    };
+    std::int64_t cx = x, cy = y;
+    for (size_t next = 0;; ++next) {
+        visit(cx + 1, cy);
+        visit(cx - 1, cy);
+        visit(cx, cy + 1);
+        visit(cx, cy - 1);
+        if (next == queue.size()) break;
+        cx = queue[next].x;
+        cy = queue[next].y;
+    }
+}
+
+// ---- Vertices --------------------------------------------------------------------------
+
+void TMapObject::UpdateBounds()
+{
+    if (type_ != Polyline || vertices_.empty()) return;
+    std::int32_t minX = vertices_.front().x, minY = vertices_.front().y;
+    std::int32_t maxX = minX, maxY = minY;
+    for (const Vertex &v : vertices_) {
+        minX = std::min(minX, v.x);
+        minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    x_ = minX;
+    y_ = minY;
+    width_ = num::clampToI32(std::int64_t(maxX) - minX);
+    height_ = num::clampToI32(std::int64_t(maxY) - minY);
+}
+
+int TMapObject::AddTop(std::int32_t x, std::int32_t y)
+{
+    if (type_ != Polyline) return -1;
+    vertices_.push_back({x, y});
+    UpdateBounds();
+    return int(vertices_.size()) - 1;
+}
+
+int TMapObject::InsertTop(std::int64_t index, std::int32_t x, std::int32_t y)
+{
+    if (type_ != Polyline || index < 0 || index > std::int64_t(vertices_.size())) return -1;
+    vertices_.insert(vertices_.begin() + index, {x, y});
+    UpdateBounds();
+    return int(index);
+}
+
+void TMapObject::DeleteTop(std::int64_t index)
+{
+    if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
+    vertices_.erase(vertices_.begin() + index);
+    UpdateBounds();
+}
+
+void TMapObject::SetTopCoord(std::int64_t index, std::int32_t x, std::int32_t y)
+{
+    if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
+    vertices_[size_t(index)] = {x, y};
+    UpdateBounds();
+}
+
+bool TMapObject::GetTopCoord(std::int64_t index, std::int32_t &x, std::int32_t &y) const
+{
+    if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return false;
+    x = vertices_[size_t(index)].x;
+    y = vertices_[size_t(index)].y;
+    return true;
+}
+
+int TMapObject::TopAt(std::int32_t x, std::int32_t y) const
+{
+    if (type_ != Polyline) return -1;
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        if (std::llabs(std::int64_t(vertices_[i].x) - x) < 3 &&
+            std::llabs(std::int64_t(vertices_[i].y) - y) < 3)
+            return int(i);
+    }
+    return -1;
+}
+
+// The second vertex moved along the normal of the first side by the point's signed
+// distance from it, in single precision; then the first vertex moved the same way.
+void TMapObject::AddRectangleTops(std::int32_t px, std::int32_t py)
+{
+    if (type_ != Polyline || vertices_.size() != 2) return;
+    const Vertex a = vertices_[0], b = vertices_[1];
+    const float dx = float(std::int64_t(b.x) - a.x), dy = float(std::int64_t(b.y) - a.y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0)) return;
+    const float h = (float(std::int64_t(py) - b.y) * dx - float(std::int64_t(px) - b.x) * dy) / length;
+    const std::int32_t cx = num::truncToI32(double(float(b.x) - std::trunc(dy * h) / length));
+    const std::int32_t cy = num::truncToI32(double(float(b.y) + std::trunc(dx * h) / length));
+    AddTop(cx, cy);
+    AddTop(wrapAdd(cx, num::low32(std::int64_t(a.x) - b.x)),
+           wrapAdd(cy, num::low32(std::int64_t(a.y) - b.y)));
+}
+
+int TMapObject::AddOrthogonalTop(std::int32_t px, std::int32_t py)
+{
+    if (type_ != Polyline) return -1;
+    if (vertices_.empty()) return AddTop(px, py);
+    const Vertex last = vertices_.back();
+    if (std::llabs(std::int64_t(px) - last.x) >= std::llabs(std::int64_t(py) - last.y))
+        return AddTop(px, last.y);
+    return AddTop(last.x, py);
+}
+
+// ---- Content and position --------------------------------------------------------------
+
+void TMapObject::Clear()
+{
+    switch (type_) {
+    case Raster:
+        std::fill(bits_.begin(), bits_.end(), 0);
+        break;
+    case Polyline:
+        vertices_.clear();
+        break;
+    case LibraryMark:
+        markIndex_ = -1;
+        break;
+    case MultiState:
+        state_ = -1;
+        while (states_->get_Count() > 0) states_->Delete(0);
+        break;
+    }
+}
+
+bool TMapObject::HasContent() const
+{
+    switch (type_) {
+    case Raster:
+        return std::any_of(bits_.begin(), bits_.end(), [](std::uint8_t b) { return b != 0; });
+    case Polyline:
+        return vertices_.size() > 1;
+    case LibraryMark:
+        return markIndex_ != -1;
+    default:
+        return states_->get_Count() > 0;
+    }
+}
+
+void TMapObject::SetPosition(std::int32_t x, std::int32_t y)
+{
+    if (type_ == Polyline) return;
+    x_ = x;
+    y_ = y;
+}
+
+void TMapObject::Move(std::int32_t dx, std::int32_t dy)
+{
+    if (type_ != Polyline) {
+        x_ = wrapAdd(x_, dx);
+        y_ = wrapAdd(y_, dy);
+        return;
+    }
+    for (Vertex &v : vertices_) v = {wrapAdd(v.x, dx), wrapAdd(v.y, dy)};
+    UpdateBounds();
+}
+
+// ---- Chunks ----------------------------------------------------------------------------
+
+std::uint32_t TMapObject::sizeWord() const
+{
+    return (std::uint32_t(captionSize) & 0xFFFF) | (notScaled ? kNotScaledBit : 0);
+}
+
+void TMapObject::setSizeWord(std::uint32_t word)
+{
+    captionSize = std::int32_t(word & 0xFFFF);
+    notScaled = (word & kNotScaledBit) != 0;
+}
+
+void TMapObject::writeCaption(ByteWriter &w) const
+{
+    w.writeInt32(captionDx);
+    w.writeInt32(captionDy);
+    w.writeInt32(captionAngle);
+    w.writeUInt32(sizeWord());
+    w.writeUInt32(captionColor_);
+}
+
+void TMapObject::readCaption(ByteReader &r)
+{
+    std::uint32_t size = sizeWord(), captionColor = captionColor_;
+    r.readInt32(captionDx);
+    r.readInt32(captionDy);
+    r.readInt32(captionAngle);
+    r.readUInt32(size);
+    r.readUInt32(captionColor);
+    setSizeWord(size);
+    set_CaptionColor(captionColor);
+}
+
+std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    ChunkWriter w(stream, position, chunkTagOf(type_));
+    w.writeInt32(reserved_);
+    switch (type_) {
+    case Raster:
+        w.writeInt32(x_);
+        w.writeInt32(y_);
+        w.writeInt32(width_);
+        w.writeInt32(height_);
+        w.writeInt32(wordsPerRow_);
+        w.writeInt32(rows_);
+        w.writeUInt32(get_Color());
+        writeCaption(w);
+        w.writeBytes({reinterpret_cast<const char *>(bits_.data()), bits_.size()});
+        break;
+    case Polyline: {
+        w.writeUInt32(get_Color());
+        writeCaption(w);
+        w.writeUInt32(colorA_);
+        w.writeInt32(markIndex_);
+        w.writeUInt32(lineWord_);
+        w.writeInt32(TopsCount());
+        std::string bytes(vertices_.size() * 8, '\0');
+        auto *p = reinterpret_cast<unsigned char *>(bytes.data());
+        for (const Vertex &v : vertices_) {
+            le::putU32(p, std::uint32_t(v.x));
+            le::putU32(p + 4, std::uint32_t(v.y));
+            p += 8;
+        }
+        w.writeBytes(bytes);
+        break;
+    }
+    case LibraryMark:
+        w.writeInt32(x_);
+        w.writeInt32(y_);
+        w.writeUInt32(get_Color());
+        writeCaption(w);
+        w.writeInt32(markIndex_);
+        break;
+    case MultiState:
+        w.writeInt32(x_);
+        w.writeInt32(y_);
+        w.writeUInt32(get_Color());
+        writeCaption(w);
+        w.writeChild(*states_);
+        break;
+    }
+    w.writeChild(*values_);
+    return w.finish();
+}
+
+// The layer has made the object with the type its tag names; a tag of another type reads
+// nothing. Every size and count is checked against the body before anything is allocated.
+std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
+{
+    ChunkReader r(stream, position);
+    if (r.tag() != chunkTagOf(type_)) return r.finish();
+    r.readInt32(reserved_);
+    std::uint32_t color = 0;
+    switch (type_) {
+    case Raster: {
+        std::int32_t width = 0, height = 0, words = 0, rows = 0;
+        r.readInt32(x_);
+        r.readInt32(y_);
+        r.readInt32(width);
+        r.readInt32(height);
+        r.readInt32(words);
+        r.readInt32(rows);
+        r.readUInt32(color);
+        readCaption(r);
+        const std::int64_t stored = std::int64_t(words) * rows * 4;
+        if (!r.ok() || words < 0 || rows < 0 || stored > r.bytesLeft()) {
+            r.stop();
+            break;
+        }
+        // Bits stored in another geometry than the size gives are skipped: the object
+        // keeps no raster rather than a misread one.
+        const bool fits = width >= 1 && height >= 1 && words == (std::int64_t(width) + 31) / 32 &&
+                          rows == height;
+        std::string bits;
+        if (fits && AllocRaster(width, height) == 0 && r.readBytes(stored, bits))
+            std::memcpy(bits_.data(), bits.data(), bits.size());
+        else
+            r.skip(stored);
+        set_Color(color);
+        break;
+    }
+    case Polyline: {
+        std::int32_t count = 0;
+        std::string bytes;
+        r.readUInt32(color);
+        set_Color(color);
+        readCaption(r);
+        r.readUInt32(colorA_);
+        r.readInt32(markIndex_);
+        r.readUInt32(lineWord_);
+        if (!r.readCount(count, 8) || !r.readBytes(std::int64_t(count) * 8, bytes)) break;
+        vertices_.resize(size_t(count));
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        for (Vertex &v : vertices_) {
+            v = {std::int32_t(le::getU32(p)), std::int32_t(le::getU32(p + 4))};
+            p += 8;
+        }
+        UpdateBounds();
+        break;
+    }
+    case LibraryMark: {
+        std::int32_t index = -1;
+        r.readInt32(x_);
+        r.readInt32(y_);
+        r.readUInt32(color);
+        readCaption(r);
+        r.readInt32(index);
+        set_MarkIndex(index);
+        set_Color(color);
+        break;
+    }
+    case MultiState:
+        r.readInt32(x_);
+        r.readInt32(y_);
+        r.readUInt32(color);
+        readCaption(r);
+        r.readChild(*states_);
+        break;
+    }
+    r.readChild(*values_);
+    EnsureParamValues();
+    if (type_ == MultiState) set_Color(color);
+    return r.finish();
+}
+
+// ---- Script members --------------------------------------------------------------------
+
+namespace {
+
+// A get answers the value; a put sets it from a number (a value that does not convert is
+// ignored) and answers the value after the put.
+template <class Get, class Set>
+void numberProperty(Invocation &call, Get get, Set set)
+{
+    std::int32_t value = 0;
+    if (call.isPut() && VariantToInt(&call.variantArg(0), value)) set(value);
+    call.returnInt(std::int32_t(get()));
+}
+
+void numberProperty(Invocation &call, std::int32_t &field)
+{
+    numberProperty(call, [&] { return field; }, [&](std::int32_t v) { field = v; });
+}
+
+} // namespace
+
+std::span<const Member<TMapObject>> TMapObject::members()
+{
+    static const Member<TMapObject> table[] = {
+        {1, "Color", MemberKind::GetPut, "v", &TMapObject::ColorMember},
+        {2, "ColorA", MemberKind::GetPut, "v", &TMapObject::ColorAMember},
+        {3, "CaptionX", MemberKind::GetPut, "v", &TMapObject::CaptionXMember},
+        {4, "CaptionY", MemberKind::GetPut, "v", &TMapObject::CaptionYMember},
+        {5, "CaptionColor", MemberKind::GetPut, "v", &TMapObject::CaptionColorMember},
+        {6, "CaptionSize", MemberKind::GetPut, "v", &TMapObject::CaptionSizeMember},
+        {7, "LineWidth", MemberKind::GetPut, "v", &TMapObject::LineWidthMember},
+        {8, "MarkIndex", MemberKind::GetPut, "v", &TMapObject::MarkIndexMember},
+        {9, "Params", MemberKind::Get, "", &TMapObject::ParamsMember},
+        {10, "PictList", MemberKind::Get, "", &TMapObject::PictListMember},
+        {11, "PictIndex", MemberKind::Get, "", &TMapObject::PictIndexMember},
+        {12, "TopsCount", MemberKind::Get, "", &TMapObject::TopsCountMember},
+        {13, "Type", MemberKind::Get, "", &TMapObject::TypeMember},
+        {14, "X", MemberKind::Get, "", &TMapObject::XMember},
+        {15, "Y", MemberKind::Get, "", &TMapObject::YMember},
+        {16, "Width", MemberKind::Get, "", &TMapObject::WidthMember},
+        {17, "Height", MemberKind::Get, "", &TMapObject::HeightMember},
+        {18, "AddTop", MemberKind::Method, "ii", &TMapObject::AddTopMember},
+        {19, "InsertTop", MemberKind::Method, "iii", &TMapObject::InsertTopMember},
+        {20, "GetTopCoord", MemberKind::Method, "ivv", &TMapObject::GetTopCoordMember},
+        {21, "Move", MemberKind::Method, "ii", &TMapObject::MoveMember},
+        {22, "SetTopCoord", MemberKind::Method, "iii", &TMapObject::SetTopCoordMember},
+        {23, "ConstSize", MemberKind::GetPut, "v", &TMapObject::ConstSizeMember},
+    };
+    return table;
+}
+
+void TMapObject::ColorMember(Invocation &call)
+{
+    numberProperty(call, [this] { return get_Color(); },
+                   [this](std::int32_t v) { set_Color(std::uint32_t(v)); });
+}
+
+void TMapObject::ColorAMember(Invocation &call)
+{
+    numberProperty(call, [this] { return colorA_; }, [this](std::int32_t v) { colorA_ = std::uint32_t(v); });
+}
+
+void TMapObject::CaptionXMember(Invocation &call)
+{
+    numberProperty(call, captionDx);
+}
+
+void TMapObject::CaptionYMember(Invocation &call)
+{
+    numberProperty(call, captionDy);
+}
+
+void TMapObject::CaptionColorMember(Invocation &call)
+{
+    numberProperty(call, [this] { return captionColor_; },
+                   [this](std::int32_t v) { set_CaptionColor(std::uint32_t(v)); });
+}
+
+void TMapObject::CaptionSizeMember(Invocation &call)
+{
+    numberProperty(call, captionSize);
+}
+
+// The get tells a polyline (true) from a polygon (false), not the width.
+void TMapObject::LineWidthMember(Invocation &call)
+{
+    std::int32_t value = 0;
+    if (call.isPut() && VariantToInt(&call.variantArg(0), value)) setLineWidth(std::uint8_t(value));
+    call.returnBool(LineWidth() != 0);
+}
+
+void TMapObject::MarkIndexMember(Invocation &call)
+{
+    numberProperty(call, [this] { return markIndex_; }, [this](std::int32_t v) { set_MarkIndex(v); });
+}
+
+void TMapObject::ParamsMember(Invocation &call)
+{
+    call.returnChild(values_);
+}
+
+void TMapObject::PictListMember(Invocation &call)
+{
+    call.returnChild(states_);
+}
+
+void TMapObject::PictIndexMember(Invocation &call)
+{
+    call.returnInt(state_);
+}
+
+void TMapObject::TopsCountMember(Invocation &call)
+{
+    call.returnInt(TopsCount());
+}
+
+void TMapObject::TypeMember(Invocation &call)
+{
+    call.returnInt(type_);
+}
+
+void TMapObject::XMember(Invocation &call)
+{
+    call.returnInt(x_);
+}
+
+void TMapObject::YMember(Invocation &call)
+{
+    call.returnInt(y_);
+}
+
+void TMapObject::WidthMember(Invocation &call)
+{
+    call.returnInt(width_);
+}
+
+void TMapObject::HeightMember(Invocation &call)
+{
+    call.returnInt(height_);
+}
+
+void TMapObject::AddTopMember(Invocation &call)
+{
+    call.returnInt(AddTop(call.intArg(0), call.intArg(1)));
+}
+
+void TMapObject::InsertTopMember(Invocation &call)
+{
+    InsertTop(call.intArg(0), call.intArg(1), call.intArg(2));
+}
+
+// X and Y go back into their argument slots and come in a record; an index out of range
+// answers null and leaves the arguments as they were.
+void TMapObject::GetTopCoordMember(Invocation &call)
+{
+    std::int32_t x = 0, y = 0;
+    if (!GetTopCoord(call.intArg(0), x, y)) return;
+    ReturnFieldsFrom(call, 1, {{"X", x}, {"Y", y}});
+}
+
+void TMapObject::MoveMember(Invocation &call)
+{
+    Move(call.intArg(0), call.intArg(1));
+}
+
+void TMapObject::SetTopCoordMember(Invocation &call)
+{
+    SetTopCoord(call.intArg(0), call.intArg(1), call.intArg(2));
+}
+
+void TMapObject::ConstSizeMember(Invocation &call)
+{
+    bool value = false;
+    if (call.isPut() && VariantToBool(&call.variantArg(0), value)) notScaled = value;
+    call.returnBool(notScaled);
+}

@@ -1,0 +1,210 @@
+// One object of a map layer, of a type fixed when it is made: a two-colour raster, a
+// polyline or polygon, a mark of the document's library of cartographic marks, or a
+// multi-state mark with its own state pictures. Holds the geometry, the colours, the
+// caption settings and the property values; offers the editing operations of the map
+// editor and of scripts, and reads and writes the four object chunks.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class ByteReader;
+class ByteWriter;
+class TMapMarks;
+class TMapObject;
+class TMapPage;
+class TObjectParam;
+class TParams;
+
+// The objects of a document's library of cartographic marks as the objects that point into
+// it see them: the library's list, which reads null once the library is gone.
+using MarkLibraryRef = std::shared_ptr<const OwnedList<TMapObject> *const>;
+
+class TMapObject : public ScriptClass<TMapObject> {
+public:
+    static std::span<const Member<TMapObject>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
+
+    enum Type : std::int32_t { Raster = 0, Polyline = 1, LibraryMark = 2, MultiState = 3 };
+    struct Vertex {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool operator==(const Vertex &) const = default;
+    };
+
+    // A raster object without a mark library.
+    TMapObject(TMapPage *page, TParams *schema);
+    // `type` 0..3 (another value is taken as 0); `library` may be null.
+    TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library);
+
+    std::int32_t type() const { return type_; }
+    std::int32_t x() const { return x_; }
+    std::int32_t y() const { return y_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    TMapPage *page() const { return page_.get(); }
+    TObjectParam *values() const { return values_; }
+    // An empty value for every schema ID the object has no value for.
+    void EnsureParamValues();
+
+    // ---- Colours ----
+    // Types 0 and 1 keep the colour; type 2 also keeps the top byte, which selects the
+    // state of a multi-state prototype; type 3 reads the top byte as the current state
+    // (255 for none) and answers only that.
+    void set_Color(std::uint32_t value);
+    std::uint32_t get_Color() const;
+    void set_CaptionColor(std::uint32_t value) { captionColor_ = value & 0x00FFFFFF; }
+    std::uint32_t get_CaptionColor() const { return captionColor_; }
+    std::uint32_t colorA() const { return colorA_; }
+    void setColorA(std::uint32_t value) { colorA_ = value; }
+
+    // ---- Caption and scaling ----
+    std::int32_t captionDx = 0;
+    std::int32_t captionDy = 0;
+    std::int32_t captionAngle = 0; // tenths of a degree
+    std::int32_t captionSize = 16; // the file keeps the low 16 bits
+    bool notScaled = false;
+    // Set and cleared by the map editor.
+    bool Selected = false;
+
+    // ---- Marks ----
+    std::int32_t markIndex() const { return markIndex_; }
+    // A library mark also takes its size from the library object (0 x 0 when none).
+    void set_MarkIndex(std::int32_t index);
+    std::int32_t currentState() const { return state_; }
+    // The state pictures of a multi-state object; null for the other types.
+    TMapMarks *stateMarks() const { return states_; }
+    // The library object at the mark index; null when there is none.
+    TMapObject *prototype() const;
+
+    // ---- Lines ----
+    std::uint8_t LineWidth() const { return std::uint8_t(lineWord_); }
+    void setLineWidth(std::uint8_t width) { lineWord_ = (lineWord_ & ~0xFFu) | width; }
+
+    // ---- Raster (type 0; other types do nothing and answer false) ----
+    std::int32_t wordsPerRow() const { return wordsPerRow_; }
+    std::int32_t rows() const { return rows_; }
+    // The bits in file order: rows from the bottom up, each padded to 32 bits, pixel x of
+    // a row in bit 7 - x % 8 of byte x / 8.
+    std::span<const std::uint8_t> rasterBits() const { return bits_; }
+    // A clear raster of the size: 0 done, 1 refused (a size below 1, or more bits than a
+    // chunk can hold), which leaves no raster.
+    int AllocRaster(std::int32_t width, std::int32_t height);
+    // The new size with the old words kept at the top-left corner, whole 32-bit words at
+    // a time; a size that AllocRaster refuses leaves the raster as it was.
+    void ResizeRaster(std::int32_t width, std::int32_t height);
+    // Column x, row y from the top; points outside the rows' words are ignored (false).
+    void SetPixel(std::int32_t x, std::int32_t y, bool set);
+    bool GetPixel(std::int32_t x, std::int32_t y) const;
+    void RasterLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    void RasterRectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    // Fills the clear area around (x, y), four-connected; the start pixel itself is set
+    // only when the fill comes back to it.
+    void FloodFill(std::int32_t x, std::int32_t y);
+    // Whether something else covers a map point: the clipped fill leaves such pixels.
+    using MapPointTest = std::function<bool(std::int32_t mapX, std::int32_t mapY)>;
+    // The fill of FloodFill, leaving every pixel whose map point (x() + column,
+    // y() + row) `covered` answers true for. The caller asks the page for the objects at
+    // the point, leaving this object out.
+    void FloodFillClipped(std::int32_t x, std::int32_t y, const MapPointTest &covered);
+
+    // ---- Vertices (type 1; other types do nothing and answer -1) ----
+    int TopsCount() const { return int(vertices_.size()); }
+    std::span<const Vertex> vertices() const { return vertices_; }
+    int AddTop(std::int32_t x, std::int32_t y);
+    // 0..count (count appends); -1 for another index.
+    int InsertTop(std::int64_t index, std::int32_t x, std::int32_t y);
+    void DeleteTop(std::int64_t index);
+    void SetTopCoord(std::int64_t index, std::int32_t x, std::int32_t y);
+    // False (outputs unwritten) for an index out of range.
+    bool GetTopCoord(std::int64_t index, std::int32_t &x, std::int32_t &y) const;
+    // The first vertex closer than 3 in both x and y, or -1.
+    int TopAt(std::int32_t x, std::int32_t y) const;
+    // With exactly two vertices: completes the rectangle whose far side passes through
+    // (px, py). Two equal vertices give no rectangle.
+    void AddRectangleTops(std::int32_t px, std::int32_t py);
+    // Appends a vertex that makes an axis-parallel segment from the last one.
+    int AddOrthogonalTop(std::int32_t px, std::int32_t py);
+    // x, y, width and height from the vertices; nothing changes without a vertex.
+    void UpdateBounds();
+
+    // ---- Content and position ----
+    void Clear();
+    bool HasContent() const;
+    // Types 0, 2 and 3.
+    void SetPosition(std::int32_t x, std::int32_t y);
+    void Move(std::int32_t dx, std::int32_t dy);
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+    // The layer lets the object go: a script that still holds it keeps an object of no page.
+    void detach() { page_.detach(); }
+
+protected:
+    ~TMapObject() override;
+
+private:
+    // The byte offset of the word that holds pixel x of row y from the top, or -1.
+    std::int64_t pixelByte(std::int32_t x, std::int32_t y) const;
+    void fill(std::int32_t x, std::int32_t y, const MapPointTest *covered);
+    // The state `stateByte` names (255 is none) when it lies below `count`.
+    static std::optional<std::int32_t> stateBelow(std::uint32_t stateByte, int count);
+    void takeMarkSize(const TMapMarks *marks, std::int32_t state);
+    std::uint32_t sizeWord() const;
+    void setSizeWord(std::uint32_t word);
+    void readCaption(ByteReader &r);
+    void writeCaption(ByteWriter &w) const;
+
+    void ColorMember(Invocation &call);
+    void ColorAMember(Invocation &call);
+    void CaptionXMember(Invocation &call);
+    void CaptionYMember(Invocation &call);
+    void CaptionColorMember(Invocation &call);
+    void CaptionSizeMember(Invocation &call);
+    void LineWidthMember(Invocation &call);
+    void MarkIndexMember(Invocation &call);
+    void ParamsMember(Invocation &call);
+    void PictListMember(Invocation &call);
+    void PictIndexMember(Invocation &call);
+    void TopsCountMember(Invocation &call);
+    void TypeMember(Invocation &call);
+    void XMember(Invocation &call);
+    void YMember(Invocation &call);
+    void WidthMember(Invocation &call);
+    void HeightMember(Invocation &call);
+    void AddTopMember(Invocation &call);
+    void InsertTopMember(Invocation &call);
+    void GetTopCoordMember(Invocation &call);
+    void MoveMember(Invocation &call);
+    void SetTopCoordMember(Invocation &call);
+    void ConstSizeMember(Invocation &call);
+
+    std::int32_t reserved_ = 0;
+    std::int32_t type_;
+    std::int32_t x_ = 0;
+    std::int32_t y_ = 0;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t wordsPerRow_ = 0;
+    std::int32_t rows_ = 0;
+    std::vector<std::uint8_t> bits_;
+    std::vector<Vertex> vertices_;
+    MarkLibraryRef library_;
+    std::int32_t markIndex_ = -1;
+    TMapMarks *states_ = nullptr;
+    std::int32_t state_ = -1;
+    std::uint32_t colorA_ = 0;
+    std::uint32_t lineWord_ = 0; // the width in the low byte; the rest kept as read
+    std::uint32_t color_ = 0; // the colour bytes complemented, the extra byte on top
+    std::uint32_t captionColor_ = 0;
+    TObjectParam *values_;
+    ParentPointer<TMapPage> page_;
+};
