@@ -11,18 +11,9 @@ namespace vb {
 namespace {
 
 constexpr int kStepsPerCheck = 4096;
+constexpr size_t kMaxString = size_t(1) << 30; // the longest text a script may build
 constexpr size_t kMaxFrames = 100000;
 const GUID kNullIid{};
-
-[[noreturn]] void stackOverflow()
-{
-    raise(ErrOutOfStack);
-}
-
-void checkStack()
-{
-    if (stackRemaining() < kStackReserve) stackOverflow();
-}
 
 bool hasFlag(WORD flags, WORD flag) { return (flags & flag) != 0; }
 
@@ -31,7 +22,7 @@ struct FramePush {
     std::vector<Frame *> &frames;
     FramePush(std::vector<Frame *> &stack, Frame *f) : frames(stack)
     {
-        if (frames.size() >= kMaxFrames) stackOverflow();
+        if (frames.size() >= kMaxFrames) raise(ErrOutOfStack);
         frames.push_back(f);
     }
     ~FramePush() { frames.pop_back(); }
@@ -39,20 +30,28 @@ struct FramePush {
 
 } // namespace
 
-// Marks the outermost entry: the interrupt flag, the time limit and the step budget start anew.
-struct Interp::EntryGuard {
-    Interp &ip;
-    explicit EntryGuard(Interp &interp) : ip(interp)
-    {
-        if (ip.entryDepth_++ == 0) {
-            ip.interrupted_ = false;
-            ip.budget_ = kStepsPerCheck;
-            if (ip.timeoutMs_ >= 0)
-                ip.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ip.timeoutMs_);
-        }
-    }
-    ~EntryGuard() { --ip.entryDepth_; }
-};
+Interp::Entry::Entry(Interp &interp) : ip(interp)
+{
+    if (ip.entryDepth_++ > 0) return;
+    ip.interrupted_ = false;
+    ip.budget_ = kStepsPerCheck;
+    if (ip.timeoutMs_ >= 0) ip.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ip.timeoutMs_);
+    // The lowest stack address calls may reach, kStackReserve above the thread's end.
+    char probe = 0;
+    const std::size_t remaining = stackRemaining();
+    const auto here = reinterpret_cast<std::uintptr_t>(&probe);
+    ip.stackLimit_ = remaining == SIZE_MAX ? 0 : here - (remaining > kStackReserve ? remaining - kStackReserve : 0);
+}
+
+Interp::Entry::~Entry()
+{
+    --ip.entryDepth_;
+}
+
+void Interp::stackOverflow()
+{
+    raise(ErrOutOfStack);
+}
 
 Interp::Interp() : link_(std::make_shared<InterpLink>())
 {
@@ -131,7 +130,7 @@ void Interp::declareProgram(const Program &p)
 
 void Interp::addCode(const std::string &code, int block)
 {
-    EntryGuard entry(*this);
+    Entry entry(*this);
     std::unique_ptr<Program> program = parseProgram(code, ParseMode::Block, block);
     declareProgram(*program);
     Frame &f = globalFrame_;
@@ -148,7 +147,7 @@ void Interp::addCode(const std::string &code, int block)
 
 Value Interp::runProcedure(const std::string &name, std::vector<Value> values)
 {
-    EntryGuard entry(*this);
+    Entry entry(*this);
     const std::string key = cp1251::toLower(name);
     auto it = procs_.find(key);
     if (it == procs_.end()) raise(ErrUndefinedProc, name);
@@ -231,6 +230,8 @@ Interp::Flow Interp::execStmt(const Stmt &s, Frame &f)
         execCallStatement(*s.target, f);
         return Flow::Normal;
     case StmtKind::Assign:
+        if (s.value->kind == ExprKind::Binary && s.value->op == BinaryOp::Concat && !s.isSet && appendInPlace(s, f))
+            return Flow::Normal;
         assign(*s.target, s.isSet ? eval(*s.value, f) : evalValue(*s.value, f), s.isSet, f);
         return Flow::Normal;
     case StmtKind::Dim: execDim(s, f); return Flow::Normal;
@@ -328,9 +329,8 @@ Interp::Flow Interp::execFor(const Stmt &s, Frame &f)
             const Flow flow = execBlock(s.body, f);
             if (flow == Flow::ExitFor) break;
             if (flow != Flow::Normal) return flow;
-            const Value current = defaultValue(counter);
-            if (current.type == Type::Integer || current.type == Type::Long || current.type == Type::Byte) i = current.i;
-            else i = toLong(current);
+            if (counter.type == Type::Integer || counter.type == Type::Long || counter.type == Type::Byte) i = counter.i;
+            else i = toLong(defaultValue(counter));
             i += inc;
             if (i > INT32_MAX || i < INT32_MIN) raise(ErrOverflow);
         }
@@ -390,14 +390,33 @@ Interp::Flow Interp::execLoop(const Stmt &s, Frame &f)
     return Flow::Normal;
 }
 
-std::vector<std::int32_t> Interp::indices(const std::vector<ExprPtr> &exprs, Frame &f, size_t count)
+std::vector<std::int32_t> Interp::bounds(const std::vector<ExprPtr> &exprs, Frame &f)
 {
     std::vector<std::int32_t> out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (!exprs[i]) raise(ErrSubscript);
-        out.push_back(toLong(evalValue(*exprs[i], f)));
+    out.reserve(exprs.size());
+    for (const ExprPtr &x : exprs) {
+        if (!x) raise(ErrSubscript);
+        out.push_back(toLong(evalValue(*x, f)));
     }
+    return out;
+}
+
+Subscripts Interp::subscripts(const std::vector<ExprPtr> &exprs, Frame &f)
+{
+    Subscripts out;
+    if (exprs.size() > Subscripts::kMax) raise(ErrSubscript);
+    for (const ExprPtr &x : exprs) {
+        if (!x) raise(ErrSubscript);
+        out.at[out.count++] = toLong(evalValue(*x, f));
+    }
+    return out;
+}
+
+Subscripts Interp::subscripts(Args &args, size_t count)
+{
+    Subscripts out;
+    if (count > Subscripts::kMax) raise(ErrSubscript);
+    for (size_t i = 0; i < count; ++i) out.at[out.count++] = toLong(defaultValue(args[i].get()));
     return out;
 }
 
@@ -420,7 +439,7 @@ void Interp::execDim(const Stmt &s, Frame &f)
         if (!item.isArray) continue;
         auto a = std::make_shared<Array>();
         if (!item.bounds.empty()) {
-            a->redim(indices(item.bounds, f, item.bounds.size()), false);
+            a->redim(bounds(item.bounds, f), false);
             a->fixed = true;
         }
         *v = Value::array(std::move(a));
@@ -436,16 +455,15 @@ void Interp::execReDim(const Stmt &s, Frame &f)
         ident.name = item.name;
         Value *v = lookupVariable(ident, f);
         if (!v) v = declareVariable(item.key, f);
-        const std::vector<std::int32_t> bounds = indices(item.bounds, f, item.bounds.size());
+        const std::vector<std::int32_t> newBounds = bounds(item.bounds, f);
         if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked);
         if (!v->isArray() || !s.preserve) {
             if (v->isArray() && v->arr->locks) raise(ErrArrayLocked);
             auto a = std::make_shared<Array>();
-            a->redim(bounds, false);
+            a->redim(newBounds, false);
             *v = Value::array(std::move(a));
         } else {
-            if (v->arr.use_count() > 1) v->arr = v->arr->clone();
-            v->arr->redim(bounds, true);
+            v->arr->redim(newBounds, true);
         }
     }
 }
@@ -473,12 +491,12 @@ void Interp::execConst(const Stmt &s, Frame &f)
     for (const DimItem &item : s.items) {
         Value v = evalValue(*item.value, f);
         if (f.proc) {
-            *declareVariable(item.key, f) = std::move(v);
+            assignValue(*declareVariable(item.key, f), std::move(v));
             continue;
         }
         std::unique_ptr<GlobalVar> &g = globals_[item.key];
         if (!g) g = std::make_unique<GlobalVar>();
-        g->value = std::move(v);
+        assignValue(g->value, std::move(v));
         g->isConst = true;
     }
 }
@@ -504,6 +522,39 @@ void Interp::execCallStatement(const Expr &target, Frame &f)
     default:
         eval(target, f);
     }
+}
+
+// "s = s & a & b": appends to the variable's text instead of copying it, when the parts are
+// literals and variables (whose reading changes nothing) and the variable holds text.
+bool Interp::appendInPlace(const Stmt &s, Frame &f)
+{
+    const Expr &target = *s.target;
+    if (target.kind != ExprKind::Ident) return false;
+    constexpr size_t kMaxParts = 16;
+    const Expr *parts[kMaxParts];
+    size_t count = 0;
+    const Expr *e = s.value.get();
+    while (e->kind == ExprKind::Binary && e->op == BinaryOp::Concat) {
+        if (count == kMaxParts) return false;
+        parts[count++] = e->right.get();
+        e = e->left.get();
+    }
+    if (e->kind != ExprKind::Ident || e->key != target.key) return false;
+    Value *slot = lookupVariable(target, f);
+    if (!slot || !slot->isString() || (target.bound == Expr::Bound::Global && target.global->isConst)) return false;
+    std::string tail;
+    while (count > 0) {
+        const Expr &part = *parts[--count];
+        const Value *v = part.kind == ExprKind::Literal ? &part.literal
+                         : part.kind == ExprKind::Ident ? lookupVariable(part, f)
+                                                         : nullptr;
+        if (!v || v->isObject() || v->isArray()) return false;
+        if (v->isString()) tail += v->s;
+        else tail += toText(*v);
+    }
+    if (slot->s.size() + tail.size() > kMaxString) raise(ErrOutOfStringSpace);
+    slot->s += tail;
+    return true;
 }
 
 void Interp::assign(const Expr &target, Value v, bool isSet, Frame &f)
@@ -550,9 +601,10 @@ void Interp::assign(const Expr &target, Value v, bool isSet, Frame &f)
         if (callee.kind == ExprKind::Ident) {
             Value *slot = lookupVariable(callee, f);
             if (slot && slot->isArray()) {
-                const std::shared_ptr<Array> a = slot->arr;
-                const std::vector<std::int32_t> at = indices(target.args, f, target.args.size());
-                assignValue(a->at(at), std::move(v));
+                // The subscripts first: their expressions may change the variable.
+                const Subscripts at = subscripts(target.args, f);
+                if (!slot->isArray()) raise(ErrTypeMismatch, callee.name);
+                assignValue(slot->arr->at(at), std::move(v));
                 return;
             }
             if (slot && slot->isObject()) {
@@ -745,9 +797,8 @@ Value Interp::evalBinary(const Expr &e, Frame &f)
     case BinaryOp::IntDiv: case BinaryOp::Mod: case BinaryOp::Pow:
         return arithmetic(e.op, a, b);
     case BinaryOp::Concat: {
-        Value r = concat(a, b);
-        if (r.isString() && r.s.size() > (std::size_t(1) << 30)) raise(ErrOutOfStringSpace);
-        return r;
+        if (a.isString() && b.isString() && a.s.size() + b.s.size() > kMaxString) raise(ErrOutOfStringSpace);
+        return concat(a, b);
     }
     case BinaryOp::Eq: case BinaryOp::Ne: case BinaryOp::Lt: case BinaryOp::Gt:
     case BinaryOp::Le: case BinaryOp::Ge:
@@ -783,8 +834,10 @@ Args Interp::buildArgs(const std::vector<ExprPtr> &exprs, Frame &f)
         } else if (x->kind == ExprKind::Call && x->left->kind == ExprKind::Ident) {
             Value *v = lookupVariable(*x->left, f);
             if (v && v->isArray()) {
+                const Subscripts at = subscripts(x->args, f);
+                if (!v->isArray()) raise(ErrTypeMismatch, x->left->name);
                 std::shared_ptr<Array> arr = v->arr;
-                a.ref = &arr->at(indices(x->args, f, x->args.size()));
+                a.ref = &arr->at(at);
                 ++arr->locks;
                 a.lock = std::move(arr);
                 args.push_back(std::move(a));
@@ -799,11 +852,7 @@ Args Interp::buildArgs(const std::vector<ExprPtr> &exprs, Frame &f)
 
 Value Interp::applyArguments(const Value &target, WORD flags, Args &args, const std::string &name)
 {
-    if (target.isArray()) {
-        std::vector<std::int32_t> at;
-        for (Arg &a : args) at.push_back(toLong(defaultValue(a.get())));
-        return target.arr->at(at);
-    }
+    if (target.isArray()) return target.arr->at(subscripts(args, args.size()));
     if (target.isObject()) return callMember(target, "", "", flags, args, true);
     raise(ErrTypeMismatch, name);
 }
@@ -812,7 +861,7 @@ Value Interp::indexOrDefault(const Value &target, const Expr &call, Frame &f, WO
 {
     if (target.isArray()) {
         const std::shared_ptr<Array> a = target.arr;
-        return a->at(indices(call.args, f, call.args.size()));
+        return a->at(subscripts(call.args, f));
     }
     if (target.isObject()) {
         Args args = buildArgs(call.args, f);
@@ -1031,6 +1080,7 @@ void ClassInstance::lastReleased()
     if (ip && def_->terminate) {
         refs_ = 1; // alive while Class_Terminate runs; Me may be used there
         try {
+            Interp::Entry entry(*ip);
             Args none;
             ip->callProcedure(def_->terminate, this, none);
         } catch (...) {
@@ -1057,14 +1107,13 @@ void ClassInstance::invoke(Interp &ip, const std::string &keyIn, const std::stri
         Value &field = fields[size_t(m.field)];
         if (isPut) {
             if (args.empty()) raise(ErrWrongArgs, name);
-            Value v = std::move(args.back().get());
+            Value v = args.back().get();
             if (args.size() == 1) {
                 assignValue(field, std::move(v));
                 return;
             }
             if (!field.isArray()) raise(ErrTypeMismatch, name);
-            std::vector<std::int32_t> at;
-            for (size_t i = 0; i + 1 < args.size(); ++i) at.push_back(toLong(ip.defaultValue(args[i].get())));
+            const Subscripts at = ip.subscripts(args, args.size() - 1);
             assignValue(field.arr->at(at), std::move(v));
             return;
         }
@@ -1073,9 +1122,7 @@ void ClassInstance::invoke(Interp &ip, const std::string &keyIn, const std::stri
             return;
         }
         if (field.isArray()) {
-            std::vector<std::int32_t> at;
-            for (Arg &a : args) at.push_back(toLong(ip.defaultValue(a.get())));
-            setResult(result, field.arr->at(at));
+            setResult(result, field.arr->at(ip.subscripts(args, args.size())));
             return;
         }
         if (field.isObject()) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,8 @@ public:
     Value defaultValue(Value v);
     // Indexes an array or calls an object's default member with `args`.
     Value applyArguments(const Value &target, WORD flags, Args &args, const std::string &name);
+    // The first `count` arguments as array subscripts.
+    Subscripts subscripts(Args &args, size_t count);
     ErrState &err() { return err_; }
     IDispatch *errObject() const { return errObject_.get(); }
     void executeText(const std::string &code, bool global);
@@ -83,8 +86,24 @@ public:
     }
     void checkpoint();
 
+    // Marks a call into the interpreter: the outermost one starts the interrupt flag, the
+    // time limit, the step budget and the stack limit anew.
+    struct Entry {
+        Interp &ip;
+        explicit Entry(Interp &interp);
+        ~Entry();
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+    };
+
+    void checkStack() const
+    {
+        char probe = 0;
+        if (reinterpret_cast<std::uintptr_t>(&probe) < stackLimit_) stackOverflow();
+    }
+
 private:
-    struct EntryGuard;
+    [[noreturn]] static void stackOverflow();
     enum class Flow : std::uint8_t { Normal, ExitFor, ExitDo, ExitProc };
 
     void declareProgram(const Program &p);
@@ -100,9 +119,15 @@ private:
     void execConst(const Stmt &s, Frame &f);
     void execCallStatement(const Expr &target, Frame &f);
     void assign(const Expr &target, Value v, bool isSet, Frame &f);
+    bool appendInPlace(const Stmt &s, Frame &f);
 
     Value eval(const Expr &e, Frame &f);
-    Value evalValue(const Expr &e, Frame &f) { return defaultValue(eval(e, f)); }
+    Value evalValue(const Expr &e, Frame &f)
+    {
+        Value v = eval(e, f);
+        if (v.isObject()) v = defaultValue(std::move(v));
+        return v;
+    }
     bool evalCondition(const Expr &e, Frame &f);
     Value evalBinary(const Expr &e, Frame &f);
     Value evalCall(const Expr &e, Frame &f, WORD flags, bool wantResult);
@@ -111,7 +136,8 @@ private:
     Value callName(const Expr &e, Frame &f, Args &args, WORD flags, bool wantResult, bool bare);
     Value indexOrDefault(const Value &target, const Expr &call, Frame &f, WORD flags, const std::string &name);
     Args buildArgs(const std::vector<ExprPtr> &exprs, Frame &f);
-    std::vector<std::int32_t> indices(const std::vector<ExprPtr> &exprs, Frame &f, size_t count);
+    std::vector<std::int32_t> bounds(const std::vector<ExprPtr> &exprs, Frame &f);
+    Subscripts subscripts(const std::vector<ExprPtr> &exprs, Frame &f);
     Value *lookupVariable(const Expr &e, Frame &f);
     Value *declareVariable(const std::string &key, Frame &f);
     Value &createVariable(const Expr &e, Frame &f);
@@ -137,6 +163,7 @@ private:
     std::int32_t timeoutMs_ = -1;
     std::chrono::steady_clock::time_point deadline_;
     int budget_ = 0;
+    std::uintptr_t stackLimit_ = 0;
     std::uint32_t rndState_ = 0x50000;
     bool explicit_ = false; // Option Explicit seen in any block
 };

@@ -1,6 +1,7 @@
 #include "platform/script/vbscript/VbObject.h"
 
 #include "platform/script/vbscript/VbError.h"
+#include "platform/script/vbscript/VbInterpreter.h"
 #include "platform/text/Cp1251.h"
 
 #include <climits>
@@ -78,6 +79,7 @@ HRESULT VbObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params
     AddRef(); // the call may drop the caller's last script reference
     HRESULT hr = S_OK;
     try {
+        Interp::Entry entry(*ip);
         Args args;
         args.reserve(count);
         for (UINT i = 0; i < count; ++i) args.emplace_back(fromVariant(params->rgvarg[count - 1 - i], false));

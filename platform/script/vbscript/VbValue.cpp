@@ -34,13 +34,14 @@ bool Value::isNumeric() const
 
 // ---- arrays -----------------------------------------------------------------------------
 
-Value &Array::at(const std::vector<std::int32_t> &indices)
+Value &Array::at(const Subscripts &indices)
 {
-    if (indices.size() != upper.size()) raise(ErrSubscript);
+    if (indices.count != upper.size()) raise(ErrSubscript);
     size_t offset = 0, stride = 1;
-    for (size_t k = 0; k < indices.size(); ++k) {
-        if (indices[k] < 0 || indices[k] > upper[k]) raise(ErrSubscript);
-        offset += size_t(indices[k]) * stride;
+    for (size_t k = 0; k < indices.count; ++k) {
+        const std::int32_t i = indices.at[k];
+        if (i < 0 || i > upper[k]) raise(ErrSubscript);
+        offset += size_t(i) * stride;
         stride *= size_t(upper[k]) + 1;
     }
     return data[offset];
@@ -444,6 +445,23 @@ Value power(const Value &a, const Value &b)
 
 Value arithmetic(BinaryOp op, const Value &a, const Value &b)
 {
+    // Integer and Long operands, the common case, straight away.
+    if ((a.type == Type::Integer || a.type == Type::Long) && (b.type == Type::Integer || b.type == Type::Long)) {
+        const Rank rank = a.type == Type::Long || b.type == Type::Long ? RankLong : RankInteger;
+        const std::int64_t x = a.i, y = b.i;
+        switch (op) {
+        case BinaryOp::Add: return fitInteger(x + y, rank);
+        case BinaryOp::Sub: return fitInteger(x - y, rank);
+        case BinaryOp::Mul: return fitInteger(x * y, rank);
+        case BinaryOp::Mod: case BinaryOp::IntDiv: {
+            if (y == 0) raise(ErrDivisionByZero);
+            const Value v = fitInteger(op == BinaryOp::Mod ? x % y : x / y, rank);
+            if (v.type == Type::Double) raise(ErrOverflow);
+            return v;
+        }
+        default: break;
+        }
+    }
     if (a.isNull() || b.isNull()) return Value::null();
     switch (op) {
     case BinaryOp::Div: return divide(a, b);
@@ -510,7 +528,10 @@ Value negate(const Value &a)
 Value concat(const Value &a, const Value &b)
 {
     if (a.isNull() && b.isNull()) return a;
-    return Value::string(toText(a) + toText(b));
+    Value r = Value::string(a.isString() ? a.s : toText(a));
+    if (b.isString()) r.s += b.s;
+    else r.s += toText(b);
+    return r;
 }
 
 // ---- logic ------------------------------------------------------------------------------

@@ -36,6 +36,28 @@ public:
     std::shared_ptr<Array> arr;   // Array
 
     Value() : cy(0) {}
+    // Copies and moves touch only the member the subtype uses; the others stay empty.
+    Value(const Value &o) : type(o.type), cy(o.cy) { copyHeavy(o); }
+    Value(Value &&o) noexcept : type(o.type), cy(o.cy) { moveHeavy(o); }
+    Value &operator=(const Value &o)
+    {
+        if (this != &o) {
+            Value copy(o);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Value &operator=(Value &&o) noexcept
+    {
+        if (this != &o) {
+            dropHeavy();
+            type = o.type;
+            cy = o.cy;
+            moveHeavy(o);
+        }
+        return *this;
+    }
+    ~Value() = default;
     static Value null() { Value v; v.type = Type::Null; return v; }
     static Value boolean(bool x) { Value v; v.type = Type::Boolean; v.b = x; return v; }
     static Value byte(std::uint8_t x) { Value v; v.type = Type::Byte; v.i = x; return v; }
@@ -59,6 +81,33 @@ public:
     bool isArray() const { return type == Type::Array; }
     bool isString() const { return type == Type::String; }
     bool isNumeric() const; // a number subtype, Boolean excluded
+
+private:
+    void copyHeavy(const Value &o)
+    {
+        if (o.type == Type::String) s = o.s;
+        else if (o.type == Type::Object) obj = o.obj;
+        else if (o.type == Type::Array) arr = o.arr;
+    }
+    void moveHeavy(Value &o) noexcept
+    {
+        if (o.type == Type::String) s = std::move(o.s);
+        else if (o.type == Type::Object) obj = std::move(o.obj);
+        else if (o.type == Type::Array) arr = std::move(o.arr);
+    }
+    void dropHeavy() noexcept
+    {
+        if (type == Type::String) std::string().swap(s);
+        else if (type == Type::Object) obj.reset();
+        else if (type == Type::Array) arr.reset();
+    }
+};
+
+// The subscripts of one element access (VBScript arrays have at most 60 dimensions).
+struct Subscripts {
+    static constexpr size_t kMax = 60;
+    std::int32_t at[kMax];
+    size_t count = 0;
 };
 
 // A VBScript array: up to 60 dimensions, lower bounds 0, elements in column order
@@ -70,7 +119,7 @@ struct Array {
     int locks = 0;      // held by a ByRef element argument or For Each: ReDim and Erase wait
 
     // The element at `indices` (one per dimension); raises "Subscript out of range".
-    Value &at(const std::vector<std::int32_t> &indices);
+    Value &at(const Subscripts &indices);
     // Sets the dimensions; `preserve` keeps the elements (only the last bound may change).
     void redim(const std::vector<std::int32_t> &bounds, bool preserve);
     std::shared_ptr<Array> clone() const;
