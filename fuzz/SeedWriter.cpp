@@ -5,6 +5,8 @@
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
+#include "scriptbase/TXUMABitmap.h"
+#include "scriptbase/VariantHelpers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,16 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 2 x 1 picture in the 24-bit form: file header, info header, one padded row.
-std::string smallBitmap()
+// A 2 x 1 picture value as a script gives it.
+VARIANT smallPicture()
 {
-    const unsigned char bytes[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                   // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
-        8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0,                       // red, blue, padding
-    };
-    return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
+    auto *object = new TXUMABitmap;
+    object->bitmap()->SetSize(2, 1);
+    VARIANT v;
+    VariantFromDispatch(&v, object);
+    return v;
 }
 
 void save(const fs::path &file, const std::vector<std::uint8_t> &bytes)
@@ -49,7 +49,9 @@ void writeParams(const fs::path &dir)
     values->SetValue(1, "-7");
     values->SetValue(2, "3.25");
     values->SetValue(3, "0x00FF00");
-    values->SetPicture(4, smallBitmap());
+    VARIANT picture = smallPicture();
+    values->SetVariant(4, picture);
+    VariantClear(&picture);
 
     MemoryStream out;
     const std::int64_t next = schema->WriteChunk(out, 0);
