@@ -169,14 +169,19 @@ private:
         return true;
     }
 
-    // False (nothing consumed) when the line ends before the closing "/": then it is division.
+    // False (nothing consumed) when the line ends before the closing "/": then it is division,
+    // and so is every "/" up to that line end, which keeps a malformed line linear.
     bool scanRegex()
     {
+        if (pos_ < noRegexBefore_) return false;
         size_t p = pos_ + 1;
         bool inClass = false;
         while (p < s_.size()) {
             const char c = s_[p];
-            if (c == '\n' || c == '\r') return false;
+            if (c == '\n' || c == '\r') {
+                noRegexBefore_ = p;
+                return false;
+            }
             if (c == '\\') {
                 p += 2;
                 continue;
@@ -186,7 +191,10 @@ private:
             else if (c == '/' && !inClass) break;
             ++p;
         }
-        if (p >= s_.size()) return false;
+        if (p >= s_.size()) {
+            noRegexBefore_ = p;
+            return false;
+        }
         ++p;
         while (p < s_.size() && isIdentifierPart(static_cast<unsigned char>(s_[p]))) ++p;
         pos_ = p;
@@ -208,6 +216,7 @@ private:
     size_t pos_ = 0;
     std::vector<Token> tokens_;
     std::vector<bool> braces_; // open "{": true for a template substitution
+    size_t noRegexBefore_ = 0;
 };
 
 struct Edit {
@@ -221,20 +230,24 @@ bool isPunct(std::string_view s, const Token &t, std::string_view p)
     return t.kind == TokenKind::Punct && s.substr(t.begin, t.end - t.begin) == p;
 }
 
-// The index of the token that closes the bracket opened at `open`; 0 when none.
-size_t matchingClose(std::string_view s, const std::vector<Token> &tokens, size_t open)
+// For each opening bracket, the index of the token that closes it (0 when none); one pass,
+// so long texts with many calls stay linear.
+std::vector<size_t> matchBrackets(std::string_view s, const std::vector<Token> &tokens)
 {
-    int depth = 0;
-    for (size_t i = open; i < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Punct) continue;
-        const char c = s[tokens[i].begin];
-        if (tokens[i].end - tokens[i].begin != 1) continue;
-        if (c == '(' || c == '[' || c == '{') ++depth;
-        else if (c == ')' || c == ']' || c == '}') {
-            if (--depth == 0) return c == ')' ? i : 0;
+    std::vector<size_t> close(tokens.size(), 0);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.kind != TokenKind::Punct || t.end - t.begin != 1) continue;
+        const char c = s[t.begin];
+        if (c == '(' || c == '[' || c == '{') {
+            open.push_back(i);
+        } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+            close[open.back()] = i;
+            open.pop_back();
         }
     }
-    return 0;
+    return close;
 }
 
 } // namespace
@@ -242,13 +255,15 @@ size_t matchingClose(std::string_view s, const std::vector<Token> &tokens, size_
 std::string rewriteKeyedPuts(std::string_view source)
 {
     const std::vector<Token> tokens = Tokenizer(source).run();
+    const std::vector<size_t> closing = matchBrackets(source, tokens);
     std::vector<Edit> edits;
     for (size_t i = 0; i + 3 < tokens.size(); ++i) {
         if (!isPunct(source, tokens[i], ".") || tokens[i + 1].kind != TokenKind::Identifier ||
             !isPunct(source, tokens[i + 2], "("))
             continue;
-        const size_t close = matchingClose(source, tokens, i + 2);
-        if (close == 0 || close + 1 >= tokens.size() || !isPunct(source, tokens[close + 1], "="))
+        const size_t close = closing[i + 2];
+        if (close == 0 || !isPunct(source, tokens[close], ")") || close + 1 >= tokens.size() ||
+            !isPunct(source, tokens[close + 1], "="))
             continue;
         const Token &name = tokens[i + 1];
         std::string head = "[\"";
