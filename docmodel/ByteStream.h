@@ -32,9 +32,16 @@ public:
     // Where reading must stop: the end of the innermost chunk being read, else the size.
     std::int64_t readLimit() const;
 
+    // Set when a reader met bytes that do not form what it reads: a chunk frame that does
+    // not fit where it stands, or a field, count or child that runs past its chunk. Every
+    // such reader still ends in bounds; the document loader refuses a file that set it.
+    bool damaged() const { return damaged_; }
+    void clearDamage() { damaged_ = false; }
+
 private:
     friend class ByteReader;
     std::vector<std::int64_t> readLimits_;
+    bool damaged_ = false;
 };
 
 class MemoryStream final : public ByteStream {

@@ -31,16 +31,22 @@ void ByteReader::stop()
     ok_ = false;
 }
 
+void ByteReader::fail()
+{
+    stop();
+    markDamaged(stream_);
+}
+
 bool ByteReader::readRaw(void *data, std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {
-        stop();
+        fail();
         return false;
     }
     if (count == 0) return ok_;
     if ((stream_.position() != cursor_ && !stream_.seek(cursor_)) ||
         stream_.read(data, count) != count) {
-        stop();
+        fail();
         return false;
     }
     cursor_ += count;
@@ -79,7 +85,7 @@ bool ByteReader::readByte(std::uint8_t &out)
 bool ByteReader::readBytes(std::int64_t count, std::string &out)
 {
     if (count < 0 || count > bytesLeft()) {
-        stop();
+        fail();
         return false;
     }
     std::string bytes(size_t(count), '\0');
@@ -91,7 +97,7 @@ bool ByteReader::readBytes(std::int64_t count, std::string &out)
 bool ByteReader::skip(std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {
-        stop();
+        fail();
         return false;
     }
     cursor_ += count;
@@ -117,7 +123,7 @@ bool ByteReader::readCount(std::int32_t &out, std::int64_t minBytesEach)
     std::int32_t count;
     if (!readInt32(count)) return false;
     if (count < 0 || count > bytesLeft() / std::max<std::int64_t>(minBytesEach, 1)) {
-        stop();
+        fail();
         return false;
     }
     out = count;
@@ -145,7 +151,7 @@ bool ByteReader::skipChild()
 bool ByteReader::takeChild(std::int64_t next)
 {
     if (next <= cursor_ || next > end_) {
-        stop();
+        fail();
         return false;
     }
     cursor_ = next;
@@ -157,13 +163,20 @@ bool ByteReader::takeChild(std::int64_t next)
 std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std::int64_t position)
 {
     const std::int64_t limit = stream.readLimit();
-    if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
+    // Nothing at all at the end of the containing chunk is not damage by itself: the
+    // caller knows whether its chunk may be absent there.
+    if (position == limit) return std::nullopt;
+    auto damaged = [&stream]() -> std::optional<Frame> {
+        markDamaged(stream);
+        return std::nullopt;
+    };
+    if (position < 0 || position > limit - docfile::FrameSize) return damaged();
     unsigned char bytes[docfile::FrameSize];
     if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
-        return std::nullopt;
+        return damaged();
     const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
     const std::int64_t bodyBegin = position + docfile::FrameSize;
-    if (length < 0 || length > limit - bodyBegin) return std::nullopt;
+    if (length < 0 || length > limit - bodyBegin) return damaged();
     return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length};
 }
 

@@ -106,8 +106,13 @@ protected:
 
     ByteStream &stream_;
 
+    // Records damage on the stream (see ByteStream::damaged()).
+    static void markDamaged(ByteStream &stream) { stream.damaged_ = true; }
+
 private:
     bool readRaw(void *data, std::int64_t count);
+    // Ends the reader because the bytes were not what it reads: stop() and markDamaged().
+    void fail();
     bool takeChild(std::int64_t next);
 
     std::int64_t cursor_ = 0;

@@ -1,0 +1,17 @@
+// The document model's plain messages (load errors): the program shows each in a message
+// box, tests record them. Texts are Windows-1251.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// While non-zero, opening a document and loading script data show their error messages.
+// The non-visual document holder clears it for the time of its own open.
+extern std::uint8_t ShowLoadErrors;
+
+using MessageSink = std::function<void(std::string_view text)>;
+// Replaces where messages go; an empty sink restores the default (standard error).
+void SetMessageSink(MessageSink sink);
+// Shows one message (unconditionally: callers test ShowLoadErrors where it applies).
+void ShowMessage(std::string_view text);

@@ -1,0 +1,242 @@
+#include "docmodel/TMapDocument.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/DocMessages.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPages.h"
+#include "platform/text/Cp1251.h"
+
+#include <new>
+#include <stdexcept>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The message of a load error, empty for none.
+std::string loadErrorText(int error)
+{
+    switch (error) {
+    case TMapDocument::LoadOpenFailed: return cp1251::fromUtf8("Ошибка открытия файла");
+    case TMapDocument::LoadUnknownFormat: return cp1251::fromUtf8("Неизвестный формат файла");
+    case TMapDocument::LoadUnsupportedVersion: return cp1251::fromUtf8("Неподдерживаемая версия файла");
+    default: return {};
+    }
+}
+
+// The bytes of a whole file; none when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const QString &fileName)
+{
+    auto file = FileStream::openForReading(fileName);
+    if (!file) return std::nullopt;
+    try {
+        std::vector<std::uint8_t> bytes(size_t(file->size()));
+        if (file->read(bytes.data(), std::int64_t(bytes.size())) != std::int64_t(bytes.size()))
+            return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    } catch (const std::length_error &) {
+        return std::nullopt;
+    }
+}
+
+// Every mark whose GUID value is empty gets a new one.
+void giveMarksGuids(TMapMarks &marks)
+{
+    for (int i = 0; i < marks.get_Count(); ++i) {
+        TObjectParam &values = *marks.get_Items(i)->values();
+        if (values.GetValue(TMapMarks::kGuid).empty())
+            values.SetValue(TMapMarks::kGuid, GuidToString(CoCreateGuid()));
+    }
+}
+
+} // namespace
+
+TMapDocument::TMapDocument()
+    : mapMarks_(new TMapObjects(nullptr, nullptr)),
+      commMarks_(new TMapMarks),
+      commLibrary_(new TMapCommLevels(commMarks_, nullptr)),
+      pages_(new TMapPages(this)),
+      schema_(new TParams),
+      values_(new TObjectParam(schema_))
+{
+    EnsureDefaultParams();
+    values_->SetValue(MapName, "New map");
+    values_->SetValue(Autor, "Undefined");
+    addLibraryGuids();
+}
+
+TMapDocument::~TMapDocument()
+{
+    pages_->SetLayersEditor(nullptr);
+    pages_->detach();
+    pages_->Release();
+    values_->Release();
+    schema_->Release();
+    commLibrary_->detach();
+    commLibrary_->Release();
+    commMarks_->Release();
+    mapMarks_->Release();
+}
+
+void TMapDocument::SetWindow(const PageWindow &window)
+{
+    pages_->SetWindow(window);
+}
+
+void TMapDocument::addLibraryGuids()
+{
+    mapMarks_->AddParam(Guid, "GUID", ptString);
+    commMarks_->AddParam(TMapMarks::kGuid, "GUID", ptString);
+    giveMarksGuids(*commMarks_);
+}
+
+void TMapDocument::EnsureDefaultParams()
+{
+    schema_->Add(MapName, "Map name", ptString, "");
+    schema_->Add(Autor, "Autor", ptString, "");
+    schema_->Add(Scale, "Scale", ptInteger, "");
+    schema_->Add(Guid, "GUID", ptString, "");
+    schema_->Add(DocType, "DocType", ptString, "");
+    values_->EnsureValues();
+    if (TParam *guid = schema_->Find(Guid); guid && guid->get_Name() != "GUID") guid->set_Name("GUID");
+    if (values_->GetValue(Guid).empty()) values_->SetValue(Guid, GuidToString(CoCreateGuid()));
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+std::int64_t TMapDocument::SaveToStream(ByteStream &stream, std::int64_t position) const
+{
+    ByteWriter w(stream, position);
+    WriteFileHeader(w);
+    w.writeChild(*schema_);
+    w.writeChild(*values_);
+    w.writeChild(*mapMarks_);
+    w.writeChild(*commMarks_);
+    w.writeChild(*commLibrary_);
+    w.writeChild(*pages_);
+    return w.ok() ? w.position() : 0;
+}
+
+int TMapDocument::SaveToFile(const QString &fileName) const
+{
+    // The file is written in one piece from memory: the chunk writers patch lengths
+    // behind them, which a file would have to seek back for.
+    MemoryStream memory;
+    if (SaveToStream(memory, 0) == 0) return SaveWriteFailed;
+    auto file = FileStream::createForWriting(fileName);
+    if (!file) return SaveCannotCreate;
+    const auto &bytes = memory.bytes();
+    if (!file->write(bytes.data(), std::int64_t(bytes.size())) || !file->commit()) return SaveWriteFailed;
+    return SaveOk;
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+int TMapDocument::Open(const QString &fileName)
+{
+    if (auto bytes = readWholeFile(fileName)) {
+        MemoryStream memory(std::move(*bytes));
+        lastLoadError_ = LoadOk;
+        LoadFromStream(memory, 0);
+    } else {
+        lastLoadError_ = LoadOpenFailed;
+    }
+    if (lastLoadError_ != LoadOk && ShowLoadErrors) ShowMessage(loadErrorText(lastLoadError_));
+    return lastLoadError_;
+}
+
+std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t position)
+{
+    std::optional<std::int32_t> version;
+    {
+        ByteReader header(stream, position, position + docfile::HeaderSize);
+        version = ReadFileHeader(header);
+    }
+    if (!version) {
+        lastLoadError_ = LoadUnknownFormat;
+        return position;
+    }
+    if (!docfile::isReadableVersion(*version)) {
+        lastLoadError_ = LoadUnsupportedVersion;
+        return position;
+    }
+    // The file is read into a scratch document first, so that a damaged file changes
+    // nothing here. Then the same bytes fill this document: the pages are taken over from
+    // the scratch document, the rest (small) is read again in place.
+    auto *scratch = new TMapDocument;
+    stream.clearDamage();
+    scratch->readContent(stream, position + docfile::HeaderSize, *version, nullptr);
+    const bool damaged = stream.damaged();
+    std::int64_t end = position;
+    if (damaged) {
+        lastLoadError_ = LoadUnknownFormat;
+    } else {
+        lastLoadError_ = LoadOk;
+        end = readContent(stream, position + docfile::HeaderSize, *version, scratch->pages_);
+    }
+    scratch->Release();
+    return end;
+}
+
+std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position,
+                                       std::int32_t version, TMapPages *pagesFrom)
+{
+    ByteReader top(stream, position, stream.size());
+    // A chunk missing at the end of the file reads as an empty one.
+    auto read = [&](auto &element) {
+        if (top.more()) top.readChild(element);
+        else element.ReadChunk(stream, top.position());
+    };
+    auto skip = [&] {
+        if (top.more()) top.skipChild();
+    };
+
+    read(*schema_);
+    read(*values_);
+    EnsureDefaultParams();
+    read(*mapMarks_);
+    read(*commMarks_);
+    read(*commLibrary_);
+    if (pagesFrom) {
+        pages_->TakePages(*pagesFrom);
+        skip();
+    } else {
+        read(*pages_);
+    }
+    if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
+    if (version == 4) skip(); // a chunk this program does not use
+    if (version >= 3) skip(); // the script data
+    addLibraryGuids();
+    return top.position();
+}
+
+// ---- Script members ------------------------------------------------------------------------
+
+std::span<const Member<TMapDocument>> TMapDocument::members()
+{
+    static const Member<TMapDocument> table[] = {
+        {1, "CommMarks", MemberKind::Get, "", &TMapDocument::CommMarksMember},
+        {2, "MapMarks", MemberKind::Get, "", &TMapDocument::MapMarks},
+        {3, "Pages", MemberKind::Get, "", &TMapDocument::Pages},
+        {4, "Params", MemberKind::Get, "", &TMapDocument::Params},
+        {5, "Open", MemberKind::Method, "v", &TMapDocument::OpenMember},
+    };
+    return table;
+}
+
+void TMapDocument::CommMarksMember(Invocation &call) { call.returnChild(commMarks_); }
+void TMapDocument::MapMarks(Invocation &call) { call.returnChild(mapMarks_); }
+void TMapDocument::Pages(Invocation &call) { call.returnChild(pages_); }
+void TMapDocument::Params(Invocation &call) { call.returnChild(values_); }
+
+void TMapDocument::OpenMember(Invocation &call)
+{
+    const VARIANT &name = call.variantArg(0);
+    if (name.vt != VT_BSTR) return;
+    const std::u16string_view path = BstrView(name.bstrVal);
+    call.returnInt(Open(QString::fromUtf16(path.data(), qsizetype(path.size()))));
+}

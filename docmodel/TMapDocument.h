@@ -1,0 +1,99 @@
+// The root of a map document: pages, the document's property schema and values, the
+// libraries shared by all pages, and the paint callback. It opens and saves the document
+// file. Loading is all or nothing: a file that does not read whole leaves the document as
+// it was.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TObjectParam.h"
+#include "docmodel/TParams.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace gdi {
+class Dc;
+struct Rect;
+} // namespace gdi
+
+class TMapCommLevels;
+class TMapMarks;
+class TMapObjects;
+class TMapPages;
+
+class TMapDocument : public ScriptClass<TMapDocument> {
+public:
+    static std::span<const Member<TMapDocument>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
+
+    // Fixed schema IDs.
+    enum : std::int32_t { MapName = 1, Autor = 2, Scale = 3, Guid = 1000000, DocType = 1000001 };
+    // The last load error.
+    enum : int { LoadOk = 0, LoadOpenFailed = 1, LoadUnknownFormat = 2, LoadUnsupportedVersion = 3 };
+    // What SaveToFile returns.
+    enum : int { SaveOk = 0, SaveCannotCreate = 1, SaveWriteFailed = 2 };
+
+    TMapDocument();
+
+    TMapPages *pages() const { return pages_; }
+    TParams *schema() const { return schema_; }
+    TObjectParam *values() const { return values_; }
+    TMapObjects *mapMarks() const { return mapMarks_; }
+    TMapMarks *commMarks() const { return commMarks_; }
+    TMapCommLevels *commLibrary() const { return commLibrary_; }
+    int lastLoadError() const { return lastLoadError_; }
+
+    void SetWindow(const PageWindow &window);
+
+    // The whole document into a temporary file beside `fileName`, which then replaces it;
+    // on any failure the old file stays as it was. No message is shown.
+    int SaveToFile(const QString &fileName) const;
+    // Reads the file; returns the last load error and, while ShowLoadErrors is set, shows
+    // its message.
+    int Open(const QString &fileName);
+    // The header and the top-level chunks at `position`; the position after the last
+    // chunk, 0 when writing failed.
+    std::int64_t SaveToStream(ByteStream &stream, std::int64_t position) const;
+    // Replaces the content with the file at `position` and returns the position after the
+    // last chunk read; sets the last load error. Unchanged unless the whole file reads.
+    std::int64_t LoadFromStream(ByteStream &stream, std::int64_t position);
+
+    void EnsureDefaultParams();
+
+    // Called by page painting with the off-screen device context, the page and the view
+    // rectangle; the map view control sets it.
+    using PaintCallback = std::function<void(gdi::Dc &dc, TMapPage &page, const gdi::Rect &view)>;
+    PaintCallback OnPaint;
+
+protected:
+    ~TMapDocument() override;
+
+private:
+    // Reads the top-level chunks after the header. With `pagesFrom`, the pages are taken
+    // from that collection (read before from the same bytes) and their chunk is skipped.
+    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version,
+                             TMapPages *pagesFrom);
+
+    // The "GUID" property of both libraries, and a GUID for every library element that
+    // has none.
+    void addLibraryGuids();
+
+    void CommMarksMember(Invocation &call);
+    void MapMarks(Invocation &call);
+    void Pages(Invocation &call);
+    void Params(Invocation &call);
+    void OpenMember(Invocation &call);
+
+    TMapObjects *mapMarks_;
+    TMapMarks *commMarks_;
+    TMapCommLevels *commLibrary_;
+    TMapPages *pages_;
+    TParams *schema_;
+    TObjectParam *values_;
+    int lastLoadError_ = LoadOk;
+};

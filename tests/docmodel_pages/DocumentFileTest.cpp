@@ -1,0 +1,421 @@
+// Opening and saving the document file: round trips, the versions read, hand-built files,
+// the load errors and damaged files that must leave an open document as it was.
+#include "ByteFixture.h"
+#include "DocTestSupport.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/LittleEndian.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObjects.h"
+#include "platform/text/Cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// ---- Hand-built chunks -------------------------------------------------------------------
+
+Bytes definition(std::int32_t id, std::int32_t type, std::string_view name)
+{
+    Fixture body;
+    body.i32(id).i32(type).raw({0}).ztext(name).i32(0);
+    return Fixture().chunk(chunktag::Param, body.bytes).bytes;
+}
+
+Bytes schema(std::initializer_list<Bytes> definitions)
+{
+    return Fixture().chunk(chunktag::Params, concat(definitions)).bytes;
+}
+
+Bytes stringValue(std::int32_t id, std::string_view text)
+{
+    return Fixture().i32(id).ztext(text).bytes;
+}
+
+Bytes values(std::initializer_list<Bytes> records)
+{
+    return Fixture().chunk(chunktag::ObjectParam, concat(records)).bytes;
+}
+
+Bytes layer(std::int32_t visible, std::string_view name)
+{
+    Fixture body;
+    body.i32(visible)
+        .raw(schema({definition(0, 3, "ObjectKey")}))
+        .raw(schema({definition(0, 3, "LayerKey"), definition(1, 3, "LayerName")}))
+        .raw(values({stringValue(1, name)}));
+    return Fixture().chunk(chunktag::Layer, body.bytes).bytes;
+}
+
+Bytes emptyChunk(std::uint32_t tag)
+{
+    return Fixture().chunk(tag, {}).bytes;
+}
+
+// A page chunk; version 1 has no offsets.
+Bytes page(int version, std::int32_t radius, std::string_view name, std::initializer_list<Bytes> layers)
+{
+    Fixture body;
+    body.i32(radius).i32(250);
+    if (version == 2) body.u32(le::fromFloat(1.5f)).u32(le::fromFloat(-2.25f));
+    body.raw(schema({definition(1, 3, "PageName")})).raw(values({stringValue(1, name)}));
+    body.i32(std::int32_t(layers.size())).raw(concat(layers)).raw(emptyChunk(chunktag::CommLevels));
+    return Fixture().chunk(version == 2 ? chunktag::Page : chunktag::PageV1, body.bytes).bytes;
+}
+
+Bytes header(std::int32_t version)
+{
+    return Fixture().u32(docfile::Magic).i32(version).i32(0).bytes;
+}
+
+// A whole file up to the pages, then `tail`.
+Bytes file(std::int32_t version, const Bytes &pages, const Bytes &tail = {})
+{
+    return concat({header(version),
+                   schema({definition(1, 3, "Map name"), definition(100000, 1, "Depth")}),
+                   values({stringValue(1, "Hand made"), Fixture().i32(100000).i32(4).i32(-7).bytes}),
+                   layer(1, "marks"), Fixture().chunk(chunktag::Marks, schema({})).bytes,
+                   emptyChunk(chunktag::CommLevels),
+                   pages, tail});
+}
+
+int openBytes(TMapDocument &doc, const Bytes &bytes)
+{
+    MemoryStream stream(bytes);
+    doc.LoadFromStream(stream, 0);
+    return doc.lastLoadError();
+}
+
+// A document with a bit of everything the model holds.
+TMapDocument *richDocument()
+{
+    auto *doc = new TMapDocument;
+    doc->values()->SetValue(TMapDocument::DocType, "Схема");
+    doc->schema()->Add(100000, "Depth", ptFloat, "1,5");
+    doc->values()->EnsureValues();
+    doc->values()->SetValue(100000, "2.5");
+    TMapPages &pages = *doc->pages();
+    pages.Add();
+    pages.Add(6300000, 7);
+    TMapPage *p0 = pages.get_Page(0);
+    p0->values()->SetValue(TMapPage::PageName, "Первая");
+    p0->schema()->Add(100000, "Owner", ptString, "");
+    p0->values()->EnsureValues();
+    p0->values()->SetValue(100000, std::string(300, 'x'));
+    for (int i = 0; i < 3; ++i) p0->AddLayer();
+    p0->get_Layer(1)->setVisible(false);
+    p0->get_Layer(2)->layerValues()->SetValue(TMapObjects::LayerName, "Дороги");
+    p0->get_Layer(2)->layerSchema()->Add(100001, "Colour", ptColor, "");
+    p0->get_Layer(2)->layerValues()->EnsureValues();
+    p0->get_Layer(2)->layerValues()->SetValue(100001, "$FF00");
+    return doc;
+}
+
+// ---- Round trip --------------------------------------------------------------------------
+
+TEST(DocumentFile, SaveOpenSaveGivesTheSameBytes)
+{
+    Owned<TMapDocument> doc(richDocument());
+    const Bytes first = savedBytes(*doc);
+    Owned<TMapDocument> copy(new TMapDocument);
+    RecordingEditor editor;
+    copy->pages()->SetLayersEditor(&editor);
+    ASSERT_EQ(openBytes(*copy, first), 0);
+    EXPECT_EQ(savedBytes(*copy), first);
+    EXPECT_EQ(guidOf(*copy), guidOf(*doc));
+
+    TMapPages &pages = *copy->pages();
+    ASSERT_EQ(pages.get_Count(), 2);
+    EXPECT_EQ(pages.get_CurrentPage(), 0);
+    ASSERT_FALSE(editor.calls.empty());
+    EXPECT_EQ(editor.calls.back(), pages.get_Page(0));
+    TMapPage *p0 = pages.get_Page(0);
+    EXPECT_EQ(p0->document(), copy.p);
+    EXPECT_EQ(p0->layersEditor(), &editor);
+    EXPECT_EQ(p0->get_Layer(0)->document(), copy.p);
+    EXPECT_EQ(p0->commLevels()->get_CommMarks(), copy->commMarks());
+    EXPECT_EQ(p0->values()->GetValue(TMapPage::PageName), "Первая");
+    EXPECT_EQ(p0->currentLayerIndex(), 2); // the last layer read
+    EXPECT_FALSE(p0->get_Layer(1)->Visible());
+    EXPECT_EQ(p0->get_Layer(2)->name(), "Дороги");
+    EXPECT_EQ(p0->get_Layer(2)->layerValues()->GetValue(100001), "65280");
+    EXPECT_EQ(pages.get_Page(1)->radius(), 6300000);
+    EXPECT_EQ(pages.get_Page(1)->discret(), 7);
+    EXPECT_EQ(copy->values()->GetValue(TMapDocument::DocType), "Схема");
+}
+
+TEST(DocumentFile, SaveToFileReplacesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("map.vmd");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    Owned<TMapDocument> doc(richDocument());
+    ASSERT_EQ(doc->SaveToFile(path), TMapDocument::SaveOk);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const Bytes want = savedBytes(*doc);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), want);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"map.vmd"}); // no temporary left
+
+    EXPECT_EQ(doc->SaveToFile(dir.filePath("missing/map.vmd")), TMapDocument::SaveCannotCreate);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/map.vmd")));
+}
+
+// ---- Versions and hand-built files -------------------------------------------------------
+
+TEST(DocumentFile, Version2FileWithOldPageChunks)
+{
+    Owned<TMapDocument> doc(new TMapDocument);
+    const Bytes pages = Fixture()
+                            .chunk(chunktag::Pages, concat({page(1, 637103200, "old", {layer(1, "a"), layer(2, "b"), layer(0, "c")}),
+                                                            page(2, 100, "new", {})}))
+                            .bytes;
+    // A chunk after the pages of a version-2 file is not script data: it is not read.
+    ASSERT_EQ(openBytes(*doc, file(2, pages, emptyChunk(0x12345678))), 0);
+    EXPECT_EQ(doc->values()->GetValue(TMapDocument::MapName), "Hand made");
+    EXPECT_EQ(doc->values()->GetValue(100000), "-7");
+    EXPECT_EQ(doc->values()->GetValue(TMapDocument::DocType), ""); // put back, empty
+    EXPECT_EQ(doc->schema()->Find(TMapDocument::DocType)->get_Name(), "DocType");
+    EXPECT_EQ(guidOf(*doc).size(), 38u); // a file without one gets a new GUID
+    ASSERT_EQ(doc->pages()->get_Count(), 2);
+
+    TMapPage *p0 = doc->pages()->get_Page(0);
+    EXPECT_EQ(p0->latOffset(), 0.0f);
+    EXPECT_EQ(p0->lonOffset(), 0.0f);
+    EXPECT_EQ(p0->halfCircumference(), 2001518720);
+    EXPECT_EQ(p0->discret(), 250);
+    EXPECT_EQ(p0->values()->GetValue(TMapPage::PageName), "old");
+    EXPECT_EQ(p0->schema()->Find(TMapPage::AdjustmentX)->get_Name(), "Adjustment X");
+    ASSERT_EQ(p0->get_LayerCount(), 3);
+    EXPECT_EQ(p0->currentLayerIndex(), 2);
+    EXPECT_TRUE(p0->get_Layer(0)->Visible());
+    EXPECT_FALSE(p0->get_Layer(1)->Visible()); // only 1 means visible
+    EXPECT_EQ(p0->get_Layer(2)->name(), "c");
+    EXPECT_EQ(p0->get_Layer(2)->objectSchema()->Find(TMapObjects::Owner)->get_Name(), "Owner");
+
+    TMapPage *p1 = doc->pages()->get_Page(1);
+    EXPECT_EQ(p1->latOffset(), 1.5f);
+    EXPECT_EQ(p1->lonOffset(), -2.25f);
+    EXPECT_EQ(p1->radius(), 100); // a stored radius has no fall-back
+    EXPECT_EQ(p1->currentLayerIndex(), -1);
+    EXPECT_EQ(doc->pages()->get_CurrentPage(), 0);
+}
+
+TEST(DocumentFile, Version4SkipsTheExtraChunk)
+{
+    const Bytes pages = Fixture().chunk(chunktag::Pages, page(2, 637103200, "p", {layer(1, "l")})).bytes;
+    const Bytes extra = Fixture().chunk(0x00150001, Fixture().i32(1).i32(2).bytes).bytes;
+    const Bytes scriptData = Fixture().chunk(chunktag::ScriptData, Fixture().i32(0).bytes).bytes;
+    Owned<TMapDocument> doc(new TMapDocument);
+    ASSERT_EQ(openBytes(*doc, file(4, pages, concat({extra, scriptData}))), 0);
+    EXPECT_EQ(doc->pages()->get_Count(), 1);
+    EXPECT_EQ(doc->pages()->get_Page(0)->get_Layer(0)->name(), "l");
+}
+
+TEST(DocumentFile, MissingAndEmptyChunks)
+{
+    struct Case {
+        const char *what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"header only", header(3)},
+        {"empty pages", file(3, emptyChunk(chunktag::Pages))},
+        {"no pages", file(3, {})},
+        {"pages of another tag", file(3, Fixture().chunk(0x00070002, page(2, 1, "x", {})).bytes)},
+    };
+    for (const Case &c : cases) {
+        Owned<TMapDocument> doc(new TMapDocument);
+        doc->pages()->Add();
+        ASSERT_EQ(openBytes(*doc, c.bytes), 0) << c.what;
+        EXPECT_EQ(doc->pages()->get_Count(), 0) << c.what;
+        EXPECT_EQ(doc->pages()->get_CurrentPage(), -1) << c.what;
+        EXPECT_EQ(doc->schema()->get_Count() >= 5, true) << c.what;
+    }
+}
+
+TEST(DocumentFile, PageChunkOfAnUnknownVersionLeavesADefaultPage)
+{
+    Bytes v3 = page(2, 100, "future", {});
+    v3[0] = 3; // tag 0x00060003
+    Owned<TMapDocument> doc(new TMapDocument);
+    ASSERT_EQ(openBytes(*doc, file(3, Fixture().chunk(chunktag::Pages, concat({v3, page(2, 100, "next", {})})).bytes)), 0);
+    ASSERT_EQ(doc->pages()->get_Count(), 2);
+    EXPECT_EQ(doc->pages()->get_Page(0)->values()->GetValue(TMapPage::PageName), "New page");
+    EXPECT_EQ(doc->pages()->get_Page(0)->radius(), 637103200);
+    EXPECT_EQ(doc->pages()->get_Page(1)->values()->GetValue(TMapPage::PageName), "next");
+}
+
+TEST(DocumentFile, LibraryMarksWithoutAGuidGetOneOnOpening)
+{
+    Owned<TMapDocument> doc(new TMapDocument);
+    TMapMarks &marks = *doc->commMarks();
+    for (int i = 0; i < 3; ++i) marks.Add();
+    marks.get_Items(1)->values()->SetValue(TMapMarks::kGuid, "{kept}");
+    Owned<TMapDocument> copy(new TMapDocument);
+    ASSERT_EQ(openBytes(*copy, savedBytes(*doc)), 0);
+    TMapMarks &read = *copy->commMarks();
+    ASSERT_EQ(read.get_Count(), 3);
+    const std::string g0 = read.get_Items(0)->values()->GetValue(TMapMarks::kGuid);
+    const std::string g2 = read.get_Items(2)->values()->GetValue(TMapMarks::kGuid);
+    EXPECT_EQ(g0.size(), 38u);
+    EXPECT_EQ(g2.size(), 38u);
+    EXPECT_NE(g0, g2);
+    EXPECT_EQ(read.get_Items(1)->values()->GetValue(TMapMarks::kGuid), "{kept}");
+    EXPECT_EQ(read.schema()->Find(TMapMarks::kGuid)->get_Name(), "GUID");
+}
+
+// ---- Load errors and damaged files -------------------------------------------------------
+
+// Opens `bytes` over a rich document and checks that nothing of it changed.
+void expectRefusedAndUnchanged(const Bytes &bytes, int error, const std::string &what)
+{
+    Owned<TMapDocument> doc(richDocument());
+    doc->pages()->set_CurrentPage(1);
+    const Bytes before = savedBytes(*doc);
+    TMapPage *page0 = doc->pages()->get_Page(0);
+    EXPECT_EQ(openBytes(*doc, bytes), error) << what;
+    EXPECT_EQ(savedBytes(*doc), before) << what;
+    EXPECT_EQ(doc->pages()->get_Page(0), page0) << what;
+    EXPECT_EQ(doc->pages()->get_CurrentPage(), 1) << what;
+}
+
+TEST(DocumentFile, HeaderErrors)
+{
+    Bytes badMagic = file(3, {});
+    badMagic[0] = 0x21;
+    expectRefusedAndUnchanged(badMagic, 2, "bad magic");
+    expectRefusedAndUnchanged({}, 2, "empty file");
+    expectRefusedAndUnchanged({0x20, 0x64, 0x6D}, 2, "short magic");
+    const Bytes h = header(3);
+    expectRefusedAndUnchanged(Bytes(h.begin(), h.begin() + 8), 2, "short header");
+    for (int version : {1, 5, 0, -1})
+        expectRefusedAndUnchanged(file(version, {}), 3, "version " + std::to_string(version));
+}
+
+TEST(DocumentFile, HostileFrames)
+{
+    const Bytes goodPage = page(2, 637103200, "p", {layer(1, "l")});
+    auto pagesOf = [](const Bytes &body) { return Fixture().chunk(chunktag::Pages, body).bytes; };
+    Bytes negativeLength = goodPage;
+    le::putU32(negativeLength.data() + 4, std::uint32_t(-8));
+    Bytes hugeLayerCount = page(2, 637103200, "p", {});
+    // The layer count follows the schema and values chunks; find it from the end.
+    le::putU32(hugeLayerCount.data() + hugeLayerCount.size() - 12, 0x7FFFFFFF);
+    Bytes childPastParent = goodPage;
+    le::putU32(childPastParent.data() + 28, 0x7FFF); // the page schema's length
+    Bytes shortBody = Fixture().chunk(chunktag::Page, Fixture().i32(1).bytes).bytes;
+
+    const std::pair<const char *, Bytes> cases[] = {
+        {"page length -8", file(3, pagesOf(negativeLength))},
+        {"layer count beyond the bytes", file(3, pagesOf(hugeLayerCount))},
+        {"child past its parent", file(3, pagesOf(childPastParent))},
+        {"page body too short", file(3, pagesOf(shortBody))},
+        {"pages length past the file", concat({file(3, {}), Fixture().u32(chunktag::Pages).i32(1000).bytes})},
+        {"a few bytes after the last chunk", concat({file(3, pagesOf(goodPage)), Bytes{1, 2, 3}})},
+    };
+    for (const auto &[what, bytes] : cases) expectRefusedAndUnchanged(bytes, 2, what);
+}
+
+TEST(DocumentFile, EveryTruncationIsRefusedOrEndsAtAChunk)
+{
+    Owned<TMapDocument> source(richDocument());
+    const Bytes whole = savedBytes(*source);
+    // Ends of the top-level chunks: a file cut there is whole, with the later chunks missing.
+    std::vector<size_t> ends{size_t(docfile::HeaderSize)};
+    while (ends.back() < whole.size())
+        ends.push_back(ends.back() + 8 + le::getU32(whole.data() + ends.back() + 4));
+    ASSERT_EQ(ends.back(), whole.size());
+    for (size_t n = 0; n < whole.size(); ++n) {
+        const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+        if (std::find(ends.begin(), ends.end(), n) != ends.end()) {
+            Owned<TMapDocument> doc(new TMapDocument);
+            EXPECT_EQ(openBytes(*doc, cut), 0) << n;
+        } else {
+            expectRefusedAndUnchanged(cut, 2, "cut at " + std::to_string(n));
+        }
+    }
+}
+
+TEST(DocumentFile, RandomDamageNeverCrashesAndKeepsTheDocumentOnRefusal)
+{
+    Owned<TMapDocument> source(richDocument());
+    const Bytes whole = savedBytes(*source);
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 400; ++round) {
+        Bytes damaged = whole;
+        const int flips = 1 + int(random() % 4);
+        for (int i = 0; i < flips; ++i) {
+            const size_t at = docfile::HeaderSize + random() % (damaged.size() - docfile::HeaderSize);
+            damaged[at] = std::uint8_t(random());
+        }
+        Owned<TMapDocument> doc(richDocument());
+        const Bytes before = savedBytes(*doc);
+        const int error = openBytes(*doc, damaged);
+        if (error != 0) {
+            EXPECT_EQ(savedBytes(*doc), before) << round;
+        } else {
+            // What was read saves and reads again to the same bytes.
+            const Bytes again = savedBytes(*doc);
+            Owned<TMapDocument> copy(new TMapDocument);
+            EXPECT_EQ(openBytes(*copy, again), 0) << round;
+            EXPECT_EQ(savedBytes(*copy), again) << round;
+        }
+    }
+}
+
+TEST(DocumentFile, OpenShowsTheLoadErrors)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const Bytes &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        return dir.filePath(name);
+    };
+    Bytes badMagic = header(3);
+    badMagic[3] = 0;
+    const Bytes goodHeader = header(3);
+    const Bytes cut(goodHeader.begin(), goodHeader.end() - 1);
+    const struct {
+        QString path;
+        int error;
+        const char *message;
+    } cases[] = {
+        {dir.filePath("missing.vmd"), 1, "Ошибка открытия файла"},
+        {write("magic.vmd", badMagic), 2, "Неизвестный формат файла"},
+        {write("v5.vmd", header(5)), 3, "Неподдерживаемая версия файла"},
+        {write("cut.vmd", cut), 2, "Неизвестный формат файла"},
+        {write("good.vmd", header(3)), 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        Owned<TMapDocument> doc(new TMapDocument);
+        RecordedMessages messages;
+        EXPECT_EQ(doc->Open(c.path), c.error) << c.path.toStdString();
+        EXPECT_EQ(doc->lastLoadError(), c.error);
+        if (c.message) {
+            EXPECT_EQ(messages.texts, std::vector<std::string>{cp1251::fromUtf8(c.message)});
+        } else {
+            EXPECT_TRUE(messages.texts.empty());
+        }
+        ShowLoadErrors = 0;
+        messages.texts.clear();
+        EXPECT_EQ(doc->Open(c.path), c.error);
+        EXPECT_TRUE(messages.texts.empty());
+        ShowLoadErrors = 1;
+    }
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// vmdtool on files the test writes: the chunk tree and summary of dump, and roundtrip's
+// output, exit codes and refusal to write anything for a file it cannot open.
+#include "docmodel/ByteStream.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPages.h"
+#include "platform/text/Cp1251.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun vmdtool(const QStringList &args)
+{
+    QProcess process;
+    process.start(VMDTOOL_PATH, args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    ToolRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct VmdTool : ::testing::Test {
+    QTemporaryDir dir;
+    QString path(const char *name) const { return dir.filePath(name); }
+
+    // A document of two pages, the first with two layers, saved as `name`.
+    QString writeDocument(const char *name)
+    {
+        auto *doc = new TMapDocument;
+        doc->pages()->Add();
+        doc->pages()->Add();
+        TMapPage *page = doc->pages()->get_Page(0);
+        page->AddLayer();
+        page->AddLayer();
+        page->get_Layer(1)->layerValues()->SetValue(TMapObjects::LayerName, cp1251::fromUtf8("Реки"));
+        page->get_Layer(1)->setVisible(false);
+        EXPECT_EQ(doc->SaveToFile(path(name)), 0);
+        doc->Release();
+        return path(name);
+    }
+};
+
+TEST_F(VmdTool, DumpShowsTheTreeAndTheModel)
+{
+    const ToolRun run = vmdtool({"dump", writeDocument("a.vmd")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString &out = run.out;
+    EXPECT_TRUE(out.startsWith("header: magic 0x766D6420, version 3, reserved 0\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n0x00020001 v1 length ")); // document schema, top level
+    EXPECT_TRUE(out.contains("\n  0x00010001 v1 length ")); // its definitions, one level in
+    EXPECT_TRUE(out.contains("\n0x00070001 v1 length "));
+    EXPECT_TRUE(out.contains("\n  0x00060002 v2 length "));
+    EXPECT_TRUE(out.contains("\n    0x00050001 v1 length ")); // a layer inside a page
+    EXPECT_TRUE(out.contains("\n      0x00030001 v1 length ")); // the layer's values
+    EXPECT_EQ(out.count("\n    0x00050001 "), 2);
+    EXPECT_TRUE(out.contains("pages: 2, current 0\n"));
+    EXPECT_TRUE(out.contains("2 layers, current layer 1"));
+    EXPECT_TRUE(out.contains("layer 1 \"Реки\" hidden")) << out.toStdString();
+    EXPECT_TRUE(out.contains("1 Map name = New map"));
+}
+
+TEST_F(VmdTool, DumpOfADamagedFileShowsWhereTheTreeBreaks)
+{
+    QByteArray bytes = readFile(writeDocument("a.vmd"));
+    bytes.chop(3);
+    writeFile(path("cut.vmd"), bytes);
+    const ToolRun run = vmdtool({"dump", path("cut.vmd")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("does not fit")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Неизвестный формат файла")) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains("pages: "));
+}
+
+TEST_F(VmdTool, RoundtripRewritesTheFile)
+{
+    const QString in = writeDocument("in.vmd");
+    const ToolRun run = vmdtool({"roundtrip", in, path("out.vmd")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readFile(path("out.vmd")), readFile(in));
+}
+
+TEST_F(VmdTool, RoundtripOfAFileItCannotOpenWritesNothing)
+{
+    writeFile(path("text.vmd"), "not a map at all");
+    writeFile(path("kept.vmd"), "old");
+    const struct {
+        QString in;
+        const char *message;
+    } cases[] = {
+        {path("text.vmd"), "Неизвестный формат файла"},
+        {path("missing.vmd"), "Ошибка открытия файла"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = vmdtool({"roundtrip", c.in, path("new.vmd")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("new.vmd")));
+        EXPECT_EQ(vmdtool({"roundtrip", c.in, path("kept.vmd")}).exitCode, 1);
+        EXPECT_EQ(readFile(path("kept.vmd")), "old");
+    }
+    const ToolRun bad = vmdtool({"roundtrip", writeDocument("ok.vmd"), path("no/such/dir/out.vmd")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("cannot write"));
+}
+
+TEST_F(VmdTool, UsageErrors)
+{
+    EXPECT_EQ(vmdtool({}).exitCode, 2);
+    EXPECT_EQ(vmdtool({"dump"}).exitCode, 2);
+    EXPECT_EQ(vmdtool({"render", "a", "b"}).exitCode, 2);
+}
+
+} // namespace
