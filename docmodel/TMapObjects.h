@@ -39,7 +39,9 @@ public:
 
     TMapDocument *document() const { return document_.get(); }
     TMapPage *page() const { return page_.get(); }
-    // The page hands its layers to another document when a load takes its pages over.
+    // Puts the layer under `document` (none detaches it): a load reads pages into a scratch
+    // document and then hands them to the open one, so everything the layer takes from its
+    // document (the mark library its objects point into) must follow here.
     void attachDocument(TMapDocument *document) { document_.attach(document); }
 
     // Adds the object-schema entry (no default) when the ID is new.
