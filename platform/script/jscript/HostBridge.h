@@ -1,8 +1,10 @@
 // The calls from JScript into host objects. Each host object is held by a DispatchHandle,
 // a QObject owned by the script engine's collector: when the script value that carries it is
 // collected, the handle is deleted and releases its one reference. HostBridge runs the
-// property reads, calls and puts that the host object proxies (JScriptEngine.cpp) ask for, and converts values
-// between QVariant (what crosses from the script engine) and VARIANT.
+// property reads, calls and puts that the host object proxies (JScriptEngine.cpp) ask for,
+// and converts values between QVariant (what crosses from the script engine) and VARIANT.
+// Get versus call comes from the member table of our own script objects; an object without
+// one is probed with a get.
 #pragma once
 
 #include "platform/com/Com.h"
