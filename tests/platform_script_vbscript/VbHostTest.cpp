@@ -294,6 +294,19 @@ TEST(VbHost, InputsAreBounded)
     EXPECT_EQ(runScript(deepIf).substr(0, 9), "error 28:");
     EXPECT_EQ(runScript("x = " + std::string(3000, '-') + "1"), "error 28: Out of stack space @1");
     EXPECT_EQ(runScript("x = 1" + std::string(400, '0')), "error 1031: Invalid number @1");
+    std::string longChain = "x = 1";
+    for (int i = 0; i < 20000; ++i) longChain += " + 1";
+    EXPECT_EQ(runScript(longChain), "error 28: Out of stack space @1");
+    std::string longMembers = "x = out";
+    for (int i = 0; i < 20000; ++i) longMembers += ".Child";
+    EXPECT_EQ(runScript(longMembers), "error 28: Out of stack space @1");
+    // Structures a loop builds: deeply nested arrays and long chains of instances die
+    // without recursion; copying the nested array stops cleanly.
+    EXPECT_EQ(runScript("a = Array()\nFor i = 1 To 200000\na = Array(a)\nNext\nout.Print UBound(a)\nb = a"),
+              "0|error 28: Out of stack space @6");
+    EXPECT_EQ(runScript("Class Node\nPublic nxt\nEnd Class\nSet head = Nothing\nFor i = 1 To 200000\n"
+                        "Set n = New Node\nSet n.nxt = head\nSet head = n\nNext\nSet n = Nothing\nSet head = Nothing\nout.Print \"freed\""),
+              "freed");
     EXPECT_EQ(runScript("x = \"" + std::string(1 << 20, 'a') + "\"\nout.Print Len(x)"), "1048576");
     EXPECT_EQ(runScript("x = " + std::string(300, 'a')), "error 1030: Identifier too long @1");
     EXPECT_EQ(runScript("x = String(2147483647, \"a\")"), "error 14: Out of string space @1");

@@ -44,7 +44,7 @@ TEST_F(VbLanguage, LexicalForms)
         {"x = 1: y = 2: out.Print x + y", "3"},
         {"out.Print TypeName(32767) & TypeName(32768) & TypeName(2147483648)", "IntegerLongDouble"},
         {"out.Print 1.5E3 & \" \" & .5", "1500 0.5"},
-        {"out.Print Year(#2024-03-15#) & \"/\" & Month(#15.03.2024#)", "2024/3"},
+        {"out.Print Year(#2024-03-15#) & \"/\" & Month(#15.03.2024#) & \"/\" & Day(#3/15/2024#)", "2024/3/15"},
         {"Dim [my var]\n[my var] = 4\nout.Print [my var]", "4"},
     });
 }
@@ -74,6 +74,9 @@ TEST_F(VbLanguage, CoercionAndComparison)
         {"out.Print IsNumeric(\"12.5\") & IsNumeric(\"abc\") & IsNumeric(Empty) & IsNumeric(\"&H1F\")", "TrueFalseTrueTrue"},
         {"out.Print VarType(1) & \",\" & VarType(\"s\") & \",\" & VarType(Array()) & \",\" & VarType(Nothing)", "2,8,8204,9"},
         {"out.Print TypeName(CCur(1.5)) & \" \" & CCur(1.23456) & \" \" & TypeName(CSng(1.5))", "Currency 1.2346 Single"},
+        {"out.Print TypeName(CCur(1.5) * 2) & \" \" & (CCur(0.1) + CCur(0.2)) & \" \" & TypeName(CCur(1) + 1.5)", "Currency 0.3 Double"},
+        {"out.Print TypeName(CSng(1.5) + 1) & TypeName(CSng(1) * 2.5) & TypeName(CByte(1) + CByte(2)) & TypeName(CByte(1) * True)",
+         "SingleDoubleByteInteger"},
     });
 }
 
@@ -125,6 +128,9 @@ TEST_F(VbLanguage, ControlFlow)
         {"Select Case \"b\"\nCase \"a\"\nout.Print 1\nCase \"b\"\nout.Print 2\nEnd Select", "2"},
         {"With out\n.Print \"w\"\n.Value = 3\n.Print .Value\nEnd With", "w|3"},
         {"For i = 1 To 2\nFor j = 1 To 2\nIf j = 2 Then Exit For\nout.Print i & j\nNext\nNext", "11|21"},
+        {"For i = 2147483646 To 2147483647\nNext", "error 6: Overflow @1"},
+        {"s = \"a\"\nn = 1\ns = s & n & Null & \"b\"\nout.Print s\nt = 5\nt = t & \"x\"\nout.Print t", "a1b|5x"},
+        {"Const c = \"k\"\nc = c & \"x\"", "error 501: Illegal assignment: 'c' @2"},
     });
 }
 

@@ -34,6 +34,7 @@ struct Expr {
     BinaryOp op = BinaryOp::Add;
     LiteralSide literalSide = LiteralSide::None;
     int line = 0, column = 0;
+    int depth = 1; // levels of the tree below and including this node
     Value literal;
     std::string name; // as written
     std::string key;  // lower case

@@ -441,7 +441,7 @@ Value fnIsArray(Interp &, Values &a) { return Value::boolean(a[0].isArray()); }
 Value fnIsNumeric(Interp &ip, Values &a)
 {
     const Value v = a[0].isObject() && a[0].obj ? ip.defaultValue(a[0]) : a[0];
-    return Value::boolean(isNumericValue(v) || v.type == Type::Date ? v.type != Type::Date : false);
+    return Value::boolean(isNumericValue(v));
 }
 Value fnIsDate(Interp &, Values &a)
 {

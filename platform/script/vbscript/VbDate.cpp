@@ -128,7 +128,7 @@ std::string dateToText(double serial)
     return text;
 }
 
-std::optional<double> parseDateText(const std::string &input)
+std::optional<double> parseDateText(const std::string &input, bool literal)
 {
     // Split into numbers and the separators between them.
     std::vector<std::int64_t> dateNums, timeNums;
@@ -183,8 +183,11 @@ std::optional<double> parseDateText(const std::string &input)
         std::int64_t y, m, d;
         const std::string &fmt = rtl::formatSettings().shortDateFormat;
         const size_t dPos = fmt.find('d'), mPos = fmt.find('M'), yPos = fmt.find('y');
+        const bool usOrder = literal && input.find('/') != std::string::npos;
         if (dateNums.size() == 3 && dateNums[0] > 31) { // ISO order
             y = dateNums[0]; m = dateNums[1]; d = dateNums[2];
+        } else if (dateNums.size() == 3 && usOrder) {
+            m = dateNums[0]; d = dateNums[1]; y = dateNums[2];
         } else if (dateNums.size() == 3) {
             // Order the three numbers as the locale's short date orders d, M and y.
             struct Slot { size_t pos; std::int64_t *target; };
@@ -193,7 +196,7 @@ std::optional<double> parseDateText(const std::string &input)
             for (int k = 0; k < 3; ++k) *order[k].target = dateNums[size_t(k)];
         } else {
             // Two numbers: day and month in the locale's order, this year.
-            const bool dayFirst = dPos < mPos;
+            const bool dayFirst = !usOrder && dPos < mPos;
             d = dayFirst ? dateNums[0] : dateNums[1];
             m = dayFirst ? dateNums[1] : dateNums[0];
             y = QDate::currentDate().year();

@@ -35,7 +35,8 @@ std::string shortTimeText(double serial); // hh:mm
 
 // Reads a date and/or time as CDate, DateValue and IsDate accept them: the locale's order of
 // day, month and year, ISO year-month-day, separators . / -, and a time h:mm[:ss] [AM|PM].
-std::optional<double> parseDateText(const std::string &text);
+// `literal` reads a #...# literal, where dates with "/" are month/day/year in every locale.
+std::optional<double> parseDateText(const std::string &text, bool literal = false);
 
 double nowSerial();
 

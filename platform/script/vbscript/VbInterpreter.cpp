@@ -996,7 +996,7 @@ namespace {
     SysFreeString(ex.bstrSource);
     SysFreeString(ex.bstrHelpFile);
     if (hr == DISP_E_EXCEPTION) {
-        std::int32_t number = ex.scode ? ex.scode : ex.wCode;
+        std::int32_t number = ex.scode ? ex.scode : ex.wCode ? ex.wCode : hr; // a bare exception keeps its code
         if ((std::uint32_t(number) & 0xFFFF0000u) == 0x800A0000u) number &= 0xFFFF;
         if (description.empty()) description = errorText(number);
         raiseWith(number, description, source.empty() ? kRuntimeSource : source);
@@ -1075,6 +1075,25 @@ ClassInstance::ClassInstance(ClassPtr def, std::shared_ptr<InterpLink> link)
 }
 
 void ClassInstance::lastReleased()
+{
+    // Instances that die while another one dies (a long chain of them) wait in a queue, so
+    // the release does not recurse once per link.
+    thread_local std::vector<ClassInstance *> *dying = nullptr;
+    if (dying) {
+        dying->push_back(this);
+        return;
+    }
+    std::vector<ClassInstance *> queue{this};
+    dying = &queue;
+    while (!queue.empty()) {
+        ClassInstance *next = queue.back();
+        queue.pop_back();
+        next->terminate();
+    }
+    dying = nullptr;
+}
+
+void ClassInstance::terminate()
 {
     Interp *ip = link_->interp;
     if (ip && def_->terminate) {

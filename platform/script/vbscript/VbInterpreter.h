@@ -184,6 +184,8 @@ protected:
     Interp *interp() const override { return link_->interp; }
 
 private:
+    void terminate(); // runs Class_Terminate and deletes the instance
+
     ClassPtr def_;
     std::shared_ptr<InterpLink> link_;
 };

@@ -254,7 +254,7 @@ private:
         const size_t from = pos_;
         while (pos_ < src_.size() && src_[pos_] != '#' && src_[pos_] != '\n' && src_[pos_] != '\r') ++pos_;
         if (pos_ >= src_.size() || src_[pos_] != '#') fail(ErrSyntax, start);
-        const auto serial = parseDateText(std::string(src_.substr(from, pos_ - from)));
+        const auto serial = parseDateText(std::string(src_.substr(from, pos_ - from)), true);
         ++pos_;
         if (!serial) fail(ErrSyntax, start);
         Token &t = push(Tok::Date, "", start);

@@ -3,6 +3,7 @@
 #include "platform/script/vbscript/VbError.h"
 #include "platform/script/vbscript/VbLexer.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace vb {
@@ -10,6 +11,9 @@ namespace {
 
 // Nesting deeper than this (brackets, operators, blocks) is refused before the stack runs out.
 constexpr int kMaxNesting = 200;
+// Expression trees are walked and freed recursively: long operator or member chains are
+// refused beyond this depth.
+constexpr int kMaxExprDepth = 2000;
 
 const std::unordered_set<std::string> &reservedWords()
 {
@@ -146,6 +150,19 @@ private:
         ~DepthGuard() { --p.depth_; }
     };
 
+    // Records the depth of a finished node; refuses trees deeper than kMaxExprDepth.
+    ExprPtr sealed(ExprPtr e)
+    {
+        int depth = 0;
+        for (const ExprPtr *child : {&e->left, &e->right})
+            if (*child) depth = std::max(depth, (*child)->depth);
+        for (const ExprPtr &arg : e->args)
+            if (arg) depth = std::max(depth, arg->depth);
+        e->depth = depth + 1;
+        if (e->depth > kMaxExprDepth) failAt(ErrOutOfStack, cur());
+        return e;
+    }
+
     ExprPtr makeExpr(ExprKind kind, const Token &at)
     {
         auto e = std::make_unique<Expr>();
@@ -173,7 +190,7 @@ private:
                 const Token &t = next();
                 auto e = makeExpr(ExprKind::Not, t);
                 e->left = binaryLevel(5);
-                return e;
+                return sealed(std::move(e));
             }
             return binaryLevel(6);
         case 6: return leftAssoc(level, {{"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne}, {"<", BinaryOp::Lt},
@@ -223,7 +240,7 @@ private:
         else if (isLiteral(*right)) e->literalSide = LiteralSide::Right;
         e->left = std::move(left);
         e->right = std::move(right);
-        return e;
+        return sealed(std::move(e));
     }
 
     ExprPtr unary()
@@ -233,13 +250,13 @@ private:
             const Token &t = next();
             auto e = makeExpr(ExprKind::Not, t);
             e->left = binaryLevel(6);
-            return e;
+            return sealed(std::move(e));
         }
         if (cur().isOp("-")) {
             const Token &t = next();
             auto e = makeExpr(ExprKind::Negate, t);
             e->left = unary();
-            return e;
+            return sealed(std::move(e));
         }
         if (acceptOp("+")) return unary();
         return power();
@@ -256,6 +273,7 @@ private:
                 right = makeExpr(ExprKind::Negate, m);
                 DepthGuard guard(*this);
                 right->left = postfix(false);
+                right = sealed(std::move(right));
             } else {
                 right = postfix(false);
             }
@@ -281,7 +299,7 @@ private:
                 auto e = makeExpr(ExprKind::Paren, t);
                 e->left = expr();
                 expectOp(")", ErrExpectedRParen);
-                return e;
+                return sealed(std::move(e));
             }
             if (t.text == ".") return withMember();
             fail(ErrExpectedExpression);
@@ -341,7 +359,7 @@ private:
                 m->key = cur().key;
                 next();
                 m->left = std::move(e);
-                e = std::move(m);
+                e = sealed(std::move(m));
             } else if (cur().isOp("(") && !(statementHead && cur().spaceBefore)) {
                 const Token &open = next();
                 auto c = makeExpr(ExprKind::Call, open);
@@ -350,7 +368,7 @@ private:
                     c->args = argumentList(true);
                     expectOp(")", ErrExpectedRParen);
                 }
-                e = std::move(c);
+                e = sealed(std::move(c));
             } else {
                 return e;
             }
@@ -506,7 +524,7 @@ private:
                 if (head->args.size() == 1 && head->args[0]) {
                     auto paren = makeExpr(ExprKind::Paren, at);
                     paren->left = std::move(head->args[0]);
-                    head->args[0] = std::move(paren);
+                    head->args[0] = sealed(std::move(paren));
                 }
             } else if (head->kind != ExprKind::Ident && head->kind != ExprKind::Member) {
                 failAt(ErrExpectedStatement, at);
@@ -518,7 +536,7 @@ private:
         auto call = makeExpr(ExprKind::Call, at);
         call->left = std::move(head);
         call->args = argumentList(false);
-        s->target = std::move(call);
+        s->target = sealed(std::move(call));
         return s;
     }
 

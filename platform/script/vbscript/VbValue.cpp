@@ -69,8 +69,25 @@ void Array::redim(const std::vector<std::int32_t> &bounds, bool preserve)
     data.assign(count, Value());
 }
 
+Array::~Array()
+{
+    // Nested arrays go one after another, not by recursion: a script may nest them deeply.
+    std::vector<std::shared_ptr<Array>> pending;
+    auto collect = [&pending](std::vector<Value> &items) {
+        for (Value &v : items)
+            if (v.arr && v.arr.use_count() == 1) pending.push_back(std::move(v.arr));
+    };
+    collect(data);
+    while (!pending.empty()) {
+        std::shared_ptr<Array> a = std::move(pending.back());
+        pending.pop_back();
+        collect(a->data);
+    }
+}
+
 std::shared_ptr<Array> Array::clone() const
 {
+    if (stackRemaining() < kStackReserve) raise(ErrOutOfStack);
     auto copy = std::make_shared<Array>();
     copy->upper = upper;
     copy->data.reserve(data.size());

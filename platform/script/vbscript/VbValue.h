@@ -113,6 +113,11 @@ struct Subscripts {
 // A VBScript array: up to 60 dimensions, lower bounds 0, elements in column order
 // (the first index runs fastest), so ReDim Preserve of the last dimension keeps them.
 struct Array {
+    Array() = default;
+    Array(const Array &) = delete;
+    Array &operator=(const Array &) = delete;
+    ~Array();
+
     std::vector<std::int32_t> upper; // upper bound of each dimension (-1: empty)
     std::vector<Value> data;
     bool fixed = false; // declared with a size by Dim: ReDim is refused
@@ -122,6 +127,7 @@ struct Array {
     Value &at(const Subscripts &indices);
     // Sets the dimensions; `preserve` keeps the elements (only the last bound may change).
     void redim(const std::vector<std::int32_t> &bounds, bool preserve);
+    // A deep copy; "Out of stack space" for arrays nested too deeply to copy.
     std::shared_ptr<Array> clone() const;
 };
 
