@@ -54,6 +54,16 @@ TEST(VbHost, CallFlagsAndArguments)
     }
 }
 
+TEST(VbHost, OnlyValuesInExpressionsGetAResultSlot)
+{
+    TTestHost *host = nullptr;
+    runScript("x = out.Add(1, 2)\nout.Print x\nout.Value = 1\nCall out.Print(x)\ny = out.Count", &host);
+    ASSERT_EQ(host->calls.size(), 5u);
+    const bool expected[] = {true, false, false, false, true};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(host->calls[i].resultSlot, expected[i]) << i;
+    host->Release();
+}
+
 TEST(VbHost, NamesGoAsWrittenAndUnknownNamesGiveNull)
 {
     TTestHost *host = nullptr;

@@ -36,7 +36,7 @@ TTestHost::~TTestHost()
 
 HRESULT TTestHost::invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result, UINT *argErr)
 {
-    Call c{id, flags, params->cArgs, params->cNamedArgs, {}};
+    Call c{id, flags, params->cArgs, params->cNamedArgs, {}, result != nullptr};
     for (UINT i = 0; i < params->cArgs; ++i) c.values.push_back(scriptText(params->rgvarg[i]));
     calls.push_back(c);
     return ScriptClass<TTestHost>::invokeMember(id, flags, params, result, argErr);

@@ -21,6 +21,7 @@ public:
         UINT args;
         UINT named;
         std::vector<std::string> values; // the arguments as rgvarg holds them (last first)
+        bool resultSlot;                 // the caller gave a result VARIANT
     };
 
     TTestHost();

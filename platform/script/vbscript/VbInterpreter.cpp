@@ -1050,7 +1050,8 @@ Value Interp::hostCall(IDispatch *object, const std::string &name, WORD flags, A
     VARIANT result;
     EXCEPINFO ex;
     UINT argErr = 0;
-    const HRESULT hr = object->Invoke(id, kNullIid, 0, flags, &params, isPut ? nullptr : &result, &ex, &argErr);
+    // Assignments and call statements give the host no result slot.
+    const HRESULT hr = object->Invoke(id, kNullIid, 0, flags, &params, isPut || !wantResult ? nullptr : &result, &ex, &argErr);
     if (FAILED(hr)) {
         VariantClear(&result);
         raiseHostError(hr, ex, name);
@@ -1063,7 +1064,6 @@ Value Interp::hostCall(IDispatch *object, const std::string &name, WORD flags, A
         throw;
     }
     VariantClear(&result);
-    (void)wantResult;
     return out;
 }
 
