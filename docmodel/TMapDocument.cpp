@@ -1,5 +1,6 @@
 #include "docmodel/TMapDocument.h"
 
+#include "docmodel/BlockStream.h"
 #include "docmodel/Chunk.h"
 #include "docmodel/DocMessages.h"
 #include "docmodel/TMapCommLevels.h"
@@ -8,10 +9,9 @@
 #include "docmodel/TMapPages.h"
 #include "platform/text/Cp1251.h"
 
-#include <new>
-#include <stdexcept>
+#include <QFile>
+
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -26,21 +26,11 @@ std::string loadErrorText(int error)
     }
 }
 
-// The bytes of a whole file; none when it cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const QString &fileName)
+// The bytes of a whole file; false when it cannot be opened or read.
+bool readWholeFile(const QString &fileName, BlockStream &out)
 {
-    auto file = FileStream::openForReading(fileName);
-    if (!file) return std::nullopt;
-    try {
-        std::vector<std::uint8_t> bytes(size_t(file->size()));
-        if (file->read(bytes.data(), std::int64_t(bytes.size())) != std::int64_t(bytes.size()))
-            return std::nullopt;
-        return bytes;
-    } catch (const std::bad_alloc &) {
-        return std::nullopt;
-    } catch (const std::length_error &) {
-        return std::nullopt;
-    }
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && out.appendFrom(file);
 }
 
 // Every mark whose GUID value is empty gets a new one.
@@ -125,12 +115,11 @@ int TMapDocument::SaveToFile(const QString &fileName) const
 {
     // The file is written in one piece from memory: the chunk writers patch lengths
     // behind them, which a file would have to seek back for.
-    MemoryStream memory;
+    BlockStream memory;
     if (SaveToStream(memory, 0) == 0) return SaveWriteFailed;
     auto file = FileStream::createForWriting(fileName);
     if (!file) return SaveCannotCreate;
-    const auto &bytes = memory.bytes();
-    if (!file->write(bytes.data(), std::int64_t(bytes.size())) || !file->commit()) return SaveWriteFailed;
+    if (!memory.writeTo(*file) || !file->commit()) return SaveWriteFailed;
     return SaveOk;
 }
 
@@ -138,8 +127,8 @@ int TMapDocument::SaveToFile(const QString &fileName) const
 
 int TMapDocument::Open(const QString &fileName)
 {
-    if (auto bytes = readWholeFile(fileName)) {
-        MemoryStream memory(std::move(*bytes));
+    BlockStream memory;
+    if (readWholeFile(fileName, memory)) {
         lastLoadError_ = LoadOk;
         LoadFromStream(memory, 0);
     } else {

@@ -37,6 +37,14 @@ struct MapPoint {
     std::int32_t y = 0;
 };
 
+// A rectangle in map points, right and bottom outside it.
+struct MapRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
 struct MapBounds {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -55,6 +63,10 @@ public:
     static constexpr std::int32_t FallbackRadius = 6300000;
     // Fixed schema IDs.
     enum : std::int32_t { PageKey = 0, PageName = 1, AdjustmentX = 2, AdjustmentY = 3 };
+    // The grid: a line every GridStep map points; the low byte of GridLabels non-zero
+    // draws labels, its second byte 1 gives them in degrees (0 in kilometres).
+    static constexpr std::int32_t GridStep = 100;
+    static constexpr std::uint32_t GridLabels = 258;
 
     // The document is not counted.
     explicit TMapPage(TMapDocument *document, std::int32_t radius = DefaultRadius,
@@ -85,6 +97,11 @@ public:
     TParams *schema() const { return schema_; }
     TObjectParam *values() const { return values_; }
     void EnsureDefaultParams();
+
+    // The selection frame the map editor drags, and whether a drag is going on (its
+    // handles are drawn only when not).
+    MapRect SelectionFrame;
+    bool FrameArmed = false;
 
     std::uint32_t get_BGColor() const { return bgColor_; }
     void set_BGColor(std::uint32_t color) { bgColor_ = color; }

@@ -395,6 +395,7 @@ TEST(DocumentFile, OpenShowsTheLoadErrors)
         const char *message;
     } cases[] = {
         {dir.filePath("missing.vmd"), 1, "Ошибка открытия файла"},
+        {dir.path(), 1, "Ошибка открытия файла"},
         {write("magic.vmd", badMagic), 2, "Неизвестный формат файла"},
         {write("v5.vmd", header(5)), 3, "Неподдерживаемая версия файла"},
         {write("cut.vmd", cut), 2, "Неизвестный формат файла"},
