@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -82,6 +83,21 @@ TEST(VbHost, ErrorsFromTheHost)
     EXPECT_EQ(runScript("On Error Resume Next\nout.Count = 1\nout.Print Err.Number"), "450");
     EXPECT_EQ(runScript("out.Print Array(1)"), "error 13: Type mismatch: 'Print' @1");
     EXPECT_EQ(runScript("out = 1"), "error 501: Illegal assignment: 'out' @1");
+}
+
+TEST(VbHost, HostValuesOfEveryTypeConvert)
+{
+    const struct {
+        VARIANT v;
+        const char *text;
+    } cases[] = {
+        {[] { VARIANT v; v.vt = VT_DATE; v.date = 1e300; return v; }(), "31.12.9999 23:59:59"},
+        {[] { VARIANT v; v.vt = VT_DATE; v.date = std::nan(""); return v; }(), "30.12.1899"},
+        {[] { VARIANT v; v.vt = VT_UI4; v.ulVal = 4000000000u; return v; }(), "4000000000"},
+        {[] { VARIANT v; v.vt = VT_BOOL; v.boolVal = 1; return v; }(), "True"},
+        {[] { VARIANT v; v.vt = VT_NULL; return v; }(), ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(scriptText(c.v), c.text);
 }
 
 TEST(VbHost, ReturnedObjectsAreReleasedWithTheirVariables)

@@ -530,7 +530,7 @@ Value fnDateAdd(Interp &, Values &a)
     const double n = roundHalfEven(toDouble(a[1]));
     if (a[2].isNull()) return a[2];
     const double d = dateArg(a[2]);
-    if (std::fabs(n) > 4e6) raise(ErrInvalidCall);
+    if (!(std::fabs(n) <= 4e6)) raise(ErrInvalidCall);
     auto addMonths = [&](std::int64_t months) {
         const DateParts p = splitDate(d);
         std::int64_t total = std::int64_t(p.year) * 12 + (p.month - 1) + months;
@@ -674,7 +674,7 @@ std::string fixedText(double x, int digits, bool leadingZero, bool groups)
     // Halves round away from zero, as the number formats do.
     const double scale = std::pow(10.0, digits);
     const double rounded = std::fabs(x) * scale < 1e17 ? std::round(std::fabs(x) * scale) / scale : std::fabs(x);
-    char buf[400];
+    char buf[512]; // 1e300 with 99 decimals fits
     std::snprintf(buf, sizeof buf, "%.*f", digits, rounded);
     std::string s = buf;
     std::string intPart = s.substr(0, s.find('.')), frac = s.find('.') == std::string::npos ? "" : s.substr(s.find('.') + 1);

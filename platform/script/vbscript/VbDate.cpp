@@ -46,13 +46,10 @@ QTime qtimeOf(const DateParts &p) { return QTime(p.hour, p.minute, p.second); }
 
 } // namespace
 
-bool isValidSerial(double serial)
-{
-    return std::isfinite(serial) && serial >= kMinDate - 1 && serial <= kMaxDate + 1;
-}
-
 DateParts splitDate(double serial)
 {
+    if (!(serial >= kMinDate)) serial = std::isnan(serial) ? 0 : kMinDate;
+    if (serial > kMaxDate) serial = kMaxDate;
     double days = std::trunc(serial);
     double frac = std::fabs(serial - days);
     std::int64_t seconds = std::llround(frac * 86400.0);

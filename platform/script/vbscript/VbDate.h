@@ -17,8 +17,8 @@ struct DateParts {
 constexpr double kMinDate = -657434.0;      // 1 January 100
 constexpr double kMaxDate = 2958465.99999;  // 31 December 9999, 23:59:59
 
-bool isValidSerial(double serial);
-// Rounds to the second. The serial must be valid.
+// Rounds to the second. Serials outside the years 100..9999 (a host may send any DATE)
+// are taken at the nearest end of the range.
 DateParts splitDate(double serial);
 // DateSerial: months and days outside their range carry into the next unit. Empty outside
 // the years 100..9999.

@@ -34,7 +34,6 @@ enum ErrorCode : std::int32_t {
     ErrElementNotFound = 32811,
 
     ErrSyntax = 1002,
-    ErrExpectedColon = 1003,
     ErrExpectedLParen = 1005,
     ErrExpectedRParen = 1006,
     ErrExpectedIdentifier = 1010,
@@ -54,7 +53,6 @@ enum ErrorCode : std::int32_t {
     ErrExpectedStatement = 1024,
     ErrExpectedEndOfStatement = 1025,
     ErrExpectedInteger = 1026,
-    ErrExpectedWhileUntil = 1027,
     ErrExpectedWith = 1029,
     ErrIdentifierTooLong = 1030,
     ErrInvalidNumber = 1031,
@@ -66,7 +64,6 @@ enum ErrorCode : std::int32_t {
     ErrInvalidForVariable = 1040,
     ErrNameRedefined = 1041,
     ErrParenthesesOnSub = 1044,
-    ErrExpectedLiteral = 1045,
     ErrExpectedIn = 1046,
     ErrExpectedClass = 1047,
     ErrExpectedLetSetGet = 1049,

@@ -472,9 +472,14 @@ Value arithmetic(BinaryOp op, const Value &a, const Value &b)
         case BinaryOp::Mul: return fitInteger(x * y, rank);
         case BinaryOp::Mod: case BinaryOp::IntDiv: {
             if (y == 0) raise(ErrDivisionByZero);
-            const Value v = fitInteger(op == BinaryOp::Mod ? x % y : x / y, rank);
-            if (v.type == Type::Double) raise(ErrOverflow);
-            return v;
+            if (y == -1) { // the one quotient that leaves 32 bits
+                if (op == BinaryOp::Mod) return fitInteger(0, rank);
+                const Value v = fitInteger(-x, rank);
+                if (v.type == Type::Double) raise(ErrOverflow);
+                return v;
+            }
+            const std::int32_t xi = a.i, yi = b.i; // 32-bit division is much faster
+            return fitInteger(op == BinaryOp::Mod ? xi % yi : xi / yi, rank);
         }
         default: break;
         }
