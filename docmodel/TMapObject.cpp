@@ -516,11 +516,12 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
         r.readInt32(rows);
         r.readUInt32(color);
         readCaption(r);
-        const std::int64_t stored = std::int64_t(words) * rows * 4;
-        if (!r.ok() || words < 0 || rows < 0 || stored > r.bytesLeft()) {
+        // Compared as words against the words left, so that no stored count can overflow.
+        if (!r.ok() || words < 0 || rows < 0 || std::int64_t(words) * rows > r.bytesLeft() / 4) {
             r.stop();
             break;
         }
+        const std::int64_t stored = std::int64_t(words) * rows * 4;
         // Bits stored in another geometry than the size gives are skipped: the object
         // keeps no raster rather than a misread one.
         const bool fits = width >= 1 && height >= 1 && words == (std::int64_t(width) + 31) / 32 &&

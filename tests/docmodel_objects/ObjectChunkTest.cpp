@@ -203,6 +203,7 @@ TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothing)
     } cases[] = {
         {"geometry far beyond the body", 0x7FFFFFFF, 0x7FFFFFFF, 0x04000000, 0x7FFFFFFF, false},
         {"rows times words overflowing 32 bits", 64, 0x40000001, 2, 0x40000001, false},
+        {"words times rows in bytes overflowing 64 bits", 64, 2, 0x62626262, 0x62626262, false},
         {"negative counts", 33, 2, -2, -2, false},
         {"stored words other than the size gives", 33, 2, 1, 4, true},
         {"a huge size whose stored words fit", 0x7FFFFFFF, 0x7FFFFFFF, 2, 2, true},
