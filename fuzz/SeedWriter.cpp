@@ -2,9 +2,11 @@
 // the seeds are what the program itself saves. Usage: fuzz_seed_writer <corpus folder>.
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObject.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gdi/Bmp.h"
 #include "scriptbase/TXUMABitmap.h"
 #include "scriptbase/VariantHelpers.h"
 
@@ -80,6 +82,103 @@ void writeMarks(const fs::path &dir)
     save(dir / "marks" / "figures-and-values.bin", out.bytes());
 }
 
+void writeMapObjects(const fs::path &dir)
+{
+    auto schema = ComPtr<TParams>::adopt(new TParams);
+    schema->Add(0, "ObjectKey", ptString, "");
+    schema->Add(1, "ObjectName", ptString, "");
+    schema->Add(2, "Caption", ptString, "");
+    const char *names[] = {"raster", "polyline", "library-mark", "multi-state"};
+    for (std::int32_t type = 0; type < 4; ++type) {
+        auto object = ComPtr<TMapObject>::adopt(new TMapObject(nullptr, schema.get(), type, nullptr));
+        object->EnsureParamValues();
+        object->values()->SetValue(1, names[type]);
+        object->set_Color(0x00336699);
+        object->captionDx = 4;
+        object->captionAngle = 450;
+        switch (type) {
+        case TMapObject::Raster:
+            object->AllocRaster(40, 6);
+            object->RasterLine(0, 0, 39, 5);
+            object->RasterRectangle(2, 1, 10, 4);
+            break;
+        case TMapObject::Polyline:
+            object->AddTop(10, 10);
+            object->AddTop(200, -40);
+            object->AddTop(-5, 300);
+            break;
+        case TMapObject::LibraryMark:
+            object->SetPosition(100, 200);
+            object->set_MarkIndex(1);
+            break;
+        case TMapObject::MultiState: {
+            TMapMark *state = object->stateMarks()->get_Items(object->stateMarks()->Add());
+            state->AddFigure(ftRectangle, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0xFF, 1);
+            object->SetPosition(-50, 60);
+            object->set_Color(0x01000000);
+            break;
+        }
+        }
+        MemoryStream out;
+        object->WriteChunk(out, 0);
+        save(dir / "map_object" / (std::string(names[type]) + ".bin"), out.bytes());
+    }
+}
+
+// Little-endian fields of a hand-made BMP file.
+struct BmpBytes {
+    std::string bytes;
+    BmpBytes &u16(std::uint32_t v) { bytes += char(v & 0xFF); bytes += char(v >> 8 & 0xFF); return *this; }
+    BmpBytes &u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    BmpBytes &raw(std::initializer_list<int> values) { for (int b : values) bytes += char(b); return *this; }
+};
+
+// A file with an info header of 40 bytes (12 for the core form), then `rest` (masks,
+// palette and pixels), whose pixels start `pixelOffset` bytes into `rest`.
+std::vector<std::uint8_t> bmpFile(std::uint32_t headerSize, std::int32_t width, std::int32_t height,
+                                  int bpp, std::uint32_t compression, std::uint32_t colorsUsed,
+                                  std::size_t pixelOffset, const std::string &rest)
+{
+    BmpBytes info;
+    info.u32(headerSize);
+    if (headerSize == 12) {
+        info.u16(std::uint32_t(width)).u16(std::uint32_t(height)).u16(1).u16(std::uint32_t(bpp));
+    } else {
+        info.u32(std::uint32_t(width)).u32(std::uint32_t(height)).u16(1).u16(std::uint32_t(bpp));
+        info.u32(compression).u32(std::uint32_t(rest.size() - pixelOffset)).u32(0).u32(0);
+        info.u32(colorsUsed).u32(0);
+    }
+    BmpBytes file;
+    file.raw({'B', 'M'}).u32(std::uint32_t(14 + info.bytes.size() + rest.size())).u32(0);
+    file.u32(std::uint32_t(14 + info.bytes.size() + pixelOffset));
+    const std::string all = file.bytes + info.bytes + rest;
+    return std::vector<std::uint8_t>(all.begin(), all.end());
+}
+
+void writeBitmaps(const fs::path &dir)
+{
+    const fs::path bmp = dir / "bmp";
+    QImage image(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(x * 50, y * 100, 30));
+    const std::string written = gdi::WriteBmp(image);
+    save(bmp / "rgb24.bmp", std::vector<std::uint8_t>(written.begin(), written.end()));
+
+    const BmpBytes twoColours = BmpBytes().raw({0, 0, 0, 0, 255, 255, 255, 0});
+    save(bmp / "mono.bmp", bmpFile(40, 9, 2, 1, 0, 2, 8,
+                                   twoColours.bytes + BmpBytes().raw({0xA5, 0x80, 0, 0, 0x5A, 0, 0, 0}).bytes));
+    const BmpBytes palette16 = BmpBytes().raw({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});
+    save(bmp / "rle4.bmp", bmpFile(40, 6, 2, 4, 2, 3, 12,
+                                   palette16.bytes + BmpBytes().raw({4, 0x12, 0, 0, 0, 3, 0x01, 0x20, 0, 0, 1}).bytes));
+    save(bmp / "rle8.bmp", bmpFile(40, 4, 3, 8, 1, 3, 12,
+                                   palette16.bytes + BmpBytes().raw({2, 1, 2, 2, 0, 0, 0, 2, 1, 0, 0, 4, 0, 1, 2, 0, 0, 0, 0, 1}).bytes));
+    const BmpBytes masks565 = BmpBytes().u32(0xF800).u32(0x07E0).u32(0x001F);
+    save(bmp / "bitfields16.bmp", bmpFile(40, 2, 2, 16, 3, 0, 12,
+                                          masks565.bytes + BmpBytes().u16(0xF800).u16(0x07E0).u16(0x001F).u16(0xFFFF).bytes));
+    save(bmp / "core24.bmp", bmpFile(12, 1, 1, 24, 0, 0, 0, BmpBytes().raw({1, 2, 3, 0}).bytes));
+    save(bmp / "top-down32.bmp", bmpFile(40, 2, -1, 32, 0, 0, 0, BmpBytes().u32(0x00FF0000).u32(0x0000FF00).bytes));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,5 +190,7 @@ int main(int argc, char **argv)
     const fs::path dir = argv[1];
     writeParams(dir);
     writeMarks(dir);
+    writeMapObjects(dir);
+    writeBitmaps(dir);
     return 0;
 }

@@ -1,0 +1,1 @@
+(1 + 2) * Len("x") & Chr(65) Is Nothing
