@@ -1,42 +1,9 @@
 // The command-line script runner, run as a program on small script files.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "QpScriptRunner.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-class QpScriptTest : public ::testing::Test {
-protected:
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
-
-    Outcome run(const QStringList &args)
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(QPSCRIPT_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QTemporaryDir dir;
-};
+using QpScriptTest = QpScriptRunner;
 
 TEST_F(QpScriptTest, AddsTheFilesInOrderThenRunsMain)
 {

@@ -1,9 +1,14 @@
-// qpscript FILE...: adds each file's code to one Script Control in order, then runs "Main" when
-// the code defines it. The language comes from the files' extension (".js" JScript, ".vbs"
-// VBScript) unless --lang names it. Scripts reach one host object, WScript. Errors go to
-// standard error as "file:line:column: number: description" and make the exit code non-zero.
+// qpscript [--lang L] [--document DOC] [--save OUT] FILE...: adds each file's code to one
+// Script Control in order, then runs "Main" when the code defines it. The language comes from
+// the files' extension (".js" JScript, ".vbs" VBScript) unless --lang names it. Scripts reach
+// the host object WScript and, with --document, the map document DOC ("-" for a new one) as
+// Document; --save writes the document to OUT after the scripts ran without an error. Errors
+// go to standard error as "file:line:column: number: description" and make the exit code
+// non-zero.
 #include "TWScript.h"
 
+#include "docmodel/DocMessages.h"
+#include "docmodel/TMapDocument.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/text/Cp1251.h"
 
@@ -13,11 +18,41 @@
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr int kScriptFailed = 1;
 constexpr int kBadUsage = 2;
+constexpr int kSaveFailed = 3;
+
+const char kUsage[] = "usage: qpscript [--lang JScript|VBScript] [--document FILE|-] [--save OUT] FILE...";
+
+struct Options {
+    QString language;
+    QString document; // empty: no document; "-": a new one
+    QString save;
+    QStringList scripts;
+};
+
+// The options come first, each with its value; the script files follow.
+std::optional<Options> parseOptions(QStringList args)
+{
+    Options options;
+    while (!args.isEmpty() && args[0].startsWith(u"--")) {
+        if (args.size() < 2) return std::nullopt;
+        QString *value = args[0] == u"--lang"       ? &options.language
+                         : args[0] == u"--document" ? &options.document
+                         : args[0] == u"--save"     ? &options.save
+                                                    : nullptr;
+        if (!value || !value->isEmpty() || args[1].isEmpty()) return std::nullopt;
+        *value = args[1];
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || (!options.save.isEmpty() && options.document.isEmpty())) return std::nullopt;
+    options.scripts = args;
+    return options;
+}
 
 void printLine(std::FILE *to, const QString &text)
 {
@@ -60,16 +95,13 @@ void printError(const QString &file, script::ScriptControlError &error)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString language;
-    if (args.size() >= 2 && args[0] == u"--lang") {
-        language = args[1];
-        args = args.mid(2);
-    }
-    if (args.isEmpty()) {
-        printLine(stderr, QStringLiteral("usage: qpscript [--lang JScript|VBScript] FILE..."));
+    const std::optional<Options> options = parseOptions(app.arguments().mid(1));
+    if (!options) {
+        printLine(stderr, QString::fromLatin1(kUsage));
         return kBadUsage;
     }
+    const QStringList &args = options->scripts;
+    QString language = options->language;
     if (language.isEmpty()) {
         for (const QString &path : args) {
             const QString own = languageOf(path);
@@ -92,7 +124,26 @@ int main(int argc, char **argv)
     auto *wscript = new TWScript(stdout, [&control] { control.Stop(); });
     control.AddObject("WScript", wscript);
 
+    TMapDocument *document = nullptr;
+    if (!options->document.isEmpty()) {
+        document = new TMapDocument;
+        if (options->document != u"-") {
+            SetMessageSink([&](std::string_view text) {
+                printLine(stderr, QStringLiteral("%1: %2").arg(options->document, cp1251::toQString(text)));
+            });
+            const int error = document->Open(options->document);
+            SetMessageSink({});
+            if (error != TMapDocument::LoadOk) {
+                document->Release();
+                wscript->Release();
+                return kBadUsage;
+            }
+        }
+        control.AddObject("Document", document);
+    }
+
     int status = 0;
+    bool scriptFailed = false;
     const auto finish = [&](bool ok, const QString &file) {
         if (wscript->quitCode()) {
             status = *wscript->quitCode();
@@ -101,6 +152,7 @@ int main(int argc, char **argv)
         if (!ok) {
             printError(file, control.Error());
             status = kScriptFailed;
+            scriptFailed = true;
         }
         return !ok;
     };
@@ -110,7 +162,7 @@ int main(int argc, char **argv)
         if (!readScript(path, code)) {
             printLine(stderr, QStringLiteral("%1: cannot read the file").arg(path));
             status = kBadUsage;
-            done = true;
+            scriptFailed = done = true;
             break;
         }
         if ((done = finish(control.AddCode(code), path))) break;
@@ -120,6 +172,15 @@ int main(int argc, char **argv)
         const int block = control.Error().Block();
         finish(ok, block >= 0 && block < args.size() ? args[block] : QStringLiteral("Main"));
     }
+    if (document && !options->save.isEmpty()) {
+        if (scriptFailed) {
+            printLine(stderr, QStringLiteral("%1: not saved: the scripts failed").arg(options->save));
+        } else if (document->SaveToFile(options->save) != TMapDocument::SaveOk) {
+            printLine(stderr, QStringLiteral("%1: cannot save the document").arg(options->save));
+            status = kSaveFailed;
+        }
+    }
+    if (document) document->Release();
     wscript->Release();
     return status;
 }
