@@ -4,7 +4,6 @@
 #include "docmodel/LittleEndian.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
-#include "docmodel/ScriptResults.h"
 #include "platform/text/Numeric.h"
 #include "scriptbase/VariantHelpers.h"
 
@@ -735,7 +734,7 @@ void TMapObject::GetTopCoordMember(Invocation &call)
 {
     std::int32_t x = 0, y = 0;
     if (!GetTopCoord(call.intArg(0), x, y)) return;
-    ReturnFieldsFrom(call, 1, {{"X", x}, {"Y", y}});
+    call.returnFields({{"X", x}, {"Y", y}}, 1);
 }
 
 void TMapObject::MoveMember(Invocation &call)

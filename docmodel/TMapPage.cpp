@@ -1,7 +1,6 @@
 #include "docmodel/TMapPage.h"
 
 #include "docmodel/Chunk.h"
-#include "docmodel/ScriptResults.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapLayersEdit.h"
@@ -299,12 +298,12 @@ void TMapPage::Scale(Invocation &call)
 void TMapPage::GetSizeMember(Invocation &call)
 {
     const MapBounds b = GetSize();
-    ReturnFieldsFrom(call, 0, {{"X", b.x}, {"Y", b.y}, {"Width", b.width}, {"Height", b.height}});
+    call.returnFields({{"X", b.x}, {"Y", b.y}, {"Width", b.width}, {"Height", b.height}});
 }
 
 void TMapPage::GetViewCoordMember(Invocation &call)
 {
-    ReturnFieldsFrom(call, 0, {{"XCoord", viewOrigin_.x}, {"YCoord", viewOrigin_.y}});
+    call.returnFields({{"XCoord", viewOrigin_.x}, {"YCoord", viewOrigin_.y}});
 }
 
 void TMapPage::SetViewCoordMember(Invocation &call)
@@ -315,13 +314,13 @@ void TMapPage::SetViewCoordMember(Invocation &call)
 void TMapPage::GeoToLinearCoordMember(Invocation &call)
 {
     const MapPoint p = GeoToLinearCoord(num::single(call.doubleArg(0)), num::single(call.doubleArg(1)));
-    ReturnFieldsFrom(call, 2, {{"X", p.x}, {"Y", p.y}});
+    call.returnFields({{"X", p.x}, {"Y", p.y}}, 2);
 }
 
 void TMapPage::LinearToGeoCoordMember(Invocation &call)
 {
     const GeoPoint g = LinearToGeoCoord(call.intArg(0), call.intArg(1), 1.0, 1.0);
-    ReturnFieldsFrom(call, 2, {{"Lat", double(g.lat)}, {"Lon", double(g.lon)}});
+    call.returnFields({{"Lat", double(g.lat)}, {"Lon", double(g.lon)}}, 2);
 }
 
 void TMapPage::GetXCoord(Invocation &call)

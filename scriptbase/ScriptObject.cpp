@@ -154,10 +154,10 @@ void Invocation::returnChild(IDispatch *child)
     VariantFromDispatch(result_, ref);
 }
 
-void Invocation::returnFields(std::initializer_list<ResultField> fields)
+void Invocation::returnFields(std::initializer_list<ResultField> fields, int firstArg)
 {
     const int count = params_ ? int(params_->cArgs) : 0;
-    int n = 0;
+    int n = std::max(firstArg, 0);
     for (const ResultField &f : fields) {
         if (n >= count) break;
         VariantFromValue(&params_->rgvarg[count - 1 - n], f.value);

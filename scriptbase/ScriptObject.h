@@ -115,9 +115,9 @@ public:
     // A copy of a stored VARIANT.
     void returnCopy(const VARIANT &value);
     // A multi-value result: each value is written back into the caller's argument that
-    // names it (first value into the first script argument, as far as there are
-    // arguments), and the result becomes a record of the named fields.
-    void returnFields(std::initializer_list<ResultField> fields);
+    // names it (the first value into script argument `firstArg`, the next into the one after
+    // it, as far as there are arguments), and the result becomes a record of the fields.
+    void returnFields(std::initializer_list<ResultField> fields, int firstArg = 0);
 
     // Ends the call with an error code instead of S_OK (the result is left null). For
     // DISP_E_BADPARAMCOUNT and DISP_E_TYPEMISMATCH the argument-error index receives the

@@ -42,6 +42,7 @@ private:
     void DeleteLayer(Invocation &call) { layers.remove(call.intArg(0)); }
     void Raw(Invocation &call) { call.returnCopy(call.variantArg(0)); }
     void GetTopCoord(Invocation &call) { call.returnFields({{"X", 10}, {"Y", std::string("y")}}); }
+    void Convert(Invocation &call) { call.returnFields({{"Lat", 1.5}, {"Lon", 2.5}}, 2); }
 };
 
 class TTestLayer : public ScriptClass<TTestLayer> {
@@ -82,6 +83,7 @@ std::span<const Member<TTestMap>> TTestMap::members()
         {7, "DeleteLayer", MemberKind::Method, "i", &TTestMap::DeleteLayer},
         {8, "Raw", MemberKind::Any, "v", &TTestMap::Raw},
         {9, "GetTopCoord", MemberKind::Method, "vv", &TTestMap::GetTopCoord},
+        {10, "Convert", MemberKind::Method, "vvv", &TTestMap::Convert},
     };
     return table;
 }
@@ -264,6 +266,17 @@ TEST_F(ScriptObjectTest, MultiValueResultsWriteBackAndReturnARecord)
     EXPECT_EQ(x.result.lVal, 10);
     Call y(record, "Y", kGet, {});
     EXPECT_EQ(y.result.vt, VT_BSTR);
+
+    // Values may start at a later argument: the ones before it keep what the caller passed,
+    // and values beyond the last argument reach only the record.
+    Call later(map, "Convert", kMethod, {I4(7), I4(8), I4(0)});
+    EXPECT_EQ(later.scriptArg(0).lVal, 7);
+    EXPECT_EQ(later.scriptArg(1).lVal, 8);
+    ASSERT_EQ(later.scriptArg(2).vt, VT_R8);
+    EXPECT_DOUBLE_EQ(later.scriptArg(2).dblVal, 1.5);
+    ASSERT_EQ(later.result.vt, VT_DISPATCH);
+    Call lon(later.result.pdispVal, "Lon", kGet, {});
+    EXPECT_DOUBLE_EQ(lon.result.dblVal, 2.5);
 
     // Without a result slot only the arguments are written.
     Call noSlot(map, "GetTopCoord", kMethod, {Text("a"), I4(0)}, false);
