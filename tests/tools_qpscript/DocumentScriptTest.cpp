@@ -22,6 +22,15 @@ struct Scripts {
     const char *vbscript;
 };
 
+// How each engine reports a member's DISP_E_TYPEMISMATCH and DISP_E_BADPARAMCOUNT to the
+// script: JScript gives the HRESULT as the error's number, VBScript its own error numbers.
+struct ErrorNumbers {
+    const char *mismatch;
+    const char *badCount;
+};
+constexpr ErrorNumbers kJScriptErrors{"-2147352571", "-2147352562"};
+constexpr ErrorNumbers kVBScriptErrors{"13", "450"};
+
 // Holds the document's first reference.
 struct DocumentRef {
     TMapDocument *doc = new TMapDocument;
@@ -32,18 +41,27 @@ struct DocumentRef {
 class DocumentScriptTest : public QpScriptRunner {
 protected:
     // Runs the script of each language with `args` before the script file; both must succeed
-    // and print `expected`. `before` and `after` run around each language's run (to make the
+    // and print `expected`, where "{mismatch}" and "{badcount}" stand for the engine's error
+    // numbers. `before` and `after` run around each language's run (to make the
     // document it opens and to check what it saved).
     void runBoth(const Scripts &scripts, const QStringList &args, const QString &expected,
                  const std::function<void()> &after = {}, const std::function<void()> &before = {})
     {
-        for (const auto &[name, code] : {std::pair{"script.js", scripts.jscript}, std::pair{"script.vbs", scripts.vbscript}}) {
-            SCOPED_TRACE(name);
+        const struct {
+            const char *file;
+            const char *code;
+            ErrorNumbers errors;
+        } languages[] = {{"script.js", scripts.jscript, kJScriptErrors}, {"script.vbs", scripts.vbscript, kVBScriptErrors}};
+        for (const auto &language : languages) {
+            SCOPED_TRACE(language.file);
             if (before) before();
-            write(name, code);
-            const Outcome o = run(args + QStringList{name});
+            write(language.file, language.code);
+            const Outcome o = run(args + QStringList{language.file});
             EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-            EXPECT_EQ(o.out, expected);
+            QString wanted = expected;
+            wanted.replace(QStringLiteral("{mismatch}"), QLatin1String(language.errors.mismatch))
+                .replace(QStringLiteral("{badcount}"), QLatin1String(language.errors.badCount));
+            EXPECT_EQ(o.out, wanted);
             EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
             if (after) after();
         }
@@ -152,6 +170,206 @@ page.Map.Add
     };
     runBoth(edit, {"--document", path, "--save", path}, QStringLiteral("Район 1 1 637103200\n"), checkSaved,
             makeDocument);
+}
+
+TEST_F(DocumentScriptTest, ArgumentsConvertAsTheMemberTablesSay)
+{
+    // Reals for integers truncate toward zero (-0.9 is page 0); texts and booleans for numbers
+    // are type mismatches, before anything changes; puts that do not convert change nothing;
+    // a value put renders its value as text; a wrong argument count fails the call.
+    const Scripts conversions{
+        R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
+var pages = Document.Pages;
+WScript.Echo(pages.Add(637103200.9, 250.9), pages.Add(637103200, 100));
+var p = pages.Page(0.9);
+WScript.Echo(p.Radius, p.Discret, pages.Page(-0.9).Discret, pages.Page(1.99).Discret);
+pages.CurrentPage = 0.7;
+WScript.Echo(pages.CurrentPage);
+pages.CurrentPage = "1";
+WScript.Echo(pages.CurrentPage);
+p.Scale = 150.9;
+p.BGColor = 255.5;
+WScript.Echo(p.Scale, p.BGColor);
+p.Scale = "200";
+p.BGColor = "red";
+WScript.Echo(p.Scale, p.BGColor);
+WScript.Echo(outcome(function () { pages.Delete("0"); }), pages.Count);
+WScript.Echo(outcome(function () { pages.Page(true); }));
+WScript.Echo(outcome(function () { p.SetViewCoord(10, "20"); }));
+WScript.Echo(outcome(function () { pages.Add(637103200); }), pages.Count);
+WScript.Echo(outcome(function () { pages.Page(0, 1); }));
+var values = Document.Params;
+values.Value(1) = 42;
+values.Value("Autor") = true;
+values.Value(1000001.9) = null;
+WScript.Echo(values.Value("Map name"), values.Value(2.9), values.Value("DocType"));
+var marks = Document.CommMarks;
+var mark = marks.Items(marks.Add());
+WScript.Echo(mark.AddFigure(1, 0.9, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1),
+             mark.AddFigure(1, "0", 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.FiguresCount);
+)",
+        R"(Set pages = Document.Pages
+WScript.Echo pages.Add(637103200.9, 250.9), pages.Add(637103200, 100)
+Set p = pages.Page(0.9)
+WScript.Echo p.Radius, p.Discret, pages.Page(-0.9).Discret, pages.Page(1.99).Discret
+pages.CurrentPage = 0.7
+WScript.Echo pages.CurrentPage
+pages.CurrentPage = "1"
+WScript.Echo pages.CurrentPage
+p.Scale = 150.9
+p.BGColor = 255.5
+WScript.Echo p.Scale, p.BGColor
+p.Scale = "200"
+p.BGColor = "red"
+WScript.Echo p.Scale, p.BGColor
+On Error Resume Next
+pages.Delete "0"
+WScript.Echo "error " & Err.Number, pages.Count : Err.Clear
+x = pages.Page(True)
+WScript.Echo "error " & Err.Number : Err.Clear
+p.SetViewCoord 10, "20"
+WScript.Echo "error " & Err.Number : Err.Clear
+pages.Add 637103200
+WScript.Echo "error " & Err.Number, pages.Count : Err.Clear
+x = pages.Page(0, 1)
+WScript.Echo "error " & Err.Number : Err.Clear
+On Error Goto 0
+Set values = Document.Params
+values.Value(1) = 42
+values.Value("Autor") = True
+values.Value(1000001.9) = Null
+WScript.Echo values.Value("Map name"), values.Value(2.9), values.Value("DocType")
+Set marks = Document.CommMarks
+Set mark = marks.Items(marks.Add())
+WScript.Echo mark.AddFigure(1, 0.9, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.AddFigure(1, "0", 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.FiguresCount
+)"};
+    runBoth(conversions, {"--document", "-"},
+            "0 1\n637103200 250 250 100\n0\n0\n150 255\n150 255\n"
+            "error {mismatch} 2\nerror {mismatch}\nerror {mismatch}\nerror {badcount} 2\nerror {badcount}\n"
+            "42 true null\n0 -1 1\n");
+}
+
+TEST_F(DocumentScriptTest, MultiValueResultsAreReadFromTheReturnedRecord)
+{
+    // Field names ignore case; the script's own variables passed as arguments keep their values.
+    const Scripts records{
+        R"(var p = Document.Pages.Page(Document.Pages.Add(637103200, 100));
+p.SetViewCoord(1200, -300);
+var view = p.GetViewCoord(0, 0);
+WScript.Echo(view.XCoord, view.YCoord, view.xcoord, view.Nothing);
+var size = p.GetSize(1, 2, 3, 4);
+WScript.Echo(size.X, size.Y, size.Width, size.Height);
+var xy = p.GeoToLinearCoord(10.5, 20.25, 0, 0);
+WScript.Echo(xy.X, xy.Y, xy.X == p.GetXCoord(10.5, 20.25), xy.Y == p.GetYCoord(10.5, 20.25));
+var geo = p.LinearToGeoCoord(xy.X, xy.Y, 0, 0);
+WScript.Echo(Math.abs(geo.Lat - 10.5) < 0.001, Math.abs(geo.Lon - 20.25) < 0.001,
+             geo.Lat == p.GetLatitude(xy.X, xy.Y), geo.Lon == p.GetLongitude(xy.X, xy.Y));
+var x = 5, y = 6;
+p.GetViewCoord(x, y);
+WScript.Echo(x, y);
+)",
+        R"(Set p = Document.Pages.Page(Document.Pages.Add(637103200, 100))
+p.SetViewCoord 1200, -300
+Set view = p.GetViewCoord(0, 0)
+WScript.Echo view.XCoord, view.YCoord, view.xcoord, view.Nothing
+Set size = p.GetSize(1, 2, 3, 4)
+WScript.Echo size.X, size.Y, size.Width, size.Height
+Set xy = p.GeoToLinearCoord(10.5, 20.25, 0, 0)
+WScript.Echo xy.X, xy.Y, xy.X = p.GetXCoord(10.5, 20.25), xy.Y = p.GetYCoord(10.5, 20.25)
+Set geo = p.LinearToGeoCoord(xy.X, xy.Y, 0, 0)
+WScript.Echo Abs(geo.Lat - 10.5) < 0.001, Abs(geo.Lon - 20.25) < 0.001, geo.Lat = p.GetLatitude(xy.X, xy.Y), geo.Lon = p.GetLongitude(xy.X, xy.Y)
+x = 5 : y = 6
+p.GetViewCoord x, y
+WScript.Echo x, y
+)"};
+    runBoth(records, {"--document", "-"},
+            "1200 -300 1200 null\n0 0 0 0\n221400349 116755258 true true\ntrue true true true\n5 6\n");
+}
+
+TEST_F(DocumentScriptTest, UnknownNamesGiveTheClassesUnknownIdResult)
+{
+    // Names are matched exactly: a name in another case is unknown and reads as null (the
+    // document, marks) or 0 (pages, page, values, layers view). Children out of range are null.
+    const char *reads = R"(WScript.Echo(Document.pages, Document.Nothing, pages.count, page.radius, page.Params.count,
+             page.Map.count, Document.CommMarks.count, Document.Params.value);
+WScript.Echo(pages.Page(1), pages.Page(-1), page.Map.Layer(0), Document.CommMarks.Items(0));
+)";
+    const std::string jscript = std::string("var pages = Document.Pages;\npages.Add(637103200, 100);\n"
+                                            "var page = pages.Page(0);\n") + reads;
+    const Scripts unknown{
+        jscript.c_str(),
+        R"(Set pages = Document.Pages
+pages.Add 637103200, 100
+Set page = pages.Page(0)
+WScript.Echo Document.pages, Document.Nothing, pages.count, page.radius, page.Params.count, page.Map.count, Document.CommMarks.count, Document.Params.value
+WScript.Echo pages.Page(1), pages.Page(-1), page.Map.Layer(0), Document.CommMarks.Items(0)
+)"};
+    runBoth(unknown, {"--document", "-"}, "null null 0 0 0 0 null 0\nnull null null null\n");
+
+    // VBScript knows a call when it sees one, so a call of an unknown name gets the same
+    // result; the JScript bridge reads an unknown name as a property, which is no function.
+    write("calls.vbs", "WScript.Echo Document.Pages.page(0), Document.Pages.count(), Document.nothing(1, 2)\n");
+    const Outcome o = run({"--document", "-", "calls.vbs"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("0 0 null\n"));
+}
+
+TEST_F(DocumentScriptTest, ChildrenKeptByAScriptOutliveTheirParentsDeletingThem)
+{
+    // A layer deleted from its page, a page deleted from the document (with its layers view and
+    // values) and a mark deleted from its library all still answer and change.
+    const Scripts kept{
+        R"(var pages = Document.Pages;
+pages.Add(637103200, 100);
+pages.Add(637103200, 250);
+var page = pages.Page(1);
+page.Params.Value("PageName") = "Kept";
+var map = page.Map;
+map.Add();
+map.Add();
+var layer = map.Layer(1);
+var layerValues = layer.Params;
+var values = page.Params;
+map.Delete(1);
+WScript.Echo(map.Count, layer.Visible, layerValues.Count > 0, map.Layer(1));
+pages.Delete(1);
+WScript.Echo(pages.Count, pages.CurrentPage, page.Discret, values.Value("PageName"), page.Params.Value(1));
+WScript.Echo(map.Count, map.Add(), map.Count, map.Layer(1).Visible);
+page.Scale = 200;
+WScript.Echo(page.Scale, layer.Params.Value("LayerName"));
+var marks = Document.CommMarks;
+var mark = marks.Items(marks.Add());
+mark.AddFigure(1, 0, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1);
+var markValues = mark.Params;
+marks.Delete(0);
+WScript.Echo(marks.Count, mark.FiguresCount, mark.AddFigure(2, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 1), markValues.Count);
+)",
+        R"(Set pages = Document.Pages
+pages.Add 637103200, 100
+pages.Add 637103200, 250
+Set page = pages.Page(1)
+page.Params.Value("PageName") = "Kept"
+Set map = page.Map
+map.Add
+map.Add
+Set layer = map.Layer(1)
+Set layerValues = layer.Params
+Set values = page.Params
+map.Delete 1
+WScript.Echo map.Count, layer.Visible, layerValues.Count > 0, map.Layer(1)
+pages.Delete 1
+WScript.Echo pages.Count, pages.CurrentPage, page.Discret, values.Value("PageName"), page.Params.Value(1)
+WScript.Echo map.Count, map.Add(), map.Count, map.Layer(1).Visible
+page.Scale = 200
+WScript.Echo page.Scale, layer.Params.Value("LayerName")
+Set marks = Document.CommMarks
+Set mark = marks.Items(marks.Add())
+mark.AddFigure 1, 0, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1
+Set markValues = mark.Params
+marks.Delete 0
+WScript.Echo marks.Count, mark.FiguresCount, mark.AddFigure(2, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 1), markValues.Count
+)"};
+    runBoth(kept, {"--document", "-"}, "1 true true null\n1 0 250 Kept Kept\n1 1 2 true\n200 New layer\n0 1 1 4\n");
 }
 
 TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)

@@ -90,6 +90,22 @@ void printError(const QString &file, script::ScriptControlError &error)
                           .arg(cp1251::toQString(error.Description())));
 }
 
+// A new document for "-", otherwise the document in the file; null (after the document's own
+// message, naming the file) when the file does not open.
+TMapDocument *openDocument(const QString &name)
+{
+    auto *document = new TMapDocument;
+    if (name == u"-") return document;
+    SetMessageSink([&](std::string_view text) {
+        printLine(stderr, QStringLiteral("%1: %2").arg(name, cp1251::toQString(text)));
+    });
+    const int error = document->Open(name);
+    SetMessageSink({});
+    if (error == TMapDocument::LoadOk) return document;
+    document->Release();
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,18 +142,10 @@ int main(int argc, char **argv)
 
     TMapDocument *document = nullptr;
     if (!options->document.isEmpty()) {
-        document = new TMapDocument;
-        if (options->document != u"-") {
-            SetMessageSink([&](std::string_view text) {
-                printLine(stderr, QStringLiteral("%1: %2").arg(options->document, cp1251::toQString(text)));
-            });
-            const int error = document->Open(options->document);
-            SetMessageSink({});
-            if (error != TMapDocument::LoadOk) {
-                document->Release();
-                wscript->Release();
-                return kBadUsage;
-            }
+        document = openDocument(options->document);
+        if (!document) {
+            wscript->Release();
+            return kBadUsage;
         }
         control.AddObject("Document", document);
     }
