@@ -372,6 +372,39 @@ WScript.Echo marks.Count, mark.FiguresCount, mark.AddFigure(2, 0, 0, 5, 5, 0, 0,
     runBoth(kept, {"--document", "-"}, "1 true true null\n1 0 250 Kept Kept\n1 1 2 true\n200 New layer\n0 1 1 4\n");
 }
 
+TEST_F(DocumentScriptTest, OpenFromAScriptRefillsTheDocumentInPlace)
+{
+    {
+        DocumentRef other;
+        other->values()->SetValue(TMapDocument::MapName, text("Другая"));
+        other->pages()->Add(637103200, 100);
+        other->pages()->get_Page(0)->values()->SetValueByName("PageName", "Loaded");
+        other->pages()->get_Page(0)->AddLayer();
+        ASSERT_EQ(other->SaveToFile(dir.filePath("other.vmd")), TMapDocument::SaveOk);
+    }
+    // The page collection and the values stay and show the new content; a page from before
+    // the load is detached and still works. Open with a number does nothing and returns null.
+    const Scripts reopen{
+        R"(var pages = Document.Pages, values = Document.Params;
+pages.Add(637103200, 250);
+var old = pages.Page(0), oldMap = old.Map;
+WScript.Echo(Document.Open(5), pages.Count);
+WScript.Echo(Document.Open("other.vmd"), values.Value("Map name"), pages.Count, pages.CurrentPage,
+             pages.Page(0).Params.Value("PageName"), pages.Page(0).Map.Count);
+WScript.Echo(old.Discret, old.Params.Value("PageName"), oldMap.Add(), oldMap.Count);
+)",
+        R"(Set pages = Document.Pages
+Set values = Document.Params
+pages.Add 637103200, 250
+Set old = pages.Page(0)
+Set oldMap = old.Map
+WScript.Echo Document.Open(5), pages.Count
+WScript.Echo Document.Open("other.vmd"), values.Value("Map name"), pages.Count, pages.CurrentPage, pages.Page(0).Params.Value("PageName"), pages.Page(0).Map.Count
+WScript.Echo old.Discret, old.Params.Value("PageName"), oldMap.Add(), oldMap.Count
+)"};
+    runBoth(reopen, {"--document", "-"}, QStringLiteral("null 1\n0 Другая 1 0 Loaded 1\n250 New page 0 1\n"));
+}
+
 TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)
 {
     write("echo.js", "WScript.Echo(Document.Pages.Count);\n");
