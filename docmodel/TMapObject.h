@@ -22,6 +22,9 @@ class TMapObject;
 class TMapPage;
 class TObjectParam;
 class TParams;
+namespace gdi {
+class Dc;
+}
 
 // The objects of a document's library of cartographic marks as the objects that point into
 // it see them: the library's list, which reads null once the library is gone.
@@ -141,6 +144,15 @@ public:
     // Types 0, 2 and 3.
     void SetPosition(std::int32_t x, std::int32_t y);
     void Move(std::int32_t dx, std::int32_t dy);
+
+    // ---- Drawing and hit testing (TMapObjectDraw.cpp) ----
+    // Draws the object for the view origin (ox, oy) in map points, a view of the given size
+    // in pixels and the zoom in percent: 1 when drawn, 0 when culled (or a polyline of fewer
+    // than two vertices).
+    int Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
+             std::int32_t viewHeight, double zoom) const;
+    // Whether the map point hits the object.
+    bool HitTest(std::int32_t px, std::int32_t py) const;
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);

@@ -1,0 +1,467 @@
+// Drawing a map object into a device context for a view, and hit testing it with a map
+// point. Map lengths become pixels as trunc(zoom * length * 0.01), in 64-bit sums and
+// doubles, since map coordinates reach about 2 * 10^9.
+#include "docmodel/TMapObject.h"
+
+#include "docmodel/DrawHelpers.h"
+#include "docmodel/TMapMark.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TObjectParam.h"
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/Region.h"
+#include "platform/text/Numeric.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kFrameColor = 0xFF0000;  // blue
+constexpr COLORREF kVertexColor = 0x0000FF; // red
+constexpr int kVertexHandleRadius = 3;
+constexpr std::int32_t kCaptionValue = 2;
+// Half the width of a polyline's hit band when the line is narrower than twice this.
+constexpr int kMinHitHalfWidth = 3;
+// Device coordinates beyond this never show on a view; lines and polygons are cut to it
+// before they reach the context, so that a far vertex keeps its edges' directions.
+constexpr double kPixelLimit = 1 << 24;
+// A library mark is drawn through its prototype, which may itself be a library mark; a
+// library that names itself stops here.
+constexpr int kMaxNesting = 8;
+thread_local int nesting = 0;
+
+int toInt(double v) { return num::clampToI32(num::truncToI64(v)); }
+int toPixel(double v) { return toInt(std::clamp(v, -kPixelLimit, kPixelLimit)); }
+
+// The view an object is drawn for: origin in map points, size in pixels, zoom in percent.
+struct View {
+    std::int64_t ox;
+    std::int64_t oy;
+    std::int32_t width;
+    std::int32_t height;
+    double zoom;
+
+    // trunc(zoom * length * 0.01): a map length (or a map coordinate less the origin) in pixels.
+    double scaled(std::int64_t length) const { return std::trunc(zoom * double(length) * 0.01); }
+    int pixels(std::int64_t length) const { return toPixel(scaled(length)); }
+    // Where an unscaled box of `size` starts when centred on the scaled centre of the box at
+    // `offset`: trunc(zoom * (offset + size / 2) * 0.01 - size / 2).
+    double centred(std::int64_t offset, std::int32_t size) const
+    {
+        return std::trunc(zoom * double(offset + size / 2) * 0.01 - size / 2);
+    }
+};
+
+// The top-left corner of a not-scaled object's box (its caption and mark are placed from it).
+gdi::Point unscaledCorner(const TMapObject &o, const View &v)
+{
+    return {toPixel(v.centred(o.x() - v.ox, o.width())), toPixel(v.centred(o.y() - v.oy, o.height()))};
+}
+
+// Selects a pen and a brush for its lifetime.
+class ScopedObjects {
+public:
+    ScopedObjects(gdi::Dc &dc, const gdi::Pen &pen, const gdi::Brush &brush)
+        : dc_(dc), pen_(dc.SelectPen(pen)), brush_(dc.SelectBrush(brush))
+    {
+    }
+    ~ScopedObjects()
+    {
+        dc_.SelectPen(pen_);
+        dc_.SelectBrush(brush_);
+    }
+    ScopedObjects(const ScopedObjects &) = delete;
+    ScopedObjects &operator=(const ScopedObjects &) = delete;
+
+private:
+    gdi::Dc &dc_;
+    gdi::Pen pen_;
+    gdi::Brush brush_;
+};
+
+class TransparentBackground {
+public:
+    explicit TransparentBackground(gdi::Dc &dc) : dc_(dc), old_(dc.SetBkMode(gdi::BkMode::Transparent)) {}
+    ~TransparentBackground() { dc_.SetBkMode(old_); }
+    TransparentBackground(const TransparentBackground &) = delete;
+    TransparentBackground &operator=(const TransparentBackground &) = delete;
+
+private:
+    gdi::Dc &dc_;
+    gdi::BkMode old_;
+};
+
+void drawFrame(gdi::Dc &dc, int left, int top, int right, int bottom)
+{
+    const ScopedObjects objects(dc, {gdi::PenStyle::Solid, 1, kFrameColor}, gdi::Brush::hollow());
+    dc.Rectangle(left, top, right, bottom);
+}
+
+// The frame of a selected mark: round the unscaled box of a not-scaled object, otherwise
+// round the scaled box.
+void drawMarkFrame(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    if (o.notScaled) {
+        const gdi::Point c = unscaledCorner(o, v);
+        drawFrame(dc, c.x, c.y, toPixel(double(c.x) + o.width()), toPixel(double(c.y) + o.height()));
+        return;
+    }
+    drawFrame(dc, v.pixels(o.x() - v.ox), v.pixels(o.y() - v.oy),
+              v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
+              v.pixels(std::int64_t(o.y()) + o.height() - v.oy));
+}
+
+// The raster of a type-0 object as a 1-bit image; none for another type or a raster whose
+// bits do not fill its size.
+std::optional<gdi::MonoImage> rasterImage(const TMapObject &o)
+{
+    if (o.type() != TMapObject::Raster || o.width() <= 0 || o.height() <= 0) return std::nullopt;
+    return gdi::MonoImage::fromBits(o.rasterBits(), o.width(), o.height(), o.wordsPerRow() * 4, true);
+}
+
+void drawRaster(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    const double left = v.scaled(o.x() - v.ox), top = v.scaled(o.y() - v.oy);
+    if (const std::optional<gdi::MonoImage> image = rasterImage(o)) {
+        // The context paints only the visible part, so the rectangle keeps its true scale.
+        dc.MonoBlit({toInt(left), toInt(top), toInt(left + v.scaled(o.width())),
+                     toInt(top + v.scaled(o.height()))},
+                    *image, o.get_Color());
+    }
+    if (o.Selected)
+        drawFrame(dc, toPixel(left), toPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
+                  v.pixels(std::int64_t(o.y()) + o.height() - v.oy));
+}
+
+// ---- Cutting geometry to the pixel limit ------------------------------------------------
+
+bool withinLimit(const gdi::PointF &p) { return std::abs(p.x) <= kPixelLimit && std::abs(p.y) <= kPixelLimit; }
+gdi::Point devicePoint(const gdi::PointF &p) { return {toPixel(p.x), toPixel(p.y)}; }
+
+// Cuts the segment to the square of the pixel limit (Liang-Barsky); false when none of it
+// lies inside.
+bool cutSegment(gdi::PointF &a, gdi::PointF &b)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    // The part where p * t <= q.
+    auto keep = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!keep(-dx, a.x + kPixelLimit) || !keep(dx, kPixelLimit - a.x) ||
+        !keep(-dy, a.y + kPixelLimit) || !keep(dy, kPixelLimit - a.y))
+        return false;
+    const gdi::PointF from = a;
+    if (t1 < 1) b = {from.x + t1 * dx, from.y + t1 * dy};
+    if (t0 > 0) a = {from.x + t0 * dx, from.y + t0 * dy};
+    return true;
+}
+
+// The polyline as the runs of it that lie within the pixel limit.
+std::vector<std::vector<gdi::Point>> polylinePieces(const std::vector<gdi::PointF> &points)
+{
+    std::vector<std::vector<gdi::Point>> pieces;
+    if (std::all_of(points.begin(), points.end(), withinLimit)) {
+        pieces.emplace_back();
+        for (const gdi::PointF &p : points) pieces.back().push_back(devicePoint(p));
+        return pieces;
+    }
+    bool open = false;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        gdi::PointF a = points[i], b = points[i + 1];
+        const bool startInside = withinLimit(a);
+        if (!cutSegment(a, b)) {
+            open = false;
+            continue;
+        }
+        if (!open || !startInside) pieces.push_back({devicePoint(a)});
+        pieces.back().push_back(devicePoint(b));
+        open = withinLimit(points[i + 1]);
+    }
+    return pieces;
+}
+
+// The polygon cut to the square of the pixel limit (Sutherland-Hodgman), which keeps the
+// alternate-rule inside of every point within it.
+std::vector<gdi::Point> polygonWithinLimit(std::vector<gdi::PointF> polygon)
+{
+    if (!std::all_of(polygon.begin(), polygon.end(), withinLimit)) {
+        for (int edge = 0; edge < 4 && !polygon.empty(); ++edge) {
+            const bool alongX = edge < 2;
+            const double sign = edge % 2 == 0 ? 1 : -1;
+            auto coord = [&](const gdi::PointF &p) { return sign * (alongX ? p.x : p.y); };
+            auto inside = [&](const gdi::PointF &p) { return coord(p) <= kPixelLimit; };
+            auto crossing = [&](const gdi::PointF &p, const gdi::PointF &q) {
+                const double t = (kPixelLimit - coord(p)) / (coord(q) - coord(p));
+                return gdi::PointF{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+            };
+            std::vector<gdi::PointF> out;
+            for (size_t i = 0; i < polygon.size(); ++i) {
+                const gdi::PointF &prev = polygon[(i + polygon.size() - 1) % polygon.size()];
+                const gdi::PointF &cur = polygon[i];
+                if (inside(cur) != inside(prev)) out.push_back(crossing(prev, cur));
+                if (inside(cur)) out.push_back(cur);
+            }
+            polygon = std::move(out);
+        }
+    }
+    std::vector<gdi::Point> out;
+    out.reserve(polygon.size());
+    for (const gdi::PointF &p : polygon) out.push_back(devicePoint(p));
+    return out;
+}
+
+// A brush origin shifted by whole pattern periods into the pixel range, which keeps the
+// pattern where it was.
+int brushOrigin(double v, int period)
+{
+    const std::int64_t t = num::truncToI64(v);
+    if (std::abs(double(t)) <= kPixelLimit || period <= 0) return toPixel(v);
+    return int(t % period);
+}
+
+// ---- Polylines and polygons -------------------------------------------------------------
+
+// The mark a polyline is drawn with: mark 0 of a multi-state library object, when it shows
+// (taller than 2 pixels at the zoom, or drawn at its own size).
+const TMapMark *lineMark(const TMapObject *proto, double zoom)
+{
+    if (!proto || proto->type() != TMapObject::MultiState || !proto->stateMarks()) return nullptr;
+    const TMapMark *mark = proto->stateMarks()->get_Items(0);
+    if (!mark) return nullptr;
+    std::int32_t width = 0, height = 0;
+    mark->GetExtent(width, height);
+    return height * zoom * 0.01 > 2.0 || proto->notScaled ? mark : nullptr;
+}
+
+gdi::Brush polygonBrush(const TMapObject &o, const TMapObject *proto, COLORREF color)
+{
+    if (o.Selected) return gdi::Brush::hatched(gdi::HatchStyle::DiagCross, color);
+    if (proto)
+        if (std::optional<gdi::MonoImage> pattern = rasterImage(*proto))
+            return gdi::Brush::fromPattern(std::move(*pattern), color, o.colorA());
+    return gdi::Brush::solid(color);
+}
+
+void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    std::vector<gdi::PointF> points;
+    points.reserve(o.vertices().size());
+    for (const TMapObject::Vertex &p : o.vertices())
+        points.push_back({v.scaled(p.x - v.ox), v.scaled(p.y - v.oy)});
+
+    const COLORREF color = o.get_Color();
+    const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
+    const int penWidth = toPixel(v.scaled(o.LineWidth()));
+    const bool polygon = o.LineWidth() == 0;
+    const gdi::Brush brush = polygon ? polygonBrush(o, proto, color) : dc.state().brush;
+    const ScopedObjects objects(dc, {gdi::PenStyle::Solid, penWidth, color}, brush);
+    const TransparentBackground transparent(dc);
+
+    if (polygon) {
+        gdi::Point oldOrigin = dc.state().brushOrg;
+        const bool patterned = brush.kind == gdi::BrushKind::Pattern;
+        if (patterned)
+            oldOrigin = dc.SetBrushOrg({brushOrigin(points[0].x, brush.pattern->width()),
+                                        brushOrigin(points[0].y, brush.pattern->height())});
+        dc.Polygon(polygonWithinLimit(points));
+        if (patterned) dc.SetBrushOrg(oldOrigin);
+    } else {
+        const TMapMark *mark = lineMark(proto, v.zoom);
+        const int mode = proto && proto->notScaled ? kMarkNatural : kMarkScaledThinHidden;
+        for (const std::vector<gdi::Point> &piece : polylinePieces(points)) {
+            if (mark) DrawMarkAlongPolyline(dc, piece, *mark, v.zoom, mode);
+            else dc.Polyline(piece);
+        }
+    }
+
+    if (o.Selected) {
+        const ScopedObjects handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
+                                      gdi::Brush::solid(kVertexColor));
+        for (const gdi::PointF &p : points) {
+            const int x = toPixel(p.x), y = toPixel(p.y);
+            dc.Ellipse(x - kVertexHandleRadius, y - kVertexHandleRadius, x + kVertexHandleRadius,
+                       y + kVertexHandleRadius);
+        }
+    }
+}
+
+// ---- Marks ------------------------------------------------------------------------------
+
+int drawObject(const TMapObject &o, gdi::Dc &dc, const View &v);
+
+// Draws the prototype in this object's colour and scaling, then gives it back its own.
+void drawLibraryMark(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
+    if (!proto || nesting >= kMaxNesting) return;
+    const std::uint32_t savedColor = proto->get_Color();
+    const bool savedNotScaled = proto->notScaled;
+    proto->notScaled = o.notScaled;
+    proto->set_Color(o.get_Color());
+    ++nesting;
+    if (!o.notScaled) {
+        drawObject(*proto, dc, {v.ox - o.x(), v.oy - o.y(), v.width, v.height, v.zoom});
+    } else {
+        // At its own size, with this object's box centred on its scaled centre.
+        const double sx = v.centred(o.x(), o.width()), sy = v.centred(o.y(), o.height());
+        drawObject(*proto, dc,
+                   {num::truncToI64(v.zoom * double(v.ox) * 0.01 - sx),
+                    num::truncToI64(v.zoom * double(v.oy) * 0.01 - sy), v.width, v.height, 100});
+    }
+    --nesting;
+    proto->set_Color(savedColor);
+    proto->notScaled = savedNotScaled;
+    if (o.Selected) drawMarkFrame(o, dc, v);
+}
+
+const TMapMark *currentStateMark(const TMapObject &o)
+{
+    const TMapMarks *marks = o.stateMarks();
+    const std::int32_t state = o.currentState();
+    return marks && state >= 0 && state < marks->get_Count() ? marks->get_Items(state) : nullptr;
+}
+
+void drawStateMark(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    const TMapMark *mark = currentStateMark(o);
+    if (!mark) return;
+    if (o.notScaled) {
+        const gdi::Point c = unscaledCorner(o, v);
+        mark->Draw(dc, c.x, c.y, 100);
+    } else {
+        mark->Draw(dc, num::clampToI32(o.x() - v.ox), num::clampToI32(o.y() - v.oy), v.zoom);
+    }
+    if (o.Selected) drawMarkFrame(o, dc, v);
+}
+
+void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    if (!o.values()) return;
+    const std::string text = o.values()->GetValue(kCaptionValue);
+    if (text.empty()) return;
+    int x, y, height;
+    if (o.notScaled) {
+        const gdi::Point c = unscaledCorner(o, v);
+        x = toPixel(double(c.x) + o.captionDx);
+        y = toPixel(double(c.y) + o.captionDy);
+        height = o.captionSize;
+    } else {
+        x = v.pixels(o.x() - v.ox + o.captionDx);
+        y = v.pixels(o.y() - v.oy + o.captionDy);
+        height = toInt(v.scaled(o.captionSize));
+    }
+    const TransparentBackground transparent(dc);
+    DrawCaption(dc, x, y, o.captionAngle, o.get_CaptionColor(), 0, height, text);
+}
+
+// Whether the object lies outside the view or is under 2 pixels in both directions.
+bool culled(const TMapObject &o, const View &v)
+{
+    const std::int64_t viewWidth = num::truncToI64(v.width * 100.0 / v.zoom);
+    const std::int64_t viewHeight = num::truncToI64(v.height * 100.0 / v.zoom);
+    const std::int64_t left = o.x() - v.ox, top = o.y() - v.oy;
+    return left > viewWidth || top > viewHeight || left + o.width() < 0 || top + o.height() < 0 ||
+           (o.width() * v.zoom * 0.01 < 2.0 && o.height() * v.zoom * 0.01 < 2.0);
+}
+
+int drawObject(const TMapObject &o, gdi::Dc &dc, const View &v)
+{
+    if (!(v.zoom > 0) || !std::isfinite(v.zoom) || culled(o, v)) return 0;
+    switch (o.type()) {
+    case TMapObject::Raster: drawRaster(o, dc, v); break;
+    case TMapObject::Polyline:
+        if (o.vertices().size() < 2) return 0;
+        drawShape(o, dc, v);
+        break;
+    case TMapObject::LibraryMark: drawLibraryMark(o, dc, v); break;
+    case TMapObject::MultiState: drawStateMark(o, dc, v); break;
+    default: break;
+    }
+    drawCaption(o, dc, v);
+    return 1;
+}
+
+// ---- Hit tests --------------------------------------------------------------------------
+
+bool insideBox(const TMapObject &o, std::int64_t px, std::int64_t py)
+{
+    return o.x() <= px && px <= std::int64_t(o.x()) + o.width() && o.y() <= py &&
+           py <= std::int64_t(o.y()) + o.height();
+}
+
+gdi::Point clampedPoint(double x, double y) { return {toInt(x), toInt(y)}; }
+
+// The band of half width c along the segment; round a segment of no length, the square of
+// half side c.
+std::array<gdi::Point, 4> segmentBand(const TMapObject::Vertex &a, const TMapObject::Vertex &b, int c)
+{
+    const float dx = float(std::int64_t(b.x) - a.x), dy = float(std::int64_t(b.y) - a.y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (length == 0)
+        return {clampedPoint(x0 - c, y0 - c), clampedPoint(x0 + c, y0 - c),
+                clampedPoint(x0 + c, y0 + c), clampedPoint(x0 - c, y0 + c)};
+    const float e = float(c) * dy / length, f = float(c) * dx / length;
+    return {clampedPoint(x0 + e, y0 - f), clampedPoint(x0 - e, y0 + f),
+            clampedPoint(x1 - e, y1 + f), clampedPoint(x1 + e, y1 - f)};
+}
+
+// Whether the point lies outside the segment's own bounding box (its edges count as inside).
+bool outsideSegmentBox(const TMapObject::Vertex &a, const TMapObject::Vertex &b, std::int32_t px,
+                       std::int32_t py)
+{
+    return (a.x < px && b.x < px) || (a.x > px && b.x > px) || (a.y < py && b.y < py) ||
+           (a.y > py && b.y > py);
+}
+
+// A polygon by the alternate rule; a polyline by the union of its segments' bands, each
+// later segment taken only when the point lies within its own box.
+bool HitTestShape(const TMapObject &o, std::int32_t px, std::int32_t py)
+{
+    if (!insideBox(o, px, py)) return false;
+    const std::span<const TMapObject::Vertex> vertices = o.vertices();
+    if (o.LineWidth() == 0 && vertices.size() >= 3) {
+        std::vector<gdi::Point> polygon;
+        polygon.reserve(vertices.size());
+        for (const TMapObject::Vertex &p : vertices) polygon.push_back({p.x, p.y});
+        return gdi::PolygonContains(polygon, px, py);
+    }
+    if (vertices.size() < 2) return false;
+    const int c = std::max(kMinHitHalfWidth, o.LineWidth() / 2);
+    for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+        if (i > 0 && outsideSegmentBox(vertices[i], vertices[i + 1], px, py)) continue;
+        if (gdi::PolygonContains(segmentBand(vertices[i], vertices[i + 1], c), px, py)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int TMapObject::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
+                     std::int32_t viewHeight, double zoom) const
+{
+    return drawObject(*this, dc, {ox, oy, viewWidth, viewHeight, zoom});
+}
+
+bool TMapObject::HitTest(std::int32_t px, std::int32_t py) const
+{
+    switch (type_) {
+    case Raster:
+    case LibraryMark: return insideBox(*this, px, py);
+    case Polyline: return HitTestShape(*this, px, py);
+    case MultiState: {
+        const TMapMark *mark = currentStateMark(*this);
+        return insideBox(*this, px, py) && mark && mark->FigureAt(px - x_, py - y_) >= 0;
+    }
+    default: return false;
+    }
+}
