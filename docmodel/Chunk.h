@@ -99,6 +99,8 @@ public:
 
     // Ends the reader: later reads fail and more() is false.
     void stop();
+    // Ends the reader because the bytes were not what it reads: stop() and markDamaged().
+    void fail();
 
 protected:
     // `ok` false gives a reader that has nothing to read (an invalid chunk frame).
@@ -111,8 +113,6 @@ protected:
 
 private:
     bool readRaw(void *data, std::int64_t count);
-    // Ends the reader because the bytes were not what it reads: stop() and markDamaged().
-    void fail();
     bool takeChild(std::int64_t next);
 
     std::int64_t cursor_ = 0;

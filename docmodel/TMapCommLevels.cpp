@@ -12,6 +12,11 @@ void TMapCommLevels::RenumberBoundLayer(int, int, int, int, int)
     // Bindings are held by comm nodes; a collection without comm layers holds none.
 }
 
+void TMapCommLevels::RenumberBoundObject(const ObjectRenumbering &)
+{
+    // Each comm node applies the pass to its binding; without comm layers there is none.
+}
+
 std::int64_t TMapCommLevels::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::CommLevels); // one chunk per comm layer

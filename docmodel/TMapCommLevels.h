@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/MapBinding.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     // -1); other nodes bound to a layer in first..last get `delta` added. Run by the page
     // before a map layer is inserted, deleted or moved.
     void RenumberBoundLayer(int oldLayer, int newLayer, int delta, int first, int last);
+    // The pass a map layer runs on the bindings to its objects before one is inserted or
+    // deleted.
+    void RenumberBoundObject(const ObjectRenumbering &pass);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);

@@ -33,14 +33,10 @@ bool readWholeFile(const QString &fileName, BlockStream &out)
     return file.open(QIODevice::ReadOnly) && out.appendFrom(file);
 }
 
-// Every mark whose GUID value is empty gets a new one.
-void giveMarksGuids(TMapMarks &marks)
+// A library element whose GUID value is empty gets a new one.
+void giveGuid(TObjectParam &values, std::int32_t id)
 {
-    for (int i = 0; i < marks.get_Count(); ++i) {
-        TObjectParam &values = *marks.get_Items(i)->values();
-        if (values.GetValue(TMapMarks::kGuid).empty())
-            values.SetValue(TMapMarks::kGuid, GuidToString(CoCreateGuid()));
-    }
+    if (values.GetValue(id).empty()) values.SetValue(id, GuidToString(CoCreateGuid()));
 }
 
 } // namespace
@@ -81,7 +77,8 @@ void TMapDocument::addLibraryGuids()
 {
     mapMarks_->AddParam(Guid, "GUID", ptString);
     commMarks_->AddParam(TMapMarks::kGuid, "GUID", ptString);
-    giveMarksGuids(*commMarks_);
+    for (int i = 0; i < mapMarks_->get_Count(); ++i) giveGuid(*mapMarks_->get_MapObject(i)->values(), Guid);
+    for (int i = 0; i < commMarks_->get_Count(); ++i) giveGuid(*commMarks_->get_Items(i)->values(), TMapMarks::kGuid);
 }
 
 void TMapDocument::EnsureDefaultParams()

@@ -113,6 +113,14 @@ TMapObject *TMapObject::prototype() const
     return (*library_)->at(markIndex_);
 }
 
+void TMapObject::setMarkLibrary(MarkLibraryRef library)
+{
+    library_ = std::move(library);
+    if (type_ != LibraryMark) return;
+    set_MarkIndex(markIndex_);
+    set_Color(get_Color());
+}
+
 void TMapObject::set_MarkIndex(std::int32_t index)
 {
     markIndex_ = index;
@@ -515,22 +523,26 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
         r.readInt32(rows);
         r.readUInt32(color);
         readCaption(r);
-        // Compared as words against the words left, so that no stored count can overflow.
-        if (!r.ok() || words < 0 || rows < 0 || std::int64_t(words) * rows > r.bytesLeft() / 4) {
-            r.stop();
+        set_Color(color);
+        if (!r.ok()) break;
+        // The stored geometry must be the one the size gives (no bits for a size below 1),
+        // and the bits must be there; anything else is a damaged chunk. Words are compared
+        // with the words left, so that no stored count can overflow.
+        const bool sized = width >= 1 && height >= 1;
+        const std::int64_t words64 = words, rows64 = rows;
+        const bool matches = words >= 0 && rows >= 0 &&
+                             (sized ? words64 == (std::int64_t(width) + 31) / 32 && rows == height
+                                    : words64 * rows64 == 0);
+        if (!matches || words64 * rows64 > r.bytesLeft() / 4) {
+            r.fail();
             break;
         }
-        const std::int64_t stored = std::int64_t(words) * rows * 4;
-        // Bits stored in another geometry than the size gives are skipped: the object
-        // keeps no raster rather than a misread one.
-        const bool fits = width >= 1 && height >= 1 && words == (std::int64_t(width) + 31) / 32 &&
-                          rows == height;
+        const std::int64_t stored = words64 * rows64 * 4;
         std::string bits;
-        if (fits && AllocRaster(width, height) == 0 && r.readBytes(stored, bits))
+        if (sized && AllocRaster(width, height) == 0 && r.readBytes(stored, bits))
             std::memcpy(bits_.data(), bits.data(), bits.size());
         else
             r.skip(stored);
-        set_Color(color);
         break;
     }
     case Polyline: {

@@ -86,6 +86,9 @@ public:
     TMapMarks *stateMarks() const { return states_; }
     // The library object at the mark index; null when there is none.
     TMapObject *prototype() const;
+    // Points the object into another library: a library mark takes its size and state
+    // from the prototype there.
+    void setMarkLibrary(MarkLibraryRef library);
 
     // ---- Lines ----
     std::uint8_t LineWidth() const { return std::uint8_t(lineWord_); }

@@ -1,19 +1,17 @@
 #include "docmodel/TMapObjects.h"
 
 #include "docmodel/Chunk.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapPage.h"
 #include "scriptbase/VariantHelpers.h"
 
-std::span<const Member<TMapObjects>> TMapObjects::members()
-{
-    static const Member<TMapObjects> table[] = {
-        {3, "Params", MemberKind::Get, "", &TMapObjects::Params},
-        {4, "Visible", MemberKind::GetPut, "v", &TMapObjects::VisibleMember},
-    };
-    return table;
-}
+#include <algorithm>
 
 TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
-    : objectSchema_(new TParams), layerSchema_(new TParams)
+    : alive_(std::make_shared<const OwnedList<TMapObject> *>(&objects_)),
+      objectSchema_(new TParams),
+      layerSchema_(new TParams)
 {
     document_.attach(document);
     page_.attach(page);
@@ -23,16 +21,171 @@ TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
     layerValues_->SetValue(LayerName, "New layer");
 }
 
+// Objects are deleted one by one, so bindings are renumbered while the layer still
+// belongs to its page; a page that goes away detaches its layers first.
 TMapObjects::~TMapObjects()
 {
+    while (!objects_.empty()) Delete(0);
+    *alive_ = nullptr;
     objectSchema_->Release();
     layerValues_->Release();
     layerSchema_->Release();
 }
 
+void TMapObjects::attachDocument(TMapDocument *document)
+{
+    document_.attach(document);
+    const MarkLibraryRef library = markLibrary();
+    for (TMapObject *object : objects_) object->setMarkLibrary(library);
+}
+
+void TMapObjects::detach()
+{
+    document_.detach();
+    page_.detach();
+    drawn_.clear();
+    for (TMapObject *object : objects_) object->detach();
+}
+
+// ---- Objects ---------------------------------------------------------------------------
+
+int TMapObjects::FindByGUID(std::string_view guid) const
+{
+    if (guid.empty()) return -1;
+    for (int i = 0; i < objects_.size(); ++i) {
+        const TObjectParam *values = objects_.at(i)->values();
+        if (values->HasValue(Guid) && values->GetValue(Guid) == guid) return i;
+    }
+    return -1;
+}
+
+int TMapObjects::FindObject(std::int32_t x, std::int32_t y) const
+{
+    for (int i = objects_.size() - 1; i >= 0; --i)
+        if (objects_.at(i)->HitTest(x, y)) return i;
+    return -1;
+}
+
+MarkLibraryRef TMapObjects::markLibrary() const
+{
+    const TMapDocument *document = document_.get();
+    return document && document->mapMarks() ? document->mapMarks()->libraryRef() : nullptr;
+}
+
+TMapObject *TMapObjects::newObject(std::int32_t type) const
+{
+    auto *object = new TMapObject(page(), objectSchema_, type, markLibrary());
+    object->EnsureParamValues();
+    return object;
+}
+
+int TMapObjects::append(TMapObject *object)
+{
+    objects_.append(object);
+    return objects_.size() - 1;
+}
+
+int TMapObjects::Add(std::int32_t type)
+{
+    if (type < TMapObject::Raster || type > TMapObject::MultiState) return 0;
+    return append(newObject(type));
+}
+
+int TMapObjects::AddRasterObject()
+{
+    auto *object = new TMapObject(page(), objectSchema_);
+    object->EnsureParamValues();
+    return append(object);
+}
+
+bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
+{
+    const int count = objects_.size();
+    if (index < 0 || index > count || type < TMapObject::Raster || type > TMapObject::MultiState)
+        return false;
+    int layer = -1;
+    if (TMapCommLevels *comms = pageComms(layer))
+        comms->RenumberBoundObject(ObjectRenumbering::forInsert(layer, std::int32_t(index), count));
+    objects_.insert(index, newObject(type));
+    return true;
+}
+
+void TMapObjects::Delete(std::int64_t index)
+{
+    if (!objects_.at(index)) return;
+    int layer = -1;
+    if (TMapCommLevels *comms = pageComms(layer))
+        comms->RenumberBoundObject(ObjectRenumbering::forDelete(layer, std::int32_t(index), objects_.size()));
+    removeAt(index);
+}
+
+void TMapObjects::removeAt(std::int64_t index)
+{
+    const TMapObject *object = objects_.at(index);
+    drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), object), drawn_.end());
+    objects_.remove(index);
+}
+
+TMapCommLevels *TMapObjects::pageComms(int &layer) const
+{
+    TMapPage *owner = page();
+    layer = owner ? owner->IndexOfLayer(this) : -1;
+    return layer >= 0 ? owner->commLevels() : nullptr;
+}
+
+// ---- Schemas ---------------------------------------------------------------------------
+
 void TMapObjects::AddParam(std::int32_t id, std::string_view name, std::int32_t type)
 {
+    if (objectSchema_->Find(id)) return;
     objectSchema_->Add(id, name, type, "");
+    for (TMapObject *object : objects_) object->EnsureParamValues();
+}
+
+std::optional<std::int32_t> TMapObjects::FirstFreeId(const TParams &schema, std::int32_t first,
+                                                    std::int32_t last)
+{
+    std::vector<std::int32_t> used;
+    for (int i = 0; i < schema.get_Count(); ++i) {
+        const std::int32_t id = schema.get_Items(i)->id();
+        if (id >= first && id <= last) used.push_back(id);
+    }
+    std::sort(used.begin(), used.end());
+    std::int32_t candidate = first;
+    for (std::int32_t id : used) {
+        if (id > candidate) break;
+        candidate = id + 1;
+    }
+    if (candidate > last) return std::nullopt;
+    return candidate;
+}
+
+int TMapObjects::AddUserParam(std::string_view name, std::int32_t type)
+{
+    if (name.empty() || objectSchema_->IndexOfName(name) >= 0 || !isParamType(type)) return 0;
+    const std::optional<std::int32_t> id = FirstFreeId(*objectSchema_, FirstUserId, LastNewUserId);
+    if (!id) return 0;
+    AddParam(*id, name, type);
+    return 1;
+}
+
+int TMapObjects::DeleteUserParam(std::string_view name)
+{
+    const int index = name.empty() ? -1 : objectSchema_->IndexOfName(name);
+    if (index < 0) return 0;
+    const std::int32_t id = objectSchema_->get_Items(index)->id();
+    if (id < FirstUserId || id > LastUserId) return 0;
+    for (TMapObject *object : objects_) {
+        TObjectParam *values = object->values();
+        for (int i = 0; i < values->get_Count(); ++i) {
+            if (values->get_ID(i) == id) {
+                values->Delete(i);
+                break;
+            }
+        }
+    }
+    objectSchema_->Delete(index);
+    return 1;
 }
 
 void TMapObjects::EnsureDefaultParams()
@@ -50,6 +203,8 @@ void TMapObjects::EnsureLayerParams()
     layerValues_->EnsureValues();
 }
 
+// ---- Chunk -----------------------------------------------------------------------------
+
 std::int64_t TMapObjects::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::Layer);
@@ -57,29 +212,62 @@ std::int64_t TMapObjects::WriteChunk(ByteStream &stream, std::int64_t position) 
     w.writeChild(*objectSchema_);
     w.writeChild(*layerSchema_);
     w.writeChild(*layerValues_);
+    for (const TMapObject *object : objects_) w.writeChild(*object);
     return w.finish();
 }
 
+// A layer chunk of another version leaves an empty layer. Each object's type comes from
+// the low 16 bits of its tag; an object whose chunk fails is dropped and ends the list.
 std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
 {
+    while (!objects_.empty()) Delete(0);
     ChunkReader r(stream, position);
-    if (r.tag() == chunktag::Layer) {
-        std::int32_t visible = 0;
-        if (r.readInt32(visible)) visible_ = visible == 1 ? 1 : 0;
-        r.readChild(*objectSchema_);
-        EnsureDefaultParams();
-        r.readChild(*layerSchema_);
-        r.readChild(*layerValues_);
-        EnsureLayerParams();
-        // The object chunks that follow are skipped with the rest of the body.
+    if (r.tag() != chunktag::Layer) return r.finish();
+    std::int32_t visible = 0;
+    if (r.readInt32(visible)) visible_ = visible == 1 ? 1 : 0;
+    r.readChild(*objectSchema_);
+    EnsureDefaultParams();
+    r.readChild(*layerSchema_);
+    r.readChild(*layerValues_);
+    EnsureLayerParams();
+    while (r.more()) {
+        const std::optional<std::uint32_t> tag = r.nextTag();
+        if (!tag) break;
+        const std::uint16_t low = chunktag::versionOf(*tag);
+        const int index = low >= 2 && low <= 4 ? Add(low - 1) : AddRasterObject();
+        if (!r.readChild(*objects_.at(index))) {
+            removeAt(index);
+            break;
+        }
     }
     return r.finish();
 }
 
-void TMapObjects::detach()
+// ---- Script members --------------------------------------------------------------------
+
+std::span<const Member<TMapObjects>> TMapObjects::members()
 {
-    document_.detach();
-    page_.detach();
+    static const Member<TMapObjects> table[] = {
+        {1, "Count", MemberKind::Get, "", &TMapObjects::Count},
+        {2, "MapObject", MemberKind::Get, "i", &TMapObjects::MapObject},
+        {3, "Params", MemberKind::Get, "", &TMapObjects::Params},
+        {4, "Visible", MemberKind::GetPut, "v", &TMapObjects::VisibleMember},
+        {5, "Add", MemberKind::Method, "i", &TMapObjects::AddMember},
+        {6, "Delete", MemberKind::Method, "i", &TMapObjects::DeleteMember},
+        {7, "Insert", MemberKind::Method, "ii", &TMapObjects::InsertMember},
+        {8, "FindObject", MemberKind::Method, "ii", &TMapObjects::FindObjectMember},
+    };
+    return table;
+}
+
+void TMapObjects::Count(Invocation &call)
+{
+    call.returnInt(get_Count());
+}
+
+void TMapObjects::MapObject(Invocation &call)
+{
+    call.returnChild(get_MapObject(call.intArg(0)));
 }
 
 void TMapObjects::Params(Invocation &call)
@@ -92,4 +280,25 @@ void TMapObjects::VisibleMember(Invocation &call)
     bool value = false;
     if (call.isPut() && VariantToBool(&call.variantArg(0), value)) setVisible(value);
     call.returnBool(Visible());
+}
+
+void TMapObjects::AddMember(Invocation &call)
+{
+    call.returnInt(Add(call.intArg(0)));
+}
+
+void TMapObjects::DeleteMember(Invocation &call)
+{
+    Delete(call.intArg(0));
+}
+
+// An index or type out of range changes nothing.
+void TMapObjects::InsertMember(Invocation &call)
+{
+    Insert(call.intArg(0), call.intArg(1));
+}
+
+void TMapObjects::FindObjectMember(Invocation &call)
+{
+    call.returnChild(get_MapObject(FindObject(call.intArg(0), call.intArg(1))));
 }

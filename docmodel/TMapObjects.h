@@ -1,19 +1,25 @@
-// A map layer: the schema of its objects' values, its own schema and values (its name is
-// "LayerName"), and its visible flag. The same class is the document's library of
-// cartographic marks, a layer with no document and no page. The objects arrive with the
-// map objects; until then a layer's object chunks are skipped on reading.
+// A map layer: an ordered list of map objects (index 0 lies at the bottom), the schema of
+// their values, the layer's own schema and values (its name is "LayerName"), and its
+// visible flag. The same class is the document's library of cartographic marks, a layer
+// with no document and no page whose objects other objects point to by index.
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/MapBinding.h"
+#include "docmodel/TMapObject.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class TMapCommLevels;
 class TMapDocument;
 class TMapPage;
 
@@ -25,6 +31,13 @@ public:
     // Fixed schema IDs.
     enum : std::int32_t { ObjectKey = 0, ObjectName = 1, Caption = 2, Owner = 3 };
     enum : std::int32_t { LayerKey = 0, LayerName = 1 };
+    // The library's objects carry this value, added by the document.
+    static constexpr std::int32_t Guid = 1000000;
+    // New user properties take the first free ID of this range; IDs up to LastUserId
+    // count as user IDs when a property is deleted.
+    static constexpr std::int32_t FirstUserId = 100000;
+    static constexpr std::int32_t LastNewUserId = 199998;
+    static constexpr std::int32_t LastUserId = 999999;
 
     // Neither is counted; the document passes none for both for its library.
     TMapObjects(TMapDocument *document, TMapPage *page);
@@ -40,28 +53,94 @@ public:
     TMapDocument *document() const { return document_.get(); }
     TMapPage *page() const { return page_.get(); }
     // Puts the layer under `document` (none detaches it): a load reads pages into a scratch
-    // document and then hands them to the open one, so everything the layer takes from its
-    // document (the mark library its objects point into) must follow here.
-    void attachDocument(TMapDocument *document) { document_.attach(document); }
+    // document and then hands them to the open one, so the objects point into the mark
+    // library of `document` from here on, and library marks take their size and state
+    // from it again.
+    void attachDocument(TMapDocument *document);
 
-    // Adds the object-schema entry (no default) when the ID is new.
+    // ---- Objects ----
+    int get_Count() const { return objects_.size(); }
+    // Null outside 0..count-1 (no reference is added).
+    TMapObject *get_MapObject(std::int64_t index) const { return objects_.at(index); }
+    int IndexOf(const TMapObject *object) const { return objects_.indexOf(object); }
+    // The first object whose GUID value is exactly `guid`; -1 when none or `guid` is empty.
+    int FindByGUID(std::string_view guid) const;
+    // The top-most object that the map point (x, y) hits: tried from the last to the
+    // first; -1 when none. The visible flag is not looked at.
+    int FindObject(std::int32_t x, std::int32_t y) const;
+
+    // Appends a new object of type 0..3 pointing into the document's mark library, with a
+    // value for every schema ID; returns its index. Another type appends nothing and
+    // answers 0.
+    int Add(std::int32_t type);
+    // Appends a raster object without a mark library.
+    int AddRasterObject();
+    // Inserts a new object before `index` (0..count), after moving the bindings to the
+    // objects from `index` on one up; false (nothing changed) for an index or type out of
+    // range.
+    bool Insert(std::int64_t index, std::int32_t type);
+    // Unbinds the comm nodes bound to the object, moves the bindings to later objects one
+    // down, and lets the object go: a script that holds it keeps it, detached. Ignored
+    // outside 0..count-1.
+    void Delete(std::int64_t index);
+
+    // The objects the last paint of the page drew, searched first by the page's hit tests.
+    // They are not counted: a deleted or reloaded object leaves the list at once.
+    const std::vector<TMapObject *> &drawnObjects() const { return drawn_; }
+    void ClearDrawn() { drawn_.clear(); }
+    void AddDrawn(TMapObject *object) { drawn_.push_back(object); }
+
+    // What the objects of other layers hold of this one when it is the mark library.
+    MarkLibraryRef libraryRef() const { return alive_; }
+
+    // ---- Schemas ----
+    // Adds the object-schema entry (no default) when the ID is new, and an empty value
+    // for it to every object.
     void AddParam(std::int32_t id, std::string_view name, std::int32_t type);
+    // 1 added with the first free user ID, 0 refused: an empty name, a name in use, a type
+    // that is no property type, or no free ID.
+    int AddUserParam(std::string_view name, std::int32_t type);
+    // 1 deleted with every object's value for it, 0 refused: an empty or unknown name, or
+    // an ID that is not a user ID.
+    int DeleteUserParam(std::string_view name);
+    // The first ID in first..last that the schema does not hold.
+    static std::optional<std::int32_t> FirstFreeId(const TParams &schema, std::int32_t first,
+                                                   std::int32_t last);
     void EnsureDefaultParams();
     void EnsureLayerParams();
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
-    // The page lets the layer go: a script that still holds it keeps a layer of no page.
+    // The page lets the layer go: a script that still holds it keeps a layer of no page,
+    // whose objects belong to no page either.
     void detach();
 
 protected:
     ~TMapObjects() override;
 
 private:
+    MarkLibraryRef markLibrary() const;
+    int append(TMapObject *object);
+    TMapObject *newObject(std::int32_t type) const;
+    // The comm layers whose bindings follow this layer's objects, with the layer's index
+    // in the page; null for a layer of no page.
+    TMapCommLevels *pageComms(int &layer) const;
+    // Removes the object from the list and the drawn list and lets it go.
+    void removeAt(std::int64_t index);
+
+    void Count(Invocation &call);
+    void MapObject(Invocation &call);
     void Params(Invocation &call);
     void VisibleMember(Invocation &call);
+    void AddMember(Invocation &call);
+    void DeleteMember(Invocation &call);
+    void InsertMember(Invocation &call);
+    void FindObjectMember(Invocation &call);
 
+    OwnedList<TMapObject> objects_;
+    std::vector<TMapObject *> drawn_;
+    std::shared_ptr<const OwnedList<TMapObject> *> alive_;
     TParams *objectSchema_;
     TParams *layerSchema_;
     TObjectParam *layerValues_;

@@ -194,32 +194,40 @@ TEST_F(ObjectChunk, ATagOfAnotherTypeReadsNothing)
     }
 }
 
-TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothing)
+TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothingAndMarkTheFileDamaged)
 {
     struct Case {
         const char *what;
         std::int32_t width, height, words, rows;
-        bool keepsValues;
     } cases[] = {
-        {"geometry far beyond the body", 0x7FFFFFFF, 0x7FFFFFFF, 0x04000000, 0x7FFFFFFF, false},
-        {"rows times words overflowing 32 bits", 64, 0x40000001, 2, 0x40000001, false},
-        {"words times rows in bytes overflowing 64 bits", 64, 2, 0x62626262, 0x62626262, false},
-        {"negative counts", 33, 2, -2, -2, false},
-        {"stored words other than the size gives", 33, 2, 1, 4, true},
-        {"a huge size whose stored words fit", 0x7FFFFFFF, 0x7FFFFFFF, 2, 2, true},
-        {"a size of 0 with stored words", 0, 2, 2, 2, true},
+        {"geometry far beyond the body", 0x7FFFFFFF, 0x7FFFFFFF, 0x04000000, 0x7FFFFFFF},
+        {"rows times words overflowing 32 bits", 64, 0x40000001, 2, 0x40000001},
+        {"words times rows in bytes overflowing 64 bits", 64, 2, 0x62626262, 0x62626262},
+        {"negative counts", 33, 2, -2, -2},
+        {"stored words other than the size gives", 33, 2, 1, 4},
+        {"a huge size whose stored words fit", 0x7FFFFFFF, 0x7FFFFFFF, 2, 2},
+        {"a size of 0 with stored words", 0, 2, 2, 2},
     };
     for (const Case &c : cases) {
         Fixture body;
         body.i32(0).i32(1).i32(2).i32(c.width).i32(c.height).i32(c.words).i32(c.rows).u32(0x123456);
         body.i32(0).i32(0).i32(0).u32(16).u32(0).raw(Bytes(16, 0xFF)).raw(values("After"));
-        ComPtr<TMapObject> o = read(s, TMapObject::Raster, chunk(chunktag::ObjectRaster, body.bytes));
+        const Bytes bytes = chunk(chunktag::ObjectRaster, body.bytes);
+        ComPtr<TMapObject> o = makeObject(s, TMapObject::Raster);
+        MemoryStream in(bytes);
+        EXPECT_EQ(o->ReadChunk(in, 0), std::int64_t(bytes.size())) << c.what;
+        EXPECT_TRUE(in.damaged()) << c.what;
         EXPECT_TRUE(o->rasterBits().empty()) << c.what;
         EXPECT_EQ(o->rows(), 0) << c.what;
         EXPECT_EQ(o->x(), 1) << c.what;
-        EXPECT_EQ(o->values()->GetValue(2), c.keepsValues ? "After" : "") << c.what;
+        EXPECT_EQ(o->get_Color(), 0x123456u) << c.what;
+        EXPECT_EQ(o->values()->GetValue(2), "") << c.what;
         EXPECT_EQ(o->values()->get_Count(), 4) << c.what; // every schema entry has a value
     }
+    // A sound chunk is no damage.
+    MemoryStream sound(chunk(chunktag::ObjectRaster, kRasterBody));
+    makeObject(s, TMapObject::Raster)->ReadChunk(sound, 0);
+    EXPECT_FALSE(sound.damaged());
 }
 
 TEST_F(ObjectChunk, DamagedVertexCountsAndTruncatedBodies)
