@@ -1,0 +1,141 @@
+// Drawing map objects into a 1920 x 1080 image through the device context.
+// - 100,000 polylines of 10 vertices, all visible, beside the same polylines drawn straight
+//   through QPainter: the target is at most 1.5 times the direct drawing.
+// - A view showing 1% of a layer of 1,000,000 objects, beside drawing just the objects it
+//   shows: the time must follow what is visible, not the size of the layer.
+#include "docmodel/TMapObject.h"
+#include "docmodel/TParams.h"
+#include "platform/com/ComPtr.h"
+#include "platform/gdi/ImageDc.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+constexpr int kVertices = 10;
+
+struct Layer {
+    ComPtr<TParams> schema = ComPtr<TParams>::adopt(new TParams);
+    OwnedList<TMapObject> objects;
+    std::vector<QPolygon> polygons; // the same polylines, for QPainter
+};
+
+// `count` polylines of random 30-pixel steps inside a box of `width` x `height` map points.
+Layer &layer(int count, int width, int height)
+{
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Layer>> cache;
+    auto &slot = cache[{count, width, height}];
+    if (slot) return *slot;
+    slot = std::make_unique<Layer>();
+    std::mt19937 random(count);
+    std::uniform_int_distribution<int> startX(30, width - 30), startY(30, height - 30);
+    std::uniform_int_distribution<int> step(-30, 30);
+    for (int i = 0; i < count; ++i) {
+        auto *o = new TMapObject(nullptr, slot->schema.get(), TMapObject::Polyline, nullptr);
+        o->setLineWidth(1);
+        o->set_Color(std::uint32_t(random()) & 0xFFFFFF);
+        QPolygon polygon;
+        int x = startX(random), y = startY(random);
+        for (int v = 0; v < kVertices; ++v) {
+            x = std::clamp(x + step(random), 0, width - 1);
+            y = std::clamp(y + step(random), 0, height - 1);
+            o->AddTop(x, y);
+            polygon << QPoint(x, y);
+        }
+        slot->objects.append(o);
+        slot->polygons.push_back(polygon);
+    }
+    return *slot;
+}
+
+void BM_DrawPolylineObjects(benchmark::State &state)
+{
+    Layer &l = layer(100000, kViewWidth, kViewHeight);
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        gdi::ImageDc dc(image);
+        int drawn = 0;
+        for (int i = 0; i < l.objects.size(); ++i)
+            drawn += l.objects.at(i)->Draw(dc, 0, 0, kViewWidth, kViewHeight, 100);
+        benchmark::DoNotOptimize(drawn);
+    }
+}
+BENCHMARK(BM_DrawPolylineObjects)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPolylinesWithQPainter(benchmark::State &state)
+{
+    Layer &l = layer(100000, kViewWidth, kViewHeight);
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int i = 0; i < l.objects.size(); ++i) {
+            p.setPen(QPen(QColor(QRgb(l.objects.at(i)->get_Color())), 0));
+            p.drawPolyline(l.polygons[size_t(i)]);
+        }
+    }
+}
+BENCHMARK(BM_DrawPolylinesWithQPainter)->Unit(benchmark::kMillisecond);
+
+// A layer ten views wide and ten high: a view at its centre shows about 1% of it.
+void BM_DrawOnePercentOfALayer(benchmark::State &state)
+{
+    const int objects = int(state.range(0));
+    Layer &l = layer(objects, kViewWidth * 10, kViewHeight * 10);
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    int drawn = 0;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        gdi::ImageDc dc(image);
+        drawn = 0;
+        for (int i = 0; i < l.objects.size(); ++i)
+            drawn += l.objects.at(i)->Draw(dc, kViewWidth * 5, kViewHeight * 5, kViewWidth, kViewHeight, 100);
+    }
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_DrawOnePercentOfALayer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The objects that view shows, drawn on their own.
+void BM_DrawTheVisibleObjectsAlone(benchmark::State &state)
+{
+    Layer &l = layer(1000000, kViewWidth * 10, kViewHeight * 10);
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    std::vector<TMapObject *> visible;
+    {
+        gdi::ImageDc dc(image);
+        for (int i = 0; i < l.objects.size(); ++i)
+            if (l.objects.at(i)->Draw(dc, kViewWidth * 5, kViewHeight * 5, kViewWidth, kViewHeight, 100))
+                visible.push_back(l.objects.at(i));
+    }
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        gdi::ImageDc dc(image);
+        for (TMapObject *o : visible) o->Draw(dc, kViewWidth * 5, kViewHeight * 5, kViewWidth, kViewHeight, 100);
+    }
+    state.counters["drawn"] = double(visible.size());
+}
+BENCHMARK(BM_DrawTheVisibleObjectsAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
