@@ -1,8 +1,11 @@
 // Writes the binary seed inputs of corpus/ from elements built with the model's own API, so
 // the seeds are what the program itself saves. Usage: fuzz_seed_writer <corpus folder>.
+#include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObject.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPages.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
@@ -125,6 +128,38 @@ void writeMapObjects(const fs::path &dir)
     }
 }
 
+void writeDocuments(const fs::path &dir)
+{
+    auto empty = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    MemoryStream emptyOut;
+    empty->SaveToStream(emptyOut, 0);
+    save(dir / "document" / "empty.vmd", emptyOut.bytes());
+
+    auto doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    doc->values()->SetValue(TMapDocument::DocType, "\xd1\xf5\xe5\xec\xe0"); // cp1251
+    doc->schema()->Add(100000, "Depth", ptFloat, "1,5");
+    doc->values()->EnsureValues();
+    doc->values()->SetValue(100000, "2.5");
+    TMapPages &pages = *doc->pages();
+    pages.Add();
+    pages.Add(6300000, 7);
+    TMapPage *page = pages.get_Page(0);
+    page->values()->SetValue(TMapPage::PageName, "First");
+    page->schema()->Add(100000, "Owner", ptString, "");
+    page->values()->EnsureValues();
+    for (int i = 0; i < 3; ++i) page->AddLayer();
+    page->get_Layer(1)->setVisible(false);
+    page->get_Layer(2)->layerValues()->SetValue(TMapObjects::LayerName, "Roads");
+    page->get_Layer(2)->layerSchema()->Add(100001, "Colour", ptColor, "");
+    page->get_Layer(2)->layerValues()->EnsureValues();
+    page->get_Layer(2)->layerValues()->SetValue(100001, "$FF00");
+    TMapMark *mark = doc->commMarks()->get_Items(doc->commMarks()->Add());
+    mark->AddFigure(ftEllipse, 0, 0, 6, 6, 0, 0, 0, 0, 0, 0xFF, 1);
+    MemoryStream out;
+    doc->SaveToStream(out, 0);
+    save(dir / "document" / "pages-layers-marks.vmd", out.bytes());
+}
+
 // Little-endian fields of a hand-made BMP file.
 struct BmpBytes {
     std::string bytes;
@@ -192,5 +227,6 @@ int main(int argc, char **argv)
     writeMarks(dir);
     writeMapObjects(dir);
     writeBitmaps(dir);
+    writeDocuments(dir);
     return 0;
 }
