@@ -7,6 +7,8 @@
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObject.h"
+#include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "platform/text/Cp1251.h"
 
@@ -403,6 +405,141 @@ WScript.Echo Document.Open("other.vmd"), values.Value("Map name"), pages.Count, 
 WScript.Echo old.Discret, old.Params.Value("PageName"), oldMap.Add(), oldMap.Count
 )"};
     runBoth(reopen, {"--document", "-"}, QStringLiteral("null 1\n0 Другая 1 0 Loaded 1\n250 New page 0 1\n"));
+}
+
+TEST_F(DocumentScriptTest, LayersAndMapObjectsAnswerTheirMemberTables)
+{
+    // Types outside 0..3 add nothing and return 0; vertices and bounds; puts that keep the low
+    // byte, the low 24 bits or the whole integer; the type-2 and type-3 colours and states;
+    // the top-most object at a point; a refused insert; an object kept after its deletion; a
+    // library prototype named by MarkIndex.
+    const Scripts objects{
+        R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
+var page = Document.Pages.Page(Document.Pages.Add(637103200, 100));
+var layer = page.Map.Layer(page.Map.Add());
+WScript.Echo(layer.Add(1), layer.Add(4), layer.Add(-1), layer.Count, layer.Add(2.9), layer.Add(3), layer.Count);
+var line = layer.MapObject(0);
+WScript.Echo(line.Type, line.AddTop(10, 20), line.AddTop(110.9, 70.9), line.InsertTop(1, 50, 5), line.TopsCount);
+WScript.Echo(line.X, line.Y, line.Width, line.Height);
+var top = line.GetTopCoord(2, 0, 0);
+WScript.Echo(top.X, top.Y, line.GetTopCoord(7, 0, 0), outcome(function () { line.GetTopCoord("1", 0, 0); }));
+line.SetTopCoord(0, -10, 20);
+line.Move(5, -5);
+WScript.Echo(line.X, line.Y, line.Width, line.Height);
+line.LineWidth = 300;
+var polyline = line.LineWidth;
+line.LineWidth = 256;
+WScript.Echo(polyline, line.LineWidth);
+line.Color = 0x0000FF; line.Color = "blue";
+line.ColorA = 0x123456; line.CaptionSize = 70000; line.CaptionX = 3.7; line.CaptionY = -3.7; line.CaptionColor = 0x7F000001;
+line.ConstSize = 2;
+WScript.Echo(line.Color, line.ColorA, line.CaptionSize, line.CaptionX, line.CaptionY, line.CaptionColor, line.ConstSize);
+line.Params.Value("Caption") = "Подпись";
+WScript.Echo(line.Params.Value(2), line.PictList, line.PictIndex, line.MarkIndex);
+var mark = layer.MapObject(1), multi = layer.MapObject(2);
+WScript.Echo(mark.Type, mark.AddTop(1, 1), mark.Color, multi.Type, multi.Color, multi.PictList.Count);
+var states = multi.PictList;
+states.Items(states.Add()).AddFigure(1, 0, 0, 30, 20, 0, 0, 0, 0, 255, -1, 1);
+multi.Color = 0x00000000;
+WScript.Echo(multi.PictIndex, multi.Width, multi.Height, multi.Color);
+var found = layer.FindObject(12, 18);
+WScript.Echo(found == null ? "none" : found.Type, layer.FindObject(-5000, -5000));
+layer.Insert(0, 2);
+layer.Insert(99, 1);
+WScript.Echo(layer.Count, layer.MapObject(1).TopsCount, outcome(function () { layer.Insert(0, "1"); }));
+layer.Delete(1);
+WScript.Echo(layer.Count, line.TopsCount, line.AddTop(0, 0), line.Params.Value("Caption"));
+var lib = Document.MapMarks;
+var proto = lib.MapObject(lib.Add(3));
+proto.PictList.Add();
+mark.MarkIndex = 0;
+WScript.Echo(mark.MarkIndex, lib.Count);
+)",
+        R"(Set page = Document.Pages.Page(Document.Pages.Add(637103200, 100))
+Set layer = page.Map.Layer(page.Map.Add())
+WScript.Echo layer.Add(1), layer.Add(4), layer.Add(-1), layer.Count, layer.Add(2.9), layer.Add(3), layer.Count
+Set line = layer.MapObject(0)
+WScript.Echo line.Type, line.AddTop(10, 20), line.AddTop(110.9, 70.9), line.InsertTop(1, 50, 5), line.TopsCount
+WScript.Echo line.X, line.Y, line.Width, line.Height
+Set top = line.GetTopCoord(2, 0, 0)
+On Error Resume Next
+x = line.GetTopCoord("1", 0, 0)
+mismatch = "error " & Err.Number : Err.Clear
+On Error Goto 0
+WScript.Echo top.X, top.Y, line.GetTopCoord(7, 0, 0), mismatch
+line.SetTopCoord 0, -10, 20
+line.Move 5, -5
+WScript.Echo line.X, line.Y, line.Width, line.Height
+line.LineWidth = 300
+polyline = line.LineWidth
+line.LineWidth = 256
+WScript.Echo polyline, line.LineWidth
+line.Color = &HFF& : line.Color = "blue"
+line.ColorA = &H123456 : line.CaptionSize = 70000 : line.CaptionX = 3.7 : line.CaptionY = -3.7 : line.CaptionColor = &H7F000001
+line.ConstSize = 2
+WScript.Echo line.Color, line.ColorA, line.CaptionSize, line.CaptionX, line.CaptionY, line.CaptionColor, line.ConstSize
+line.Params.Value("Caption") = "Подпись"
+WScript.Echo line.Params.Value(2), line.PictList, line.PictIndex, line.MarkIndex
+Set mark = layer.MapObject(1)
+Set multi = layer.MapObject(2)
+WScript.Echo mark.Type, mark.AddTop(1, 1), mark.Color, multi.Type, multi.Color, multi.PictList.Count
+Set states = multi.PictList
+states.Items(states.Add()).AddFigure 1, 0, 0, 30, 20, 0, 0, 0, 0, 255, -1, 1
+multi.Color = 0
+WScript.Echo multi.PictIndex, multi.Width, multi.Height, multi.Color
+Set found = layer.FindObject(12, 18)
+WScript.Echo found.Type, layer.FindObject(-5000, -5000)
+layer.Insert 0, 2
+layer.Insert 99, 1
+On Error Resume Next
+layer.Insert 0, "1"
+mismatch = "error " & Err.Number : Err.Clear
+On Error Goto 0
+WScript.Echo layer.Count, layer.MapObject(1).TopsCount, mismatch
+layer.Delete 1
+WScript.Echo layer.Count, line.TopsCount, line.AddTop(0, 0), line.Params.Value("Caption")
+Set lib = Document.MapMarks
+Set proto = lib.MapObject(lib.Add(3))
+proto.PictList.Add
+mark.MarkIndex = 0
+WScript.Echo mark.MarkIndex, lib.Count
+)"};
+    const auto checkSaved = [&] {
+        DocumentRef saved;
+        ASSERT_EQ(saved->Open(dir.filePath("objects.vmd")), TMapDocument::LoadOk);
+        ASSERT_EQ(saved->pages()->get_Count(), 1);
+        ASSERT_EQ(saved->pages()->get_Page(0)->get_LayerCount(), 1);
+        const TMapObjects &layer = *saved->pages()->get_Page(0)->get_Layer(0);
+        ASSERT_EQ(layer.get_Count(), 3);
+        EXPECT_EQ(layer.get_MapObject(0)->type(), 2);
+        EXPECT_EQ(layer.get_MapObject(0)->markIndex(), -1);
+        EXPECT_EQ(layer.get_MapObject(1)->type(), 2);
+        EXPECT_EQ(layer.get_MapObject(1)->markIndex(), 0);
+        const TMapObject &multi = *layer.get_MapObject(2);
+        EXPECT_EQ(multi.type(), 3);
+        EXPECT_EQ(multi.currentState(), 0);
+        ASSERT_EQ(multi.stateMarks()->get_Count(), 1);
+        EXPECT_EQ(multi.stateMarks()->get_Items(0)->get_FiguresCount(), 1);
+        ASSERT_EQ(saved->mapMarks()->get_Count(), 1);
+        EXPECT_EQ(saved->mapMarks()->get_MapObject(0)->type(), 3);
+        EXPECT_EQ(saved->mapMarks()->get_MapObject(0)->values()->GetValue(TMapDocument::Guid).size(), 38u);
+    };
+    runBoth(objects, {"--document", "-", "--save", "objects.vmd"},
+            "0 0 0 1 1 2 3\n"
+            "1 0 1 null 3\n"
+            "10 5 100 65\n"
+            "110 70 null error {mismatch}\n"
+            "-5 0 120 65\n"
+            "true false\n"
+            "255 1193046 70000 3 -3 1 true\n"
+            "Подпись null -1 -1\n"
+            "2 -1 -1 3 -16777216 0\n"
+            "0 30 20 0\n"
+            "1 null\n"
+            "4 3 error {mismatch}\n"
+            "3 3 3 Подпись\n"
+            "0 1\n"
+            , checkSaved);
 }
 
 TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)
