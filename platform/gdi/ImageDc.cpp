@@ -218,9 +218,15 @@ void ImageDc::clipChanged()
             clip_ &= r.isEmpty() ? QRegion() : QRegion(r);
             continue;
         }
-        // Row by row, so that a polygon reaching far outside costs only the visible rows.
+        // Row by row, only over the rows the polygon spans that are on the surface, so that a
+        // small polygon costs a few rows and a huge one only the visible rows.
+        int top = h, bottom = 0;
+        for (const Point &p : shape.polygon) {
+            top = std::min(top, std::max(p.y, 0));
+            bottom = std::max(bottom, std::min(p.y, h));
+        }
         std::vector<QRect> rects;
-        for (int y = 0; y < h; ++y)
+        for (int y = top; y < bottom; ++y)
             for (const Run &run : PolygonRowRuns(shape.polygon, y)) {
                 const int x0 = std::max(run.x0, 0);
                 const int x1 = std::min(run.x1, w);

@@ -310,6 +310,21 @@ TEST(ImageDc, ClipRectanglePolygonSaveAndRestore)
     EXPECT_EQ(Grid(tri), ".rr...\n.r....\n......\n......\n");
 }
 
+TEST(ImageDc, PolygonClipCoversExactlyTheRowsItSpans)
+{
+    // Rows from the polygon's top up to, not including, its bottom; none beyond the surface.
+    QImage image = FilledImage(7, 5, kWhite);
+    ImageDc dc(image);
+    const Point square[] = {{2, 1}, {5, 1}, {5, 3}, {2, 3}};
+    dc.SelectClipPolygon(square);
+    dc.FillRect({0, 0, 7, 5}, Brush::solid(kRed));
+    EXPECT_EQ(Grid(image), ".......\n..rrr..\n..rrr..\n.......\n.......\n");
+    const Point tall[] = {{1, -100}, {3, -100}, {3, 100}, {1, 100}};
+    dc.SelectClipPolygon(tall);
+    dc.FillRect({0, 0, 7, 5}, Brush::solid(kBlue));
+    EXPECT_EQ(Grid(image), ".bb....\n.bbrr..\n.bbrr..\n.bb....\n.bb....\n");
+}
+
 TEST(ImageDc, ClipStaysInDeviceSpaceUnderTheWorldTransform)
 {
     QImage image = FilledImage(8, 3, kWhite);
