@@ -1,8 +1,11 @@
 // Drawing map objects into a 1920 x 1080 image through the device context.
 // - 100,000 polylines of 10 vertices, all visible, beside the same polylines drawn straight
 //   through QPainter: the target is at most 1.5 times the direct drawing.
+// - 10,000 of those polylines drawn with a line-style mark repeated along them.
 // - A view showing 1% of a layer of 1,000,000 objects, beside drawing just the objects it
 //   shows: the time must follow what is visible, not the size of the layer.
+#include "docmodel/TMapMark.h"
+#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
@@ -88,6 +91,37 @@ void BM_DrawPolylinesWithQPainter(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DrawPolylinesWithQPainter)->Unit(benchmark::kMillisecond);
+
+// Polylines whose library object is a multi-state mark: each is drawn as that mark (a 6 x 4
+// dash) repeated along it.
+void BM_DrawMarkStyledPolylines(benchmark::State &state)
+{
+    Layer &l = layer(10000, kViewWidth, kViewHeight);
+    OwnedList<TMapObject> library;
+    auto alive = std::make_shared<const OwnedList<TMapObject> *>(&library);
+    auto *style = new TMapObject(nullptr, l.schema.get(), TMapObject::MultiState, nullptr);
+    TMapMark *dash = style->stateMarks()->get_Items(style->stateMarks()->Add());
+    dash->AddFigure(ftRectangle, 0, 0, 6, 4, 0, 0, 0, 0, 0, 0, 1);
+    style->set_Color(0);
+    library.append(style);
+    std::vector<ComPtr<TMapObject>> lines;
+    for (int i = 0; i < l.objects.size(); ++i) {
+        auto line = ComPtr<TMapObject>::adopt(
+            new TMapObject(nullptr, l.schema.get(), TMapObject::Polyline, alive));
+        for (const TMapObject::Vertex &v : l.objects.at(i)->vertices()) line->AddTop(v.x, v.y);
+        line->setLineWidth(2);
+        line->set_MarkIndex(0);
+        lines.push_back(line);
+    }
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        gdi::ImageDc dc(image);
+        for (const ComPtr<TMapObject> &line : lines) line->Draw(dc, 0, 0, kViewWidth, kViewHeight, 100);
+    }
+    *alive = nullptr;
+}
+BENCHMARK(BM_DrawMarkStyledPolylines)->Unit(benchmark::kMillisecond);
 
 // A layer ten views wide and ten high: a view at its centre shows about 1% of it.
 void BM_DrawOnePercentOfALayer(benchmark::State &state)
