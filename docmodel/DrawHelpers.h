@@ -37,7 +37,8 @@ enum MarkAlongMode : int {
 
 // Draws the mark again and again along each segment of the polyline of device points,
 // turned to the segment's direction and cut to a band along it; the pattern runs on round
-// the corners. `zoom` is in percent; nothing is drawn for a zoom of 0 or less. The
-// context's transform, clip and objects are as they were afterwards.
+// the corners. `zoom` is in percent; nothing is drawn for a zoom of 0 or less. Only the
+// marks that can reach the context's surface are drawn, so a long segment costs what shows
+// of it. The context's transform, clip and objects are as they were afterwards.
 void DrawMarkAlongPolyline(gdi::Dc &dc, std::span<const gdi::Point> points, const TMapMark &mark,
                            double zoom, int mode);

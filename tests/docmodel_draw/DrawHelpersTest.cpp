@@ -172,6 +172,21 @@ TEST(DrawMarkAlongPolyline, ScalesTheMarkAndItsStepByTheZoom)
                 ElementsAre("SelectClipPolygon((-2,2),(102,2),(102,18),(-2,18))"));
 }
 
+TEST(DrawMarkAlongPolyline, ModeDecidesWhetherZeroWidthLinesShow)
+{
+    // A line of width 0 beside a rectangle, so that the mark is 10 wide.
+    MarkFixture mark({figure(ftLine, {0, 3}, {10, 3}, {}, {}, kBlack, kNoColor, 0),
+                      figure(ftRectangle, {0, 0}, {10, 6}, {}, {}, kBlack, kNoColor)});
+    for (const int mode : {kMarkScaled, kMarkScaledThinHidden, kMarkNatural}) {
+        gdi::RecordingDc dc;
+        DrawMarkAlongPolyline(dc, std::vector<gdi::Point>{{0, 10}, {20, 10}}, *mark.mark, 100, mode);
+        int visibleLines = 0;
+        for (const gdi::DcCall &call : dc.calls())
+            if (call.name == "LineTo" && !call.state.pen.isNull()) ++visibleLines;
+        EXPECT_EQ(visibleLines, mode == kMarkScaledThinHidden ? 0 : 2) << mode;
+    }
+}
+
 TEST(DrawMarkAlongPolyline, LeavesTheCallersTransformAndClipAsTheyWere)
 {
     MarkFixture mark = tenBySix();
