@@ -178,7 +178,8 @@ TEST_F(DocumentScriptTest, ArgumentsConvertAsTheMemberTablesSay)
 {
     // Reals for integers truncate toward zero (-0.9 is page 0); texts and booleans for numbers
     // are type mismatches, before anything changes; puts that do not convert change nothing;
-    // a value put renders its value as text; a wrong argument count fails the call.
+    // a wrong argument count fails the call. A value put renders its value as text, which an
+    // integer property then reads as a number ("2.9" is none).
     const Scripts conversions{
         R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
 var pages = Document.Pages;
@@ -209,6 +210,13 @@ var marks = Document.CommMarks;
 var mark = marks.Items(marks.Add());
 WScript.Echo(mark.AddFigure(1, 0.9, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1),
              mark.AddFigure(1, "0", 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.FiguresCount);
+values.Value("Scale") = "0x1F"; var hex = values.Value(3);
+values.Value("Scale") = "abc"; var text = values.Value(3);
+values.Value("Scale") = 2.9; var real = values.Value(3);
+values.Value("Scale") = -7; var negative = values.Value(3);
+values.Value("Scale") = ""; var blank = values.Value(3);
+values.Value("No such") = 5;
+WScript.Echo(hex, text, real, negative, blank, values.Value("No such"), values.Count);
 )",
         R"(Set pages = Document.Pages
 WScript.Echo pages.Add(637103200.9, 250.9), pages.Add(637103200, 100)
@@ -244,11 +252,18 @@ WScript.Echo values.Value("Map name"), values.Value(2.9), values.Value("DocType"
 Set marks = Document.CommMarks
 Set mark = marks.Items(marks.Add())
 WScript.Echo mark.AddFigure(1, 0.9, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.AddFigure(1, "0", 0, 10, 10, 0, 0, 0, 0, 255, -1, 1), mark.FiguresCount
+values.Value("Scale") = "0x1F" : hex = values.Value(3)
+values.Value("Scale") = "abc" : text = values.Value(3)
+values.Value("Scale") = 2.9 : real = values.Value(3)
+values.Value("Scale") = -7 : negative = values.Value(3)
+values.Value("Scale") = "" : blank = values.Value(3)
+values.Value("No such") = 5
+WScript.Echo hex, text, real, negative, blank, values.Value("No such"), values.Count
 )"};
     runBoth(conversions, {"--document", "-"},
             "0 1\n637103200 250 250 100\n0\n0\n150 255\n150 255\n"
             "error {mismatch} 2\nerror {mismatch}\nerror {mismatch}\nerror {badcount} 2\nerror {badcount}\n"
-            "42 true null\n0 -1 1\n");
+            "42 true null\n0 -1 1\n31 31 31 -7 0  5\n");
 }
 
 TEST_F(DocumentScriptTest, MultiValueResultsAreReadFromTheReturnedRecord)
