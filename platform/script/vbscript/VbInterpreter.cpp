@@ -322,8 +322,10 @@ Interp::Flow Interp::execFor(const Stmt &s, Frame &f)
         std::int64_t i = toLong(start);
         for (;;) {
             // The counter holds the start value even when the loop does not run.
-            counter = isLong || i < INT16_MIN || i > INT16_MAX ? Value::fromInt64(i) : Value::integer(std::int16_t(i));
-            if (isLong && counter.type == Type::Integer) counter.type = Type::Long;
+            const Type type = isLong || i < INT16_MIN || i > INT16_MAX ? Type::Long : Type::Integer;
+            if (counter.isString() || counter.isObject() || counter.isArray()) counter = Value();
+            counter.type = type;
+            counter.i = std::int32_t(i);
             if (inc >= 0 ? i > last : i < last) break;
             step();
             const Flow flow = execBlock(s.body, f);
