@@ -35,6 +35,8 @@ TEST(VbHost, CallFlagsAndArguments)
         {"out.Value = 5", 2, kPut, {"5"}, 1},
         {"Set out.Value = out.Child", 2, kPut | kPutRef, {"[object]"}, 1},
         {"out.Script(\"KEY\") = 7", 3, kPut, {"7", "KEY"}, 1},
+        {"out.Script (\"KEY\") = 7", 3, kPut, {"7", "KEY"}, 1},
+        {"out.Add (1), 2 + 3", 6, kMethod, {"5", "1"}, 0},
         {"x = out.Script(\"KEY\")", 3, kMethod | kGet, {"KEY"}, 0},
         {"x = out + \"\"", 0, kGet, {}, 0},
         {"With out\n.Value = 2\nEnd With", 2, kPut, {"2"}, 1},

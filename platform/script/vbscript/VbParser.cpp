@@ -360,7 +360,7 @@ private:
                 next();
                 m->left = std::move(e);
                 e = sealed(std::move(m));
-            } else if (cur().isOp("(") && !(statementHead && cur().spaceBefore)) {
+            } else if (cur().isOp("(") && !(statementHead && cur().spaceBefore && !assignmentFollows())) {
                 const Token &open = next();
                 auto c = makeExpr(ExprKind::Call, open);
                 c->left = std::move(e);
@@ -373,6 +373,19 @@ private:
                 return e;
             }
         }
+    }
+
+    // At "(": whether the bracket's match is followed by "=", as in "o.Item (k) = v".
+    bool assignmentFollows() const
+    {
+        int depth = 0;
+        for (size_t i = pos_; i < toks_.size(); ++i) {
+            const Token &t = toks_[i];
+            if (t.kind == Tok::EndLine || t.kind == Tok::End) return false;
+            if (t.isOp("(")) ++depth;
+            else if (t.isOp(")") && --depth == 0) return i + 1 < toks_.size() && toks_[i + 1].isOp("=");
+        }
+        return false;
     }
 
     std::vector<ExprPtr> argumentList(bool inParens)
