@@ -262,6 +262,7 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
     const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
     const int penWidth = toPixel(v.scaled(o.LineWidth()));
     const bool polygon = o.LineWidth() == 0;
+    // A polyline is drawn with the pen only and keeps the caller's brush.
     const gdi::Brush brush = polygon ? polygonBrush(o, proto, color) : dc.state().brush;
     const ScopedObjects objects(dc, {gdi::PenStyle::Solid, penWidth, color}, brush);
     const TransparentBackground transparent(dc);
@@ -285,7 +286,7 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
 
     if (o.Selected) {
         const ScopedObjects handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
-                                      gdi::Brush::solid(kVertexColor));
+                                    gdi::Brush::solid(kVertexColor));
         for (const gdi::PointF &p : points) {
             const int x = toPixel(p.x), y = toPixel(p.y);
             dc.Ellipse(x - kVertexHandleRadius, y - kVertexHandleRadius, x + kVertexHandleRadius,
