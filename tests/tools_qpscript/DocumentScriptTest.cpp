@@ -178,7 +178,7 @@ TEST_F(DocumentScriptTest, ArgumentsConvertAsTheMemberTablesSay)
 {
     // Reals for integers truncate toward zero (-0.9 is page 0); texts and booleans for numbers
     // are type mismatches, before anything changes; puts that do not convert change nothing;
-    // a wrong argument count fails the call. A value put renders its value as text, which an
+    // a wrong argument count or a put of a get-only member fails the call. A value put renders its value as text, which an
     // integer property then reads as a number ("2.9" is none).
     const Scripts conversions{
         R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
@@ -201,6 +201,7 @@ WScript.Echo(outcome(function () { pages.Page(true); }));
 WScript.Echo(outcome(function () { p.SetViewCoord(10, "20"); }));
 WScript.Echo(outcome(function () { pages.Add(637103200); }), pages.Count);
 WScript.Echo(outcome(function () { pages.Page(0, 1); }));
+WScript.Echo(outcome(function () { pages.Count = 3; }), pages.Count);
 var values = Document.Params;
 values.Value(1) = 42;
 values.Value("Autor") = true;
@@ -243,6 +244,8 @@ pages.Add 637103200
 WScript.Echo "error " & Err.Number, pages.Count : Err.Clear
 x = pages.Page(0, 1)
 WScript.Echo "error " & Err.Number : Err.Clear
+pages.Count = 3
+WScript.Echo "error " & Err.Number, pages.Count : Err.Clear
 On Error Goto 0
 Set values = Document.Params
 values.Value(1) = 42
@@ -263,6 +266,7 @@ WScript.Echo hex, text, real, negative, blank, values.Value("No such"), values.C
     runBoth(conversions, {"--document", "-"},
             "0 1\n637103200 250 250 100\n0\n0\n150 255\n150 255\n"
             "error {mismatch} 2\nerror {mismatch}\nerror {mismatch}\nerror {badcount} 2\nerror {badcount}\n"
+            "error {badcount} 2\n"
             "42 true null\n0 -1 1\n31 31 31 -7 0  5\n");
 }
 
@@ -586,6 +590,14 @@ TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)
     QFile target(dir.filePath("target.vmd"));
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), before);
+
+    // A script that quits has ended normally: the document is saved, the exit code is its own.
+    write("quits.js", "Document.Pages.Add(637103200, 100);\nWScript.Quit(4);\n");
+    o = run({"--document", "-", "--save", "quit.vmd", "quits.js"});
+    EXPECT_EQ(o.exitCode, 4);
+    DocumentRef quit;
+    ASSERT_EQ(quit->Open(dir.filePath("quit.vmd")), TMapDocument::LoadOk);
+    EXPECT_EQ(quit->pages()->get_Count(), 1);
 
     // --save needs a document; every option needs its value.
     EXPECT_EQ(run({"--save", "out.vmd", "echo.js"}).exitCode, 2);
