@@ -339,6 +339,8 @@ TEST(VbHost, InputsAreBounded)
     EXPECT_EQ(runScript("x = " + std::string(300, 'a')), "error 1030: Identifier too long @1");
     EXPECT_EQ(runScript("x = String(2147483647, \"a\")"), "error 14: Out of string space @1");
     EXPECT_EQ(runScript("ReDim a(100000, 100000)"), "error 7: Out of memory @1");
+    EXPECT_EQ(runScript("ReDim a(3000000)"), "error 7: Out of memory @1");
+    EXPECT_EQ(runScript("a = Split(String(5000000, \",\"), \",\")"), "error 7: Out of memory @1");
     EXPECT_EQ(runScript("Class C\nPublic other\nEnd Class\nSet a = New C\nx = Eval(\"a.other.other\")"),
               "error 424: Object required: 'other' @5");
 }

@@ -255,6 +255,7 @@ Value fnSplit(Interp &, Values &a)
                 if (count > 0 && std::int32_t(parts.size()) == count - 1) break;
                 const size_t at = hay.find(needle, pos);
                 if (at == std::string::npos) break;
+                if (parts.size() >= kMaxArrayElements) raise(ErrOutOfMemory);
                 parts.push_back(text(s.substr(pos, at - pos)));
                 pos = at + needle.size();
             }

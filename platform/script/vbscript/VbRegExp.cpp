@@ -11,7 +11,7 @@
 namespace vb {
 namespace {
 
-constexpr int kMaxMatches = 1 << 20;
+constexpr int kMaxMatches = 1 << 18; // Execute and Replace stop after this many
 
 bool isPut(WORD flags) { return flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF); }
 

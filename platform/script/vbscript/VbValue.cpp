@@ -50,12 +50,11 @@ Value &Array::at(const Subscripts &indices)
 void Array::redim(const std::vector<std::int32_t> &bounds, bool preserve)
 {
     if (locks > 0) raise(ErrArrayLocked);
-    constexpr size_t kMaxElements = size_t(1) << 24; // far beyond any design-time script
     size_t count = 1;
     for (std::int32_t b : bounds) {
         if (b < -1) raise(ErrSubscript);
         count *= size_t(b) + 1;
-        if (count > kMaxElements) raise(ErrOutOfMemory);
+        if (count > kMaxArrayElements) raise(ErrOutOfMemory);
     }
     if (preserve && !upper.empty()) {
         if (bounds.size() != upper.size()) raise(ErrSubscript);
