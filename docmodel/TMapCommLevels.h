@@ -1,16 +1,23 @@
-// The comm layers of a page, and the document's library of comm objects. This is the part
-// the pages and the document rely on: the owner links, the layers editor, the chunk and
-// the renumbering passes that map-layer changes run. The comm layers themselves, with
-// their comms and nodes, arrive with the comm network.
+// The comm layers of a page, and the document's library of comm objects (the same class
+// without a page). Holds the layers in order, finds nodes by position, runs the
+// renumbering passes that keep links and bindings pointing at the same elements, spreads
+// the network's state, and reads and writes the comm layers' chunk.
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/CommLinkIndex.h"
+#include "docmodel/CommLinks.h"
+#include "docmodel/CommNodeIndex.h"
 #include "docmodel/MapBinding.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
+class TMapComm;
+class TMapCommNode;
+class TMapComms;
 class TMapLayersEdit;
 class TMapMarks;
 class TMapPage;
@@ -29,8 +36,31 @@ public:
     TMapPage *page() const { return page_.get(); }
     void SetLayersEditor(TMapLayersEdit *editor) { layersEditor_ = editor; }
     TMapLayersEdit *layersEditor() const { return layersEditor_; }
+    void NotifyLayersEditor();
 
+    // Set by the layer editor; not adjusted when layers are inserted or deleted, so it is
+    // checked wherever it is used.
     std::int32_t CurrentLayerIndex = -1;
+
+    int get_Count() const { return layers_.size(); }
+    TMapComms *get_Layer(std::int64_t index) const { return layers_.at(index); }
+    int IndexOf(const TMapComms *layer) const { return layers_.indexOf(layer); }
+    int indexOf(const TMapComms *layer, int &hint) const;
+    TMapComms *get_CurrentLayer() const { return layers_.at(CurrentLayerIndex); }
+
+    int Add();
+    // 0..count; another index is refused.
+    void Insert(std::int64_t index);
+    void Delete(std::int64_t index);
+
+    // The node a link names; none when any of its indices is out of range.
+    TMapCommNode *resolve(const TMapCommLink &link) const;
+    void forEachNode(const std::function<void(TMapCommNode &)> &visit) const;
+    void runLinkRenumbering(const LinkRenumbering &renumbering);
+    CommNodeIndex &nodeIndex() { return nodeIndex_; }
+    CommLinkIndex &linkIndex() { return linkIndex_; }
+    // Removes every link to the node at (level, comm, node) from every node.
+    void removeLinksTo(std::int32_t level, std::int32_t comm, std::int32_t node);
 
     // Comm nodes bound to map layer `oldLayer` get `newLayer` (and no object when that is
     // -1); other nodes bound to a layer in first..last get `delta` added. Run by the page
@@ -40,6 +70,11 @@ public:
     // deleted.
     void RenumberBoundObject(const ObjectRenumbering &pass);
 
+    // Recomputes every node's state: a reset, then the spread from every source.
+    void BuildModel();
+    // A new number for one spread from a source (see TMapCommNode::PropagateState).
+    std::uint32_t nextSpread() { return ++spreads_; }
+
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
@@ -47,10 +82,14 @@ public:
     void detach();
 
 protected:
-    ~TMapCommLevels() override = default;
+    ~TMapCommLevels() override;
 
 private:
+    OwnedList<TMapComms> layers_;
+    CommNodeIndex nodeIndex_;
+    CommLinkIndex linkIndex_;
     TMapMarks *commMarks_;
     ParentPointer<TMapPage> page_;
     TMapLayersEdit *layersEditor_ = nullptr;
+    std::uint32_t spreads_ = 0;
 };

@@ -1,0 +1,163 @@
+// A comm object: a line through its nodes, drawn with its colour and width or with a comm
+// mark repeated along it, or a device, a comm mark drawn at node 0 with the other nodes as
+// terminals. Places its nodes (linking them with every node at the same point), moves and
+// copies itself, keeps its bounds and its state table, and reads and writes its chunk.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "docmodel/CommLinks.h"
+#include "docmodel/TMapCommNode.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class TMapComms;
+class TMapCommLevels;
+class TMapCommStatus;
+class TMapMarks;
+class TMapPage;
+class TObjectParam;
+class TParams;
+
+// How a comm's caption is drawn; read and written in place by the editors.
+struct TMapCommCaption {
+    std::uint32_t color = 0;
+    std::uint16_t segment = 0;  // the line segment the caption stands against
+    std::uint8_t placement = 0; // placement bits
+    std::uint8_t size = 16;
+};
+
+class TMapComm : public ScriptClass<TMapComm> {
+public:
+    static std::span<const Member<TMapComm>> members() { return {}; }
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
+
+    enum : std::int32_t { ObjectKey = 0, ObjectName = 1, Caption = 2 };
+    enum : std::int32_t { OneWayFlag = 1 };
+
+    // Values bound to `schema` (not counted), an empty state table; none of the back
+    // pointers is counted.
+    TMapComm(TParams *schema, TMapCommLevels *levels, TMapComms *layer);
+
+    TMapCommLevels *levels() const { return levels_.get(); }
+    TMapComms *layer() const { return layer_.get(); }
+    TMapPage *page() const;
+    TMapMarks *commMarks() const;
+    TObjectParam *values() const { return values_; }
+    TMapCommStatus *states() const { return states_; }
+
+    // ---- Nodes ----
+    int get_NodesCount() const { return nodes_.size(); }
+    TMapCommNode *get_Node(std::int64_t index) const { return nodes_.at(index); }
+    int IndexOfNode(const TMapCommNode *node) const { return nodes_.indexOf(node); }
+    int indexOfNode(const TMapCommNode *node, int &hint) const;
+    // Outputs untouched out of range.
+    void GetNodeCoord(std::int64_t index, std::int32_t &x, std::int32_t &y) const;
+    // The node's (comm layer, comm, node) indices; fields are -1 where the comm or the node
+    // has no place.
+    CommAddress GetNodeAddress(const TMapCommNode *node) const;
+    // (comm layer index, comm index), -1 where there is none.
+    CommAddress address() const;
+    // The comm layer index, "/", the comm index.
+    std::string get_TextID() const;
+
+    // Appends a node and places it; returns the index it was appended at, also when the
+    // placement removed it again (callers check it against the node count).
+    int AddNode(std::int32_t x, std::int32_t y);
+    // 0..count; -1 (nothing done) for another index.
+    int InsertNode(std::int64_t index, std::int32_t x, std::int32_t y);
+    void DeleteNode(std::int64_t index);
+    void Clear();
+    // Moves node `index`: its links go, it is merged into a line neighbour at the same
+    // point, or else linked both ways with every node at the point.
+    void SetNodeCoord(std::int64_t index, std::int32_t x, std::int32_t y);
+    // Moves the comm by (dx, dy); with `drag` the line nodes linked to its nodes within its
+    // comm layer follow them.
+    void Move(std::int32_t dx, std::int32_t dy, bool drag);
+    // Moves several comms together: every node moves once, the linked line nodes follow
+    // (with `drag`), and the links are made again once everything stands.
+    static void MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, std::int32_t dy,
+                             bool drag);
+    // Makes this (new, empty) comm a copy of `source` with its bounds' corner at (x, y):
+    // nodes, colour, width, picture and the nodes' roles, with every state.
+    void CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y);
+
+    // ---- Bounds ----
+    std::int32_t x() const { return x_; }
+    std::int32_t y() const { return y_; }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    void UpdateBounds();
+
+    // ---- Appearance ----
+    bool isLine() const { return markIndex_ < 0; }
+    std::int32_t get_MarkIndex() const { return markIndex_; }
+    // An index that names no comm mark makes the comm a line and deletes its states.
+    void set_MarkIndex(std::int32_t index);
+    std::int32_t get_FillMarkIndex() const { return fillMarkIndex_; }
+    void set_FillMarkIndex(std::int32_t index);
+    std::uint32_t get_Color() const { return color_; }
+    void set_Color(std::uint32_t color) { color_ = color; }
+    std::int32_t get_Width() const { return lineWidth_; }
+    void set_Width(std::int32_t value) { lineWidth_ = value & 0xFF; }
+    bool get_OneWay() const { return (flags_ & OneWayFlag) != 0; }
+    void set_OneWay(bool oneWay) { flags_ = oneWay ? flags_ | OneWayFlag : flags_ & ~OneWayFlag; }
+    TMapCommCaption &get_CaptionStyle() { return caption_; }
+    bool Selected = false;
+
+    // ---- Comm marks inserted, deleted or moved in the library ----
+    void ShiftMarkIndices(std::int32_t start, std::int32_t delta);
+    void SwapMarkIndices(std::int32_t a, std::int32_t b);
+
+    // ---- States ----
+    void ResetNodeStates();
+    int SaveState();
+    void SetStatus(std::int64_t index);
+
+    void EnsureParamValues();
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+    // The layer lets the comm go: it keeps its nodes, detached from the collection.
+    void detach();
+    void detachFromLevels();
+
+    // Propagation bookkeeping: the spread that last walked the comm, and from which node.
+    std::uint32_t walkedIn = 0;
+    int walkedFrom = 0;
+
+protected:
+    ~TMapComm() override;
+
+private:
+    void runLinkRenumbering(const LinkRenumbering &renumbering);
+    TMapCommNode *newNode(std::int32_t x, std::int32_t y);
+    void afterNodeCountChange();
+    // Links node `index` both ways with every node at its position (a device's node 0
+    // takes no part).
+    void linkCoincident(int index);
+    bool takesPartInLinks(int index) const { return isLine() || index != 0; }
+
+    ParentPointer<TMapCommLevels> levels_;
+    ParentPointer<TMapComms> layer_;
+    std::int32_t reserved1_ = 0;
+    std::int32_t x_ = 0;
+    std::int32_t y_ = 0;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t markIndex_ = -1;
+    TMapCommStatus *states_;
+    OwnedList<TMapCommNode> nodes_;
+    std::uint32_t color_ = 0xFFFFFF;
+    std::int32_t lineWidth_ = 1;
+    std::int32_t fillMarkIndex_ = -1;
+    std::int32_t reserved2_ = 0;
+    std::uint32_t flags_ = 0;
+    TMapCommCaption caption_;
+    TObjectParam *values_;
+    bool destroying_ = false;
+    mutable int indexHint_ = 0;
+};
