@@ -99,11 +99,6 @@ void TMapCommLevels::RenumberBoundObject(const ObjectRenumbering &pass)
     forEachNode([&pass](TMapCommNode &node) { node.applyBindingPass(pass); });
 }
 
-void TMapCommLevels::RenumberBoundObject(const ObjectRenumbering &)
-{
-    // Each comm node applies the pass to its binding; without comm layers there is none.
-}
-
 std::int64_t TMapCommLevels::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::CommLevels);

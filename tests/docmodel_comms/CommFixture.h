@@ -1,5 +1,5 @@
 // Comm networks made for the tests: a comm-mark library, a collection of comm layers on it
-// (no page unless one is given), and short ways to add lines and devices and to read
+// (no page), and short ways to add lines and devices and to read
 // links back.
 #pragma once
 
@@ -40,8 +40,7 @@ struct CommNet {
     TMapCommLevels *levels;
 
     // `layers` comm layers; `markCount` comm marks, mark i a rectangle of (i+1)*10 x (i+1)*5.
-    explicit CommNet(int layers = 1, int markCount = 2, TMapPage *page = nullptr)
-        : levels(new TMapCommLevels(marks, page))
+    explicit CommNet(int layers = 1, int markCount = 2) : levels(new TMapCommLevels(marks, nullptr))
     {
         for (int i = 0; i < markCount; ++i) {
             TMapMark *mark = marks->get_Items(marks->Add());
