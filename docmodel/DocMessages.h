@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // While non-zero, opening a document and loading script data show their error messages.
@@ -15,3 +16,7 @@ using MessageSink = std::function<void(std::string_view text)>;
 void SetMessageSink(MessageSink sink);
 // Shows one message (unconditionally: callers test ShowLoadErrors where it applies).
 void ShowMessage(std::string_view text);
+
+// The message of a document loader's error: 1 the file cannot be opened, 2 unknown format,
+// 3 unsupported version; empty for any other value.
+std::string LoadErrorMessage(int error);

@@ -7,6 +7,7 @@
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
+#include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
 #include <QFile>
@@ -14,17 +15,6 @@
 #include <optional>
 
 namespace {
-
-// The message of a load error, empty for none.
-std::string loadErrorText(int error)
-{
-    switch (error) {
-    case TMapDocument::LoadOpenFailed: return cp1251::fromUtf8("Ошибка открытия файла");
-    case TMapDocument::LoadUnknownFormat: return cp1251::fromUtf8("Неизвестный формат файла");
-    case TMapDocument::LoadUnsupportedVersion: return cp1251::fromUtf8("Неподдерживаемая версия файла");
-    default: return {};
-    }
-}
 
 // The bytes of a whole file; false when it cannot be opened or read.
 bool readWholeFile(const QString &fileName, BlockStream &out)
@@ -47,7 +37,8 @@ TMapDocument::TMapDocument()
       commLibrary_(new TMapCommLevels(commMarks_, nullptr)),
       pages_(new TMapPages(this)),
       schema_(new TParams),
-      values_(new TObjectParam(schema_))
+      values_(new TObjectParam(schema_)),
+      scriptData_(std::make_unique<TMapScriptData>())
 {
     EnsureDefaultParams();
     values_->SetValue(MapName, "New map");
@@ -105,6 +96,7 @@ std::int64_t TMapDocument::SaveToStream(ByteStream &stream, std::int64_t positio
     w.writeChild(*commMarks_);
     w.writeChild(*commLibrary_);
     w.writeChild(*pages_);
+    w.writeChild(*scriptData_);
     return w.ok() ? w.position() : 0;
 }
 
@@ -131,7 +123,7 @@ int TMapDocument::Open(const QString &fileName)
     } else {
         lastLoadError_ = LoadOpenFailed;
     }
-    if (lastLoadError_ != LoadOk && ShowLoadErrors) ShowMessage(loadErrorText(lastLoadError_));
+    if (lastLoadError_ != LoadOk && ShowLoadErrors) ShowMessage(LoadErrorMessage(lastLoadError_));
     return lastLoadError_;
 }
 
@@ -195,7 +187,7 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     }
     if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
     if (version == 4) skip(); // a chunk this program does not use
-    if (version >= 3) skip(); // the script data
+    if (version >= 3) read(*scriptData_); // a version-2 file keeps the script data it had
     addLibraryGuids();
     return top.position();
 }

@@ -1,5 +1,5 @@
 // The root of a map document: pages, the document's property schema and values, the
-// libraries shared by all pages, and the paint callback. It opens and saves the document
+// libraries shared by all pages, the script data, and the paint callback. It opens and saves the document
 // file. Loading is all or nothing: a file that does not read whole leaves the document as
 // it was.
 #pragma once
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace gdi {
@@ -25,6 +26,7 @@ class TMapCommLevels;
 class TMapMarks;
 class TMapObjects;
 class TMapPages;
+class TMapScriptData;
 
 class TMapDocument : public ScriptClass<TMapDocument> {
 public:
@@ -46,6 +48,8 @@ public:
     TMapObjects *mapMarks() const { return mapMarks_; }
     TMapMarks *commMarks() const { return commMarks_; }
     TMapCommLevels *commLibrary() const { return commLibrary_; }
+    // The menus, functions and forms; the same object for the document's whole life.
+    TMapScriptData *scriptData() const { return scriptData_.get(); }
     int lastLoadError() const { return lastLoadError_; }
 
     void SetWindow(const PageWindow &window);
@@ -95,5 +99,6 @@ private:
     TMapPages *pages_;
     TParams *schema_;
     TObjectParam *values_;
+    std::unique_ptr<TMapScriptData> scriptData_;
     int lastLoadError_ = LoadOk;
 };

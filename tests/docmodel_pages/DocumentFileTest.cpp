@@ -217,7 +217,8 @@ TEST(DocumentFile, Version4SkipsTheExtraChunk)
 {
     const Bytes pages = Fixture().chunk(chunktag::Pages, page(2, 637103200, "p", {layer(1, "l")})).bytes;
     const Bytes extra = Fixture().chunk(0x00150001, Fixture().i32(1).i32(2).bytes).bytes;
-    const Bytes scriptData = Fixture().chunk(chunktag::ScriptData, Fixture().i32(0).bytes).bytes;
+    const Bytes scriptData =
+        Fixture().chunk(chunktag::ScriptData, Fixture().chunk(chunktag::Menus, Fixture().i32(0).bytes).bytes).bytes;
     Owned<TMapDocument> doc(new TMapDocument);
     ASSERT_EQ(openBytes(*doc, file(4, pages, concat({extra, scriptData}))), 0);
     EXPECT_EQ(doc->pages()->get_Count(), 1);

@@ -2,8 +2,11 @@
 // output, exit codes and refusal to write anything for a file it cannot open.
 #include "docmodel/ByteStream.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
+#include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
 #include <QFile>
@@ -59,6 +62,8 @@ struct VmdTool : ::testing::Test {
         page->AddLayer();
         page->get_Layer(1)->layerValues()->SetValue(TMapObjects::LayerName, cp1251::fromUtf8("Реки"));
         page->get_Layer(1)->setVisible(false);
+        doc->scriptData()->Functions()->Add("Main");
+        doc->scriptData()->Forms()->Add("About", 1);
         EXPECT_EQ(doc->SaveToFile(path(name)), 0);
         doc->Release();
         return path(name);
@@ -82,6 +87,10 @@ TEST_F(VmdTool, DumpShowsTheTreeAndTheModel)
     EXPECT_TRUE(out.contains("2 layers, current layer 1"));
     EXPECT_TRUE(out.contains("layer 1 \"Реки\" hidden")) << out.toStdString();
     EXPECT_TRUE(out.contains("1 Map name = New map"));
+    EXPECT_TRUE(out.contains("\n0x80060002 v2 length "));
+    EXPECT_TRUE(out.contains("\n  0x80020001 v1 length "));
+    EXPECT_TRUE(out.contains("\n    0x80010002 v2 length ")); // a function inside the list
+    EXPECT_TRUE(out.contains("script data: 0 menus, 1 functions (JScript), 1 forms\n")) << out.toStdString();
 }
 
 TEST_F(VmdTool, DumpOfADamagedFileShowsWhereTheTreeBreaks)

@@ -35,6 +35,14 @@ std::vector<Step> layoutOf(std::uint32_t tag)
         return {{Step::Fixed, 8}, child, child, fixed4, children};
     case Mark:
         return {{Step::Counted, 48}, child};
+    case ScriptData:
+    case ScriptDataV1:
+        return {children};
+    case Menus:
+    case Forms:
+        return {fixed4, children};
+    case Functions:
+        return {{Step::Fixed, 8}, children};
     default:
         return {};
     }

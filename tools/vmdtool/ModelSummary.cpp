@@ -4,7 +4,11 @@
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObjects.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMenus.h"
 #include "docmodel/TMapPages.h"
+#include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
 #include <sstream>
@@ -44,5 +48,9 @@ std::string SummarizeDocument(const TMapDocument &doc)
                 << " object properties\n";
         }
     }
+    const TMapScriptData &script = *doc.scriptData();
+    out << "script data: " << script.Menus()->get_Count() << " menus, " << script.Functions()->get_Count()
+        << " functions (" << script.Functions()->get_LanguageName() << "), " << script.Forms()->get_Count()
+        << " forms\n";
     return out.str();
 }

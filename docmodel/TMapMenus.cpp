@@ -1,0 +1,345 @@
+#include "docmodel/TMapMenus.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/ScriptText.h"
+
+#include <QImage>
+
+namespace {
+
+constexpr std::int64_t kMinChildChunk = docfile::FrameSize;
+constexpr std::int64_t kGlyphBytes = TMapMenuItem::GlyphSize * TMapMenuItem::GlyphSize * 4;
+constexpr COLORREF kNewGlyphColor = 0xFF7070;
+
+std::unique_ptr<TBitmap> newGlyph()
+{
+    auto glyph = std::make_unique<TBitmap>();
+    QImage image(TMapMenuItem::GlyphSize, TMapMenuItem::GlyphSize, QImage::Format_RGB32);
+    image.fill(gdi::ToQRgb(kNewGlyphColor));
+    glyph->Assign(image);
+    return glyph;
+}
+
+// The stored glyph: 256 colours, pixel (x, y) at index x * 16 + y.
+std::unique_ptr<TBitmap> glyphFromBytes(std::string_view bytes)
+{
+    QImage image(TMapMenuItem::GlyphSize, TMapMenuItem::GlyphSize, QImage::Format_RGB32);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (int x = 0; x < TMapMenuItem::GlyphSize; ++x)
+        for (int y = 0; y < TMapMenuItem::GlyphSize; ++y, p += 4)
+            image.setPixel(x, y, gdi::ToQRgb(COLORREF(p[0]) | COLORREF(p[1]) << 8 | COLORREF(p[2]) << 16));
+    auto glyph = std::make_unique<TBitmap>();
+    glyph->Assign(image);
+    return glyph;
+}
+
+} // namespace
+
+// ---- MenuItemList --------------------------------------------------------------------------
+
+int MenuItemList::Add(std::string_view caption)
+{
+    return items_.append(new TMapMenuItem(std::string(caption)));
+}
+
+int MenuItemList::IndexOfName(std::string_view name) const
+{
+    for (int i = 0; i < items_.size(); ++i)
+        if (items_.at(i)->Name == name) return i;
+    return -1;
+}
+
+bool MenuItemList::Insert(std::int64_t index, TMapMenuItem *item)
+{
+    if (!item || index < 0 || index > items_.size()) return false;
+    item->AddRef();
+    items_.insert(index, item);
+    return true;
+}
+
+bool MenuItemList::HasNameBelow(std::string_view name) const
+{
+    for (const TMapMenuItem *item : items_)
+        if (item->Name == name || item->items().HasNameBelow(name)) return true;
+    return false;
+}
+
+bool MenuItemList::Reaches(const TMapMenuItem *target) const
+{
+    for (const TMapMenuItem *item : items_)
+        if (item == target || item->items().Reaches(target)) return true;
+    return false;
+}
+
+void MenuItemList::Write(ByteWriter &writer) const
+{
+    writer.writeInt32(items_.size());
+    for (const TMapMenuItem *item : items_) writer.writeChild(*item);
+}
+
+void MenuItemList::Read(ByteReader &reader, int depth)
+{
+    Clear();
+    std::int32_t count = 0;
+    if (!reader.readCount(count, kMinChildChunk)) return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto *item = new TMapMenuItem;
+        const bool read = reader.readChildWith([&](ByteStream &stream, std::int64_t position) {
+            return item->readChunk(stream, position, depth);
+        });
+        if (!read) {
+            item->Release();
+            return;
+        }
+        items_.append(item);
+    }
+}
+
+void MenuItemList::ItemsMember(Invocation &call) const
+{
+    std::int64_t index = -1;
+    if (IndexOrNameArg(call, 0, [this](std::string_view name) { return IndexOfName(name); }, index))
+        call.returnChild(items_.at(index));
+}
+
+void MenuItemList::InsertMember(Invocation &call)
+{
+    const std::int32_t index = call.intArg(0);
+    if (index < 0 || index > items_.size()) return;
+    auto *item = new TMapMenuItem(call.textArg(2));
+    item->Name = call.textArg(1);
+    item->ShortCut = call.textArg(3);
+    item->Function = call.textArg(4);
+    items_.insert(index, item);
+}
+
+// ---- TMapMenuItem --------------------------------------------------------------------------
+
+TMapMenuItem::TMapMenuItem(std::string caption) : Caption(std::move(caption)) {}
+
+bool TMapMenuItem::Insert(std::int64_t index, TMapMenuItem *item)
+{
+    if (item == this || (item && item->items_.Reaches(this))) return false;
+    return items_.Insert(index, item);
+}
+
+void TMapMenuItem::LoadGlyph(const QString &fileName)
+{
+    if (!glyph_) glyph_ = newGlyph();
+    if (fileName.isEmpty() || !glyph_->LoadFromFile(fileName) || glyph_->Width() != GlyphSize ||
+        glyph_->Height() != GlyphSize)
+        glyph_.reset();
+}
+
+std::int64_t TMapMenuItem::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    ChunkWriter w(stream, position, chunktag::MenuItem);
+    w.writeInt32(reserved);
+    w.writeText(Caption);
+    w.writeText(ShortCut);
+    w.writeText(Function);
+    w.writeText(Name);
+    w.writeByte(glyph_ ? 1 : 0);
+    if (glyph_)
+        for (int x = 0; x < GlyphSize; ++x)
+            for (int y = 0; y < GlyphSize; ++y) w.writeUInt32(glyph_->Pixel(x, y));
+    items_.Write(w);
+    return w.finish();
+}
+
+std::int64_t TMapMenuItem::readChunk(ByteStream &stream, std::int64_t position, int depth)
+{
+    ChunkReader r(stream, position);
+    if (r.tag() != chunktag::MenuItem) return r.finish();
+    if (depth >= MaxReadDepth) {
+        r.stop();
+        return 0;
+    }
+    std::uint8_t glyphFlag = 0;
+    if (!r.readInt32(reserved) || !ReadScriptText(r, Caption) || !ReadScriptText(r, ShortCut) ||
+        !ReadScriptText(r, Function) || !ReadScriptText(r, Name) || !r.readByte(glyphFlag))
+        return r.finish();
+    glyph_.reset();
+    if (glyphFlag & 1) {
+        std::string pixels;
+        if (!r.readBytes(kGlyphBytes, pixels)) return r.finish();
+        glyph_ = glyphFromBytes(pixels);
+    }
+    items_.Read(r, depth + 1);
+    return r.finish();
+}
+
+std::span<const Member<TMapMenuItem>> TMapMenuItem::members()
+{
+    static const Member<TMapMenuItem> table[] = {
+        {1, "Caption", MemberKind::GetPut, "s", &TMapMenuItem::CaptionMember},
+        {2, "Count", MemberKind::Get, "", &TMapMenuItem::CountMember},
+        {3, "Function", MemberKind::GetPut, "s", &TMapMenuItem::FunctionMember},
+        {4, "Name", MemberKind::GetPut, "s", &TMapMenuItem::NameMember},
+        {5, "ShortCut", MemberKind::GetPut, "s", &TMapMenuItem::ShortCutMember},
+        {6, "Items", MemberKind::Get, "v", &TMapMenuItem::ItemsMember},
+        {7, "Delete", MemberKind::Method, "i", &TMapMenuItem::DeleteMember},
+        {8, "Insert", MemberKind::Method, "issss", &TMapMenuItem::InsertMember},
+    };
+    return table;
+}
+
+namespace {
+
+// A text property: a put stores the value, a get returns it.
+void textProperty(Invocation &call, std::string &field)
+{
+    if (call.isPut()) field = call.putText();
+    else call.returnText(field);
+}
+
+} // namespace
+
+void TMapMenuItem::CaptionMember(Invocation &call) { textProperty(call, Caption); }
+void TMapMenuItem::CountMember(Invocation &call) { call.returnInt(get_Count()); }
+void TMapMenuItem::FunctionMember(Invocation &call) { textProperty(call, Function); }
+void TMapMenuItem::NameMember(Invocation &call) { textProperty(call, Name); }
+void TMapMenuItem::ShortCutMember(Invocation &call) { textProperty(call, ShortCut); }
+void TMapMenuItem::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
+
+// ---- TMapMenu ------------------------------------------------------------------------------
+
+bool TMapMenu::IsValidItemName(std::string_view name) const
+{
+    return IsScriptIdentifier(name) && !items_.HasNameBelow(name);
+}
+
+std::int64_t TMapMenu::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    ChunkWriter w(stream, position, chunktag::Menu);
+    w.writeText(name_);
+    items_.Write(w);
+    return w.finish();
+}
+
+std::int64_t TMapMenu::ReadChunk(ByteStream &stream, std::int64_t position)
+{
+    items_.Clear();
+    ChunkReader r(stream, position);
+    if (r.tag() == chunktag::Menu && ReadScriptText(r, name_)) items_.Read(r, 0);
+    return r.finish();
+}
+
+std::span<const Member<TMapMenu>> TMapMenu::members()
+{
+    static const Member<TMapMenu> table[] = {
+        {1, "Count", MemberKind::Get, "", &TMapMenu::CountMember},
+        {2, "Items", MemberKind::Get, "v", &TMapMenu::ItemsMember},
+        {3, "Name", MemberKind::Get, "", &TMapMenu::NameMember},
+        {4, "Insert", MemberKind::Method, "issss", &TMapMenu::InsertMember},
+        {5, "Delete", MemberKind::Method, "i", &TMapMenu::DeleteMember},
+    };
+    return table;
+}
+
+void TMapMenu::CountMember(Invocation &call) { call.returnInt(get_Count()); }
+void TMapMenu::NameMember(Invocation &call) { call.returnText(name_); }
+void TMapMenu::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
+
+// ---- TMapMenus -----------------------------------------------------------------------------
+
+int TMapMenus::Add()
+{
+    return menus_.append(new TMapMenu);
+}
+
+int TMapMenus::IndexOfName(std::string_view name) const
+{
+    for (int i = 0; i < menus_.size(); ++i)
+        if (menus_.at(i)->get_Name() == name) return i;
+    return -1;
+}
+
+bool TMapMenus::IsValidMenuName(std::string_view name) const
+{
+    return IsScriptIdentifier(name) && IndexOfName(name) < 0;
+}
+
+bool TMapMenus::IsValidItemName(std::string_view name) const
+{
+    if (!IsValidMenuName(name)) return false;
+    for (const TMapMenu *menu : menus_)
+        if (!menu->IsValidItemName(name)) return false;
+    return true;
+}
+
+std::int64_t TMapMenus::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    ChunkWriter w(stream, position, chunktag::Menus);
+    w.writeInt32(menus_.size());
+    for (const TMapMenu *menu : menus_) w.writeChild(*menu);
+    return w.finish();
+}
+
+std::int64_t TMapMenus::ReadChunk(ByteStream &stream, std::int64_t position)
+{
+    Clear();
+    ChunkReader r(stream, position);
+    std::int32_t count = 0;
+    if (r.tag() == chunktag::Menus && r.readCount(count, kMinChildChunk)) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto *menu = new TMapMenu;
+            if (!r.readChild(*menu)) {
+                menu->Release();
+                break;
+            }
+            menus_.append(menu);
+        }
+    }
+    return r.finish();
+}
+
+// The host targets (main menu, popup menu, tool-bar parent, click handler) are never set
+// in this program, so the members that would build from a menu only report.
+std::span<const Member<TMapMenus>> TMapMenus::members()
+{
+    static const Member<TMapMenus> table[] = {
+        {1, "Count", MemberKind::Get, "", &TMapMenus::CountMember},
+        {2, "Menu", MemberKind::Get, "v", &TMapMenus::MenuMember},
+        {3, "Add", MemberKind::Method, "s", &TMapMenus::AddMember},
+        {4, "Delete", MemberKind::Method, "i", &TMapMenus::DeleteMember},
+        {5, "SetMainMenu", MemberKind::Method, "s", &TMapMenus::SetMainMenuMember},
+        {6, "SetPopUpMenu", MemberKind::Method, "s", &TMapMenus::SetPopUpMenuMember},
+        {7, "PopUp", MemberKind::Method, "ii", &TMapMenus::PopUpMember},
+        {8, "SetToolBar", MemberKind::Method, "si", &TMapMenus::SetToolBarMember},
+        {9, "ClearToolBar", MemberKind::Method, "", &TMapMenus::ClearToolBarMember},
+    };
+    return table;
+}
+
+void TMapMenus::CountMember(Invocation &call) { call.returnInt(get_Count()); }
+
+void TMapMenus::MenuMember(Invocation &call)
+{
+    std::int64_t index = -1;
+    if (IndexOrNameArg(call, 0, [this](std::string_view name) { return IndexOfName(name); }, index))
+        call.returnChild(menus_.at(index));
+}
+
+void TMapMenus::AddMember(Invocation &call)
+{
+    const std::string &name = call.textArg(0);
+    if (!IsValidMenuName(name)) {
+        call.returnInt(-1);
+        return;
+    }
+    const int index = Add();
+    menus_.at(index)->set_Name(name);
+    call.returnInt(index);
+}
+
+void TMapMenus::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
+
+// Without a main menu the menu is applied to nothing; the result still says whether it exists.
+void TMapMenus::SetMainMenuMember(Invocation &call) { call.returnBool(IndexOfName(call.textArg(0)) >= 0); }
+void TMapMenus::SetPopUpMenuMember(Invocation &call) { call.returnBool(IndexOfName(call.textArg(0)) >= 0); }
+// Without a popup menu there is nothing to pop up.
+void TMapMenus::PopUpMember(Invocation &) {}
+// Without a tool-bar parent no tool bar is built or cleared.
+void TMapMenus::SetToolBarMember(Invocation &call) { call.returnBool(false); }
+void TMapMenus::ClearToolBarMember(Invocation &call) { call.returnBool(false); }

@@ -1,0 +1,210 @@
+// The application's menus: a list of named menus, each a tree of items that name the
+// script function they run. The document file stores them and scripts edit them. A host
+// that runs the application would build its live menus and tool bars from them; this
+// program sets no such host, so the building members only answer as they do without one.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+#include "docmodel/RefList.h"
+#include "platform/vcl/TBitmap.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class ByteReader;
+class ByteWriter;
+class TMapMenuItem;
+
+// The items of a menu or the sub-items of an item, one reference each.
+class MenuItemList {
+public:
+    // Appends a new item with that Caption; returns its index.
+    int Add(std::string_view caption);
+    // Releases and removes; out of range does nothing.
+    void Delete(std::int64_t index) { items_.remove(index); }
+    TMapMenuItem *get_Items(std::int64_t index) const { return items_.at(index); }
+    int get_Count() const { return items_.size(); }
+    int IndexOf(const TMapMenuItem *item) const { return items_.indexOf(item); }
+    // The first direct item of exactly that Name, -1 when none.
+    int IndexOfName(std::string_view name) const;
+    // Removes a direct item without releasing it: the caller gets the list's reference.
+    // None when it is not a direct item.
+    TMapMenuItem *Extract(const TMapMenuItem *item) { return items_.take(items_.indexOf(item)); }
+    // Inserts at 0..Count and adds a reference; other indexes do nothing (false).
+    bool Insert(std::int64_t index, TMapMenuItem *item);
+    void Clear() { items_.clear(); }
+
+    // True when an item at any depth has that Name.
+    bool HasNameBelow(std::string_view name) const;
+    // True when `item` is one of these items or lies below one of them.
+    bool Reaches(const TMapMenuItem *item) const;
+
+    // The count and the item chunks.
+    void Write(ByteWriter &writer) const;
+    // Clears, then reads the count and the item chunks; `depth` is the nesting level of
+    // the chunk being read.
+    void Read(ByteReader &reader, int depth);
+
+    // Script members the menu and the item share.
+    void ItemsMember(Invocation &call) const; // by index or by Name
+    void InsertMember(Invocation &call);      // Index, Name, Caption, ShortCut, Function
+
+private:
+    RefList<TMapMenuItem> items_;
+};
+
+class TMapMenuItem : public ScriptClass<TMapMenuItem> {
+public:
+    static std::span<const Member<TMapMenuItem>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
+
+    explicit TMapMenuItem(std::string caption = {});
+
+    bool expanded = false; // display state in the objects window; not stored
+    std::string Function;  // the script function the item runs
+    std::string Caption;
+    std::string ShortCut; // stored and offered to scripts only
+    std::string Name;
+    std::int32_t reserved = 0; // stored and read back, no other use
+
+    MenuItemList &items() { return items_; }
+    const MenuItemList &items() const { return items_; }
+    int Add(std::string_view caption) { return items_.Add(caption); }
+    void Delete(std::int64_t index) { items_.Delete(index); }
+    TMapMenuItem *get_Items(std::int64_t index) const { return items_.get_Items(index); }
+    int get_Count() const { return items_.get_Count(); }
+    int IndexOf(const TMapMenuItem *item) const { return items_.IndexOf(item); }
+    int IndexOfName(std::string_view name) const { return items_.IndexOfName(name); }
+    TMapMenuItem *Extract(const TMapMenuItem *item) { return items_.Extract(item); }
+    // As MenuItemList::Insert; also refused (false) for this item itself or one above it,
+    // which would make the tree a loop.
+    bool Insert(std::int64_t index, TMapMenuItem *item);
+
+    // True when no item below this one, at any depth, has that Name (its own is not looked at).
+    bool IsNameUnused(std::string_view name) const { return !items_.HasNameBelow(name); }
+
+    // The 16x16 glyph, none when the item has none.
+    TBitmap *get_Glyph() const { return glyph_.get(); }
+    // An empty name removes the glyph; otherwise the file's picture becomes the glyph when
+    // it is a 16x16 bitmap, and anything else (another size, not a bitmap) removes it.
+    void LoadGlyph(const QString &fileName);
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position) { return readChunk(stream, position, 0); }
+    // Reads an item chunk nested `depth` levels below the first item; a chunk nested
+    // deeper than the reader allows fails.
+    std::int64_t readChunk(ByteStream &stream, std::int64_t position, int depth);
+
+    static constexpr int GlyphSize = 16;
+    // How deeply item chunks may nest in a file: far beyond any real menu, well within the
+    // stack.
+    static constexpr int MaxReadDepth = 64;
+
+protected:
+    ~TMapMenuItem() override = default;
+
+private:
+    void CaptionMember(Invocation &call);
+    void CountMember(Invocation &call);
+    void FunctionMember(Invocation &call);
+    void NameMember(Invocation &call);
+    void ShortCutMember(Invocation &call);
+    void ItemsMember(Invocation &call) { items_.ItemsMember(call); }
+    void DeleteMember(Invocation &call);
+    void InsertMember(Invocation &call) { items_.InsertMember(call); }
+
+    MenuItemList items_;
+    std::unique_ptr<TBitmap> glyph_;
+};
+
+class TMapMenu : public ScriptClass<TMapMenu> {
+public:
+    static std::span<const Member<TMapMenu>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
+
+    TMapMenu() = default;
+
+    bool expanded = false; // display state in the objects window; not stored
+
+    const std::string &get_Name() const { return name_; }
+    // For the environment; scripts cannot rename a menu.
+    void set_Name(std::string name) { name_ = std::move(name); }
+
+    MenuItemList &items() { return items_; }
+    const MenuItemList &items() const { return items_; }
+    int Add(std::string_view caption) { return items_.Add(caption); }
+    void Delete(std::int64_t index) { items_.Delete(index); }
+    TMapMenuItem *get_Items(std::int64_t index) const { return items_.get_Items(index); }
+    int get_Count() const { return items_.get_Count(); }
+    int IndexOf(const TMapMenuItem *item) const { return items_.IndexOf(item); }
+    int IndexOfName(std::string_view name) const { return items_.IndexOfName(name); }
+    TMapMenuItem *Extract(const TMapMenuItem *item) { return items_.Extract(item); }
+    bool Insert(std::int64_t index, TMapMenuItem *item) { return items_.Insert(index, item); }
+
+    // An identifier that no item of the menu's tree has.
+    bool IsValidItemName(std::string_view name) const;
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+protected:
+    ~TMapMenu() override = default;
+
+private:
+    void CountMember(Invocation &call);
+    void ItemsMember(Invocation &call) { items_.ItemsMember(call); }
+    void NameMember(Invocation &call);
+    void InsertMember(Invocation &call) { items_.InsertMember(call); }
+    void DeleteMember(Invocation &call);
+
+    std::string name_ = "New menu";
+    MenuItemList items_;
+};
+
+class TMapMenus : public ScriptClass<TMapMenus> {
+public:
+    static std::span<const Member<TMapMenus>> members();
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
+
+    TMapMenus() = default;
+
+    // Appends a menu named "New menu"; returns its index.
+    int Add();
+    void Delete(std::int64_t index) { menus_.remove(index); }
+    void Clear() { menus_.clear(); }
+    TMapMenu *get_Menu(std::int64_t index) const { return menus_.at(index); }
+    int get_Count() const { return menus_.size(); }
+    int IndexOf(const TMapMenu *menu) const { return menus_.indexOf(menu); }
+    // The first menu of exactly that Name, -1 when none.
+    int IndexOfName(std::string_view name) const;
+
+    // An identifier that no menu has (item names are not looked at).
+    bool IsValidMenuName(std::string_view name) const;
+    // An identifier that no menu has and that every menu accepts as an item name.
+    bool IsValidItemName(std::string_view name) const;
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+protected:
+    ~TMapMenus() override = default;
+
+private:
+    void CountMember(Invocation &call);
+    void MenuMember(Invocation &call);
+    void AddMember(Invocation &call);
+    void DeleteMember(Invocation &call);
+    void SetMainMenuMember(Invocation &call);
+    void SetPopUpMenuMember(Invocation &call);
+    void PopUpMember(Invocation &call);
+    void SetToolBarMember(Invocation &call);
+    void ClearToolBarMember(Invocation &call);
+
+    RefList<TMapMenu> menus_;
+};

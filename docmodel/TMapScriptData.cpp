@@ -1,0 +1,80 @@
+#include "docmodel/TMapScriptData.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/DocMessages.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMenus.h"
+
+#include <optional>
+
+TMapScriptData::TMapScriptData()
+    : menus_(new TMapMenus), functions_(std::make_unique<TMapFunctions>()), forms_(new TMapForms)
+{
+}
+
+TMapScriptData::~TMapScriptData()
+{
+    menus_->Release();
+    forms_->Release();
+}
+
+std::int64_t TMapScriptData::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    ChunkWriter w(stream, position, chunktag::ScriptData);
+    w.writeChild(*menus_);
+    w.writeChild(*functions_);
+    w.writeChild(*forms_);
+    return w.finish();
+}
+
+std::int64_t TMapScriptData::ReadChunk(ByteStream &stream, std::int64_t position)
+{
+    ChunkReader r(stream, position);
+    if (r.tag() == chunktag::ScriptData || r.tag() == chunktag::ScriptDataV1) {
+        menus_->Clear();
+        functions_->Clear();
+        forms_->Clear();
+        // A list missing at the end of the body reads as empty.
+        if (r.more()) r.readChild(*menus_);
+        if (r.more()) r.readChild(*functions_);
+        if (r.tag() == chunktag::ScriptData && r.more()) r.readChild(*forms_);
+    }
+    return r.finish();
+}
+
+int TMapScriptData::LoadFromFile(const QString &fileName)
+{
+    auto file = FileStream::openForReading(fileName);
+    const int result = file ? loadFrom(*file) : LoadOpenFailed;
+    if (result != LoadOk && ShowLoadErrors) ShowMessage(LoadErrorMessage(result));
+    return result;
+}
+
+int TMapScriptData::loadFrom(ByteStream &stream)
+{
+    std::optional<std::int32_t> version;
+    {
+        ByteReader header(stream, 0, docfile::HeaderSize);
+        version = ReadFileHeader(header);
+    }
+    if (!version) return LoadUnknownFormat;
+    if (*version < 3) return LoadUnsupportedVersion;
+
+    ByteReader top(stream, docfile::HeaderSize, stream.size());
+    for (auto tag = top.nextTag(); tag; tag = top.nextTag()) {
+        if (chunktag::kindOf(*tag) != chunktag::ScriptDataKind) {
+            if (!top.skipChild()) break; // a length that does not lead on ends the scan
+            continue;
+        }
+        // Read into a scratch object first, so that a damaged chunk changes nothing here.
+        const std::int64_t at = top.position();
+        stream.clearDamage();
+        TMapScriptData scratch;
+        scratch.ReadChunk(stream, at);
+        if (stream.damaged()) return LoadUnknownFormat;
+        ReadChunk(stream, at);
+        break;
+    }
+    return LoadOk;
+}

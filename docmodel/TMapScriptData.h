@@ -1,0 +1,48 @@
+// The script part of a document: its menus, functions and forms, stored as one chunk at
+// the end of the document file. The environment also reads the script data alone from a
+// template document (LoadFromFile), skipping everything else in the file.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TMapForms;
+class TMapFunctions;
+class TMapMenus;
+
+class TMapScriptData {
+public:
+    // What LoadFromFile returns.
+    enum : int { LoadOk = 0, LoadOpenFailed = 1, LoadUnknownFormat = 2, LoadUnsupportedVersion = 3 };
+
+    TMapScriptData();
+    ~TMapScriptData();
+    TMapScriptData(const TMapScriptData &) = delete;
+    TMapScriptData &operator=(const TMapScriptData &) = delete;
+
+    TMapMenus *Menus() const { return menus_; }
+    TMapFunctions *Functions() const { return functions_.get(); }
+    TMapForms *Forms() const { return forms_; }
+
+    std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    // Empties the three lists and reads them; a chunk of another tag leaves them as they
+    // were. A version-1 chunk holds no forms.
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+    // Reads the first script-data chunk of a document file of version 3 or later. A file
+    // without one leaves the lists as they were and is no error; a damaged one leaves
+    // them as they were too and gives LoadUnknownFormat. While ShowLoadErrors is set, an
+    // error also shows its message.
+    int LoadFromFile(const QString &fileName);
+
+private:
+    int loadFrom(ByteStream &stream);
+
+    TMapMenus *menus_;                         // counted
+    std::unique_ptr<TMapFunctions> functions_;
+    TMapForms *forms_;                         // counted
+};
