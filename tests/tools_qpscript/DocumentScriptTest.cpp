@@ -3,7 +3,6 @@
 // document model.
 #include "QpScriptRunner.h"
 
-#include "docmodel/DocMessages.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
@@ -63,12 +62,11 @@ protected:
             QString wanted = expected;
             wanted.replace(QStringLiteral("{mismatch}"), QLatin1String(language.errors.mismatch))
                 .replace(QStringLiteral("{badcount}"), QLatin1String(language.errors.badCount));
-            EXPECT_EQ(o.out, wanted);
+            EXPECT_EQ(o.out.toStdString(), wanted.toStdString());
             EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
             if (after) after();
         }
     }
-
 };
 
 std::string text(const char *utf8)
