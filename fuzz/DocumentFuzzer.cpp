@@ -1,9 +1,12 @@
 // The whole document file (.vmd) as TMapDocument opens it from memory: a file that opens
 // must save and open again to the same bytes; a file that is refused must leave the open
-// document exactly as it was. The pages read are measured as the map view measures them.
+// document exactly as it was. The pages read are measured, and their objects drawn and
+// hit-tested, as the map view does.
 #include "FuzzSupport.h"
 
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapObject.h"
+#include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "platform/com/ComPtr.h"
 
@@ -16,18 +19,37 @@ std::vector<std::uint8_t> savedBytes(const TMapDocument &document)
     return out.bytes();
 }
 
+// Every object of every layer drawn round its own position and hit-tested there, as the
+// map view and the editor do.
+void useLayer(const TMapObjects &layer, gdi::Dc &dc)
+{
+    for (int i = 0; i < layer.get_Count(); ++i) {
+        const TMapObject &object = *layer.get_MapObject(i);
+        object.Draw(dc, fuzz::near(object.x(), -20), fuzz::near(object.y(), -20), 64, 48, 100.0);
+        (void)layer.FindObject(object.x(), object.y());
+    }
+}
+
 void usePages(const TMapPages &pages)
 {
+    fuzz::Surface surface;
     for (int i = 0; i < pages.get_Count(); ++i) {
         TMapPage *page = pages.get_Page(i);
         (void)page->GetSize();
         page->SetWindow({nullptr, 0, 0, 640, 480});
         page->SetViewCoord(123456, -654321);
         page->set_Scale(37);
+        for (int l = 0; l < page->get_LayerCount(); ++l) useLayer(*page->get_Layer(l), surface.dc);
     }
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::ensureGuiApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // One map object chunk of any of the four types (the tag says which), read against an object
-// schema and a small library of cartographic marks. The object is then used as the map
-// editor uses it, and it must survive a save and a second read unchanged.
+// schema and a small library of cartographic marks. The object must survive a save and a
+// second read unchanged; it is then drawn at three zooms and used as the map editor uses it.
 #include "FuzzSupport.h"
 
 #include "docmodel/ChunkTags.h"
@@ -52,6 +52,10 @@ struct Document {
 
 void useObject(TMapObject &object)
 {
+    fuzz::Surface surface;
+    for (double zoom : {100.0, 250.0, 3.0})
+        object.Draw(surface.dc, fuzz::near(object.x(), -10), fuzz::near(object.y(), -10), 64, 48, zoom);
+    (void)object.HitTest(fuzz::near(object.x(), 1), fuzz::near(object.y(), 1));
     (void)object.HasContent();
     (void)object.prototype();
     (void)object.GetPixel(object.width() / 2, object.height() / 2);
@@ -62,6 +66,12 @@ void useObject(TMapObject &object)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::ensureGuiApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -7,9 +7,6 @@
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
 #include "platform/com/ComPtr.h"
-#include "platform/gdi/ImageDc.h"
-
-#include <QImage>
 
 namespace {
 
@@ -40,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(reread->ReadChunk(again, 0) > 0, "saved marks read again");
     fuzz::check(fuzz::chunkBytes(*reread) == saved, "saved marks read back unchanged");
 
-    QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    gdi::ImageDc dc(image);
-    for (int i = 0; i < marks->get_Count(); ++i) useMark(*marks->get_Items(i), dc);
+    fuzz::Surface surface;
+    for (int i = 0; i < marks->get_Count(); ++i) useMark(*marks->get_Items(i), surface.dc);
     return 0;
 }

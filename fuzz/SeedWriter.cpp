@@ -85,46 +85,54 @@ void writeMarks(const fs::path &dir)
     save(dir / "marks" / "figures-and-values.bin", out.bytes());
 }
 
+// Gives `object` of its type a bit of every field the chunk stores.
+void fillObject(TMapObject &object, int index)
+{
+    object.set_Color(0x00336699);
+    object.captionDx = 4;
+    object.captionAngle = 450;
+    switch (object.type()) {
+    case TMapObject::Raster:
+        object.AllocRaster(40, 6);
+        object.RasterLine(0, 0, 39, 5);
+        object.RasterRectangle(2, 1, 10, 4);
+        object.SetPosition(30 * index, 10);
+        break;
+    case TMapObject::Polyline:
+        object.AddTop(10, 10);
+        object.AddTop(200, -40);
+        object.AddTop(-5, 300);
+        break;
+    case TMapObject::LibraryMark:
+        object.SetPosition(100, 200);
+        object.set_MarkIndex(1);
+        break;
+    case TMapObject::MultiState: {
+        TMapMark *state = object.stateMarks()->get_Items(object.stateMarks()->Add());
+        state->AddFigure(ftRectangle, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0xFF, 1);
+        object.SetPosition(-50, 60);
+        object.set_Color(0x01000000);
+        break;
+    }
+    }
+}
+
+const char *const kTypeNames[] = {"raster", "polyline", "library-mark", "multi-state"};
+
 void writeMapObjects(const fs::path &dir)
 {
     auto schema = ComPtr<TParams>::adopt(new TParams);
     schema->Add(0, "ObjectKey", ptString, "");
     schema->Add(1, "ObjectName", ptString, "");
     schema->Add(2, "Caption", ptString, "");
-    const char *names[] = {"raster", "polyline", "library-mark", "multi-state"};
     for (std::int32_t type = 0; type < 4; ++type) {
         auto object = ComPtr<TMapObject>::adopt(new TMapObject(nullptr, schema.get(), type, nullptr));
         object->EnsureParamValues();
-        object->values()->SetValue(1, names[type]);
-        object->set_Color(0x00336699);
-        object->captionDx = 4;
-        object->captionAngle = 450;
-        switch (type) {
-        case TMapObject::Raster:
-            object->AllocRaster(40, 6);
-            object->RasterLine(0, 0, 39, 5);
-            object->RasterRectangle(2, 1, 10, 4);
-            break;
-        case TMapObject::Polyline:
-            object->AddTop(10, 10);
-            object->AddTop(200, -40);
-            object->AddTop(-5, 300);
-            break;
-        case TMapObject::LibraryMark:
-            object->SetPosition(100, 200);
-            object->set_MarkIndex(1);
-            break;
-        case TMapObject::MultiState: {
-            TMapMark *state = object->stateMarks()->get_Items(object->stateMarks()->Add());
-            state->AddFigure(ftRectangle, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0xFF, 1);
-            object->SetPosition(-50, 60);
-            object->set_Color(0x01000000);
-            break;
-        }
-        }
+        object->values()->SetValue(1, kTypeNames[type]);
+        fillObject(*object, type);
         MemoryStream out;
         object->WriteChunk(out, 0);
-        save(dir / "map_object" / (std::string(names[type]) + ".bin"), out.bytes());
+        save(dir / "map_object" / (std::string(kTypeNames[type]) + ".bin"), out.bytes());
     }
 }
 
@@ -153,11 +161,20 @@ void writeDocuments(const fs::path &dir)
     page->get_Layer(2)->layerSchema()->Add(100001, "Colour", ptColor, "");
     page->get_Layer(2)->layerValues()->EnsureValues();
     page->get_Layer(2)->layerValues()->SetValue(100001, "$FF00");
+    TMapObjects *objects = page->get_Layer(0);
+    for (std::int32_t type = 0; type < 4; ++type) {
+        TMapObject *object = objects->get_MapObject(objects->Add(type));
+        object->values()->SetValue(TMapObjects::Caption, kTypeNames[type]);
+        fillObject(*object, type);
+    }
+    TMapObjects *library = doc->mapMarks();
+    for (std::int32_t type : {TMapObject::Raster, TMapObject::MultiState})
+        fillObject(*library->get_MapObject(library->Add(type)), 0);
     TMapMark *mark = doc->commMarks()->get_Items(doc->commMarks()->Add());
     mark->AddFigure(ftEllipse, 0, 0, 6, 6, 0, 0, 0, 0, 0, 0xFF, 1);
     MemoryStream out;
     doc->SaveToStream(out, 0);
-    save(dir / "document" / "pages-layers-marks.vmd", out.bytes());
+    save(dir / "document" / "pages-layers-objects-marks.vmd", out.bytes());
 }
 
 // Little-endian fields of a hand-made BMP file.
