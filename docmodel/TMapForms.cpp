@@ -233,9 +233,17 @@ void TMapForm::ObjectsMember(Invocation &call)
 {
     const VARIANT &arg = call.variantArg(0);
     std::int32_t index = 0;
-    if (arg.vt == VT_BSTR) call.returnNew(ObjectByName(cp1251::fromUtf16(BstrView(arg.bstrVal))));
-    else if (VariantToInt(&arg, index)) call.returnNew(get_Objects(index));
-    else call.fail(DISP_E_TYPEMISMATCH);
+    IDispatch *object = nullptr;
+    if (arg.vt == VT_BSTR) {
+        object = ObjectByName(cp1251::fromUtf16(BstrView(arg.bstrVal)));
+    } else if (VariantToInt(&arg, index)) {
+        object = get_Objects(index);
+    } else {
+        call.fail(DISP_E_TYPEMISMATCH);
+        return;
+    }
+    if (object) call.returnNew(object);
+    else call.returnNull();
 }
 
 void TMapForm::TypeMember(Invocation &call) { call.returnInt(type_); }
