@@ -1,0 +1,83 @@
+// The designer property table every designer control carries: the names of its properties
+// and of its one event, reading and writing a value by name as a VARIANT, the texts the
+// designer offers for them, and the static lists of the designer (align names, class names,
+// palette captions).
+//
+// Values come as VARIANTs of these kinds: VT_BOOL (1 or 0), VT_I4, VT_BSTR, and two private
+// kinds: kVtObject (the value field is a raw pointer to the control's font, string list,
+// bitmap or cell store, not counted) and kVtAlign (the value field is the align number).
+#pragma once
+
+#include "scriptbase/DesignControl.h"
+
+#include <QObject>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+constexpr VARTYPE kVtObject = 24;
+constexpr VARTYPE kVtAlign = 36;
+
+// CR LF separated lists.
+extern const std::string AlignNames;
+extern const std::string DesignClassNames;
+extern const std::string PaletteCaptions;      // cp1251
+extern const std::string CommonPropertyNames;
+
+// The lines of a CR LF list.
+std::vector<std::string> ListLines(std::string_view list);
+
+class TKivDesignLib : public QObject {
+    Q_OBJECT
+public:
+    // Builds the name list for the control's class. The control keeps the table (its Tag).
+    explicit TKivDesignLib(TDesignControl *control);
+    ~TKivDesignLib() override;
+
+    TDesignControl *control() const { return control_; }
+    // The palette index of the control's class, -1 for none.
+    int classIndex() const { return classIndex_; }
+
+    // Positions ignore case; -1 when absent.
+    int IndexOfName(std::string_view name) const;
+    int IndexOfClass(std::string_view className) const;
+    // "" outside 0..NameCount()-1.
+    std::string NameAt(int index) const;
+    int NameCount() const { return int(names_.size()); }
+    int EventCount() const { return NameCount() - firstEvent_; }
+    int CommonCount() const { return commonCount_; }
+    const std::string &HandlerName() const { return handlerName_; }
+
+    // An unknown name gives VT_EMPTY. The caller owns the result (VariantRelease).
+    VARIANT GetPropertyValue(std::string_view name) const;
+    // 0, or 1 when the control refused the value. Unknown names and object-valued names
+    // are ignored (0). The VARIANT stays the caller's.
+    int SetPropertyValue(std::string_view name, const VARIANT &value);
+    // The align names for exactly "Align", "" for every other name.
+    std::string PropertyValueList(std::string_view name) const;
+
+    // The four 2x2 corner marks of the control, in black, on a painter over the control.
+    void PaintDesignMarks(QPainter &canvas) const;
+
+    // The property a name of this table stands for; false for the event and unknown names.
+    bool propertyOf(std::string_view name, DesignProp &prop) const;
+
+private:
+    void write(DesignProp prop, const VARIANT &value);
+
+    TDesignControl *control_;
+    std::vector<std::string> names_;
+    std::vector<std::string> classNames_;
+    std::vector<DesignProp> props_;  // the property of each name before the event
+    int commonCount_ = 0;
+    int firstEvent_ = 0;
+    int classIndex_ = -1;
+    std::string handlerName_;
+};
+
+// The display text of a value: numbers, texts, "true"/"false", "[OBJECT]", "[RECORD]",
+// "[UNDEFINED]".
+std::string VariantDisplayText(const VARIANT &value);
