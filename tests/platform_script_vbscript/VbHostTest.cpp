@@ -338,6 +338,7 @@ TEST(VbHost, InputsAreBounded)
     EXPECT_EQ(runScript("x = \"" + std::string(1 << 20, 'a') + "\"\nout.Print Len(x)"), "1048576");
     EXPECT_EQ(runScript("x = " + std::string(300, 'a')), "error 1030: Identifier too long @1");
     EXPECT_EQ(runScript("x = String(2147483647, \"a\")"), "error 14: Out of string space @1");
+    EXPECT_EQ(runScript("s = \"ab\"\nFor i = 1 To 40\ns = s & s\nNext"), "error 14: Out of string space @3");
     EXPECT_EQ(runScript("ReDim a(100000, 100000)"), "error 7: Out of memory @1");
     EXPECT_EQ(runScript("ReDim a(3000000)"), "error 7: Out of memory @1");
     EXPECT_EQ(runScript("a = Split(String(5000000, \",\"), \",\")"), "error 7: Out of memory @1");

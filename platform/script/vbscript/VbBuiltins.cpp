@@ -20,7 +20,6 @@ namespace {
 
 using Values = std::vector<Value>;
 
-constexpr size_t kMaxStringResult = size_t(1) << 28; // Space, String and Replace stay bounded
 
 bool given(const Values &a, size_t i) { return i < a.size() && !a[i].isEmpty(); }
 bool anyNull(const Values &a, size_t count)
@@ -47,7 +46,7 @@ std::string fold(const std::string &s, bool ignoreCase) { return ignoreCase ? cp
 size_t checkedLength(std::int64_t n)
 {
     if (n < 0) raise(ErrInvalidCall);
-    if (size_t(n) > kMaxStringResult) raise(ErrOutOfStringSpace);
+    if (size_t(n) > kMaxStringLength) raise(ErrOutOfStringSpace);
     return size_t(n);
 }
 
@@ -142,7 +141,7 @@ Value fnReplace(Interp &, Values &a)
         if (at == std::string::npos) break;
         out.append(rest, pos, at - pos);
         out += with;
-        if (out.size() > kMaxStringResult) raise(ErrOutOfStringSpace);
+        if (out.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
         pos = at + needle.size();
         if (count > 0) --count;
     }
@@ -280,7 +279,7 @@ Value fnJoin(Interp &ip, Values &a)
     for (size_t i = 0; i < arr.data.size(); ++i) {
         if (i) out += delim;
         out += toText(ip.defaultValue(arr.data[i]));
-        if (out.size() > kMaxStringResult) raise(ErrOutOfStringSpace);
+        if (out.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
     }
     return text(std::move(out));
 }

@@ -11,7 +11,6 @@ namespace vb {
 namespace {
 
 constexpr int kStepsPerCheck = 4096;
-constexpr size_t kMaxString = size_t(1) << 30; // the longest text a script may build
 constexpr size_t kMaxFrames = 100000;
 const GUID kNullIid{};
 
@@ -554,7 +553,7 @@ bool Interp::appendInPlace(const Stmt &s, Frame &f)
         if (v->isString()) tail += v->s;
         else tail += toText(*v);
     }
-    if (slot->s.size() + tail.size() > kMaxString) raise(ErrOutOfStringSpace);
+    if (slot->s.size() + tail.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
     slot->s += tail;
     return true;
 }
@@ -799,7 +798,7 @@ Value Interp::evalBinary(const Expr &e, Frame &f)
     case BinaryOp::IntDiv: case BinaryOp::Mod: case BinaryOp::Pow:
         return arithmetic(e.op, a, b);
     case BinaryOp::Concat: {
-        if (a.isString() && b.isString() && a.s.size() + b.s.size() > kMaxString) raise(ErrOutOfStringSpace);
+        if (a.isString() && b.isString() && a.s.size() + b.s.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
         return concat(a, b);
     }
     case BinaryOp::Eq: case BinaryOp::Ne: case BinaryOp::Lt: case BinaryOp::Gt:

@@ -244,7 +244,7 @@ private:
             out.append(text, last, size_t(m.capturedStart()) - last);
             out += expand(with, m, text);
             last = size_t(m.capturedEnd());
-            if (out.size() > (size_t(1) << 28)) raise(ErrOutOfStringSpace);
+            if (out.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
         });
         out.append(text, last, std::string::npos);
         return out;

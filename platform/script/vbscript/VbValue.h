@@ -112,6 +112,9 @@ struct Subscripts {
 
 // A VBScript array: up to 60 dimensions, lower bounds 0, elements in column order
 // (the first index runs fastest), so ReDim Preserve of the last dimension keeps them.
+// The longest text a script may build; longer results raise "Out of string space".
+constexpr size_t kMaxStringLength = size_t(1) << 26;
+
 // The most elements one array may hold (far beyond any design-time script); more raises
 // "Out of memory" instead of exhausting the program's memory.
 constexpr size_t kMaxArrayElements = size_t(1) << 21;
