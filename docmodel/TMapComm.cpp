@@ -70,9 +70,12 @@ std::string TMapComm::get_TextID() const
     return std::to_string(a.level) + "/" + std::to_string(a.comm);
 }
 
-TMapCommNode *TMapComm::newNode(std::int32_t x, std::int32_t y)
+TMapCommNode *TMapComm::putNode(std::int64_t index, std::int32_t x, std::int32_t y)
 {
-    return new TMapCommNode(x, y, levels_.get(), this);
+    auto *node = new TMapCommNode(x, y, levels_.get(), this);
+    nodes_.insert(index, node);
+    node->indexHint_ = int(index);
+    return node;
 }
 
 void TMapComm::afterNodeCountChange()
@@ -90,7 +93,7 @@ void TMapComm::runLinkRenumbering(const LinkRenumbering &renumbering)
 int TMapComm::AddNode(std::int32_t x, std::int32_t y)
 {
     const int index = nodes_.size();
-    nodes_.append(newNode(x, y));
+    putNode(index, x, y);
     UpdateBounds();
     SetNodeCoord(index, x, y);
     states_->DeleteAll();
@@ -102,7 +105,7 @@ int TMapComm::InsertNode(std::int64_t index, std::int32_t x, std::int32_t y)
     if (index < 0 || index > nodes_.size()) return -1;
     const CommAddress a = address();
     if (a.comm >= 0) runLinkRenumbering(LinkRenumbering::forInsert(CommAddress::ofNode(a.level, a.comm, std::int32_t(index))));
-    nodes_.insert(index, newNode(x, y));
+    putNode(index, x, y);
     UpdateBounds();
     SetNodeCoord(index, x, y);
     states_->DeleteAll();
@@ -394,8 +397,7 @@ std::int64_t TMapComm::ReadChunk(ByteStream &stream, std::int64_t position)
         if (!r.readCount(count, docfile::FrameSize + 36)) count = 0;
         Clear();
         for (int i = 0; i < count; ++i) {
-            nodes_.append(newNode(0, 0));
-            if (!r.readChild(*nodes_.at(nodes_.size() - 1))) {
+            if (!r.readChild(*putNode(nodes_.size(), 0, 0))) {
                 nodes_.remove(nodes_.size() - 1);
                 break;
             }

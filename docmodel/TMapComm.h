@@ -133,8 +133,10 @@ protected:
     ~TMapComm() override;
 
 private:
+    friend class TMapComms; // sets indexHint_ where it puts the comm
     void runLinkRenumbering(const LinkRenumbering &renumbering);
-    TMapCommNode *newNode(std::int32_t x, std::int32_t y);
+    // Puts a new node at `index` (0..count).
+    TMapCommNode *putNode(std::int64_t index, std::int32_t x, std::int32_t y);
     void afterNodeCountChange();
     // Links node `index` both ways with every node at its position (a device's node 0
     // takes no part).

@@ -27,16 +27,20 @@ int TMapCommLevels::indexOf(const TMapComms *layer, int &hint) const
 
 int TMapCommLevels::Add()
 {
-    layers_.append(new TMapComms(this));
+    auto *layer = new TMapComms(this);
+    layers_.append(layer);
+    layer->levelHint_ = layers_.size() - 1;
     NotifyLayersEditor();
-    return layers_.size() - 1;
+    return layer->levelHint_;
 }
 
 void TMapCommLevels::Insert(std::int64_t index)
 {
     if (index < 0 || index > layers_.size()) return;
     runLinkRenumbering(LinkRenumbering::forInsert(CommAddress::ofLevel(std::int32_t(index))));
-    layers_.insert(index, new TMapComms(this));
+    auto *layer = new TMapComms(this);
+    layers_.insert(index, layer);
+    layer->levelHint_ = int(index);
     NotifyLayersEditor();
 }
 

@@ -57,7 +57,8 @@ int TMapComms::Add()
     auto *comm = new TMapComm(commSchema_, levels_.get(), this);
     comm->EnsureParamValues();
     comms_.append(comm);
-    return comms_.size() - 1;
+    comm->indexHint_ = comms_.size() - 1;
+    return comm->indexHint_;
 }
 
 void TMapComms::Insert(std::int64_t index)
@@ -69,6 +70,7 @@ void TMapComms::Insert(std::int64_t index)
     auto *comm = new TMapComm(commSchema_, levels, this);
     comm->EnsureParamValues();
     comms_.insert(index, comm);
+    comm->indexHint_ = int(index);
 }
 
 void TMapComms::Delete(std::int64_t index)

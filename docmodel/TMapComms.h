@@ -82,6 +82,7 @@ protected:
     ~TMapComms() override;
 
 private:
+    friend class TMapCommLevels; // sets levelHint_ where it puts the layer
     void clearComms();
 
     ParentPointer<TMapCommLevels> levels_;
