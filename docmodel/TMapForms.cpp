@@ -43,8 +43,15 @@ TMapForm::~TMapForm() = default;
 
 FormWindow *TMapForm::window() const
 {
-    if (window_ && !window_->alive()) window_.reset();
+    if (window_ && !window_->alive()) retireWindow();
     return window_.get();
+}
+
+void TMapForm::retireWindow() const
+{
+    // While a show of this window is still on the stack it is freed only afterwards.
+    if (showDepth_ > 0) retired_.push_back(std::move(window_));
+    else window_.reset();
 }
 
 void TMapForm::set_Code(std::string code)
@@ -68,13 +75,8 @@ void TMapForm::DestroyWindow()
 {
     if (!window()) return;
     bounds_ = window_->bounds();
-    if (showDepth_ > 0) {
-        // A show of this window is still on the stack: hide it now, free it afterwards.
-        window_->setVisible(false);
-        retired_.push_back(std::move(window_));
-    } else {
-        window_.reset();
-    }
+    if (showDepth_ > 0) window_->setVisible(false);
+    retireWindow();
 }
 
 void TMapForm::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)

@@ -44,8 +44,10 @@ public:
     virtual void setBounds(const FormBounds &bounds) = 0;
     virtual FormBounds bounds() const = 0;
     // Stay on top, sizeable, then shown by Mode: 1 modal dialog, 2 modal sizeable,
-    // 3 modeless dialog, 4 modeless sizeable, 5 context window at the cursor, 6-9 docked
-    // left, right, top, bottom in the form's parent window, other modes not shown.
+    // 3 modeless dialog, 4 modeless sizeable, 5 borderless at the cursor and closed when it
+    // loses activation, 6-9 borderless and docked left, right, top, bottom in the form's
+    // parent window, other modes not shown. Modes 1-4 and 6-9 end the closing on
+    // deactivation. A modal show returns when the window closes; scripts run meanwhile.
     virtual void show(std::int32_t mode) = 0;
     virtual bool isVisible() const = 0;
     virtual void setVisible(bool visible) = 0;
@@ -158,9 +160,12 @@ private:
     FormRunHook runHook_;
     QPointer<QWidget> parentWindow_;
     mutable std::unique_ptr<FormWindow> window_;
+    // Lets the window go: freed now, or kept in retired_ while a show is running.
+    void retireWindow() const;
+
     // Windows let go while a show of this form was running (a script in a modal window
     // rebuilt it): freed once the outermost show returns.
-    std::vector<std::unique_ptr<FormWindow>> retired_;
+    mutable std::vector<std::unique_ptr<FormWindow>> retired_;
     int showDepth_ = 0;
 };
 

@@ -292,6 +292,19 @@ TEST(ScriptFormWindows, AShowThatRebuildsOrReleasesItsFormIsSafe)
     EXPECT_EQ(factory.log.made, 2);
     EXPECT_EQ(factory.log.freed, 2); // the first after its own show returned
     EXPECT_EQ(factory.log.calls.back(), "#1 shown 1");
+
+    // The window is destroyed from outside while its modal show runs, and a script asks.
+    Owned<TMapForm> other(new TMapForm("Other", 1));
+    factory.onCreate = [&](RecordingWindow &window) {
+        window.onShow = [&] {
+            window.alive_ = false;
+            EXPECT_FALSE(other->get_Visible());
+        };
+    };
+    other->Show(2, true);
+    EXPECT_EQ(other->window(), nullptr);
+    EXPECT_EQ(factory.log.freed, 3);
+    EXPECT_EQ(factory.log.calls.back(), "#3 shown 2");
 }
 
 TEST(ScriptFormWindows, LinkRuleAndRunHook)
