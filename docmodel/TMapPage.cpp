@@ -1,12 +1,15 @@
 #include "docmodel/TMapPage.h"
 
 #include "docmodel/Chunk.h"
+#include "docmodel/TMapComm.h"
 #include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapLayersEdit.h"
 #include "platform/text/Numeric.h"
 #include "scriptbase/VariantHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -174,9 +177,32 @@ void TMapPage::SetViewCoord(std::int32_t x, std::int32_t y)
 
 MapBounds TMapPage::GetSize() const
 {
-    // The bounds cover the map objects and the comms of the page; a page that holds
-    // neither has all zeros.
-    return {};
+    // The box starts at object 0 of the first layer that has objects, or at (0, 0) when
+    // there is none, and widens over every object and every comm.
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    for (const TMapObjects *layer : layers_) {
+        if (const TMapObject *first = layer->get_MapObject(0)) {
+            left = first->x();
+            top = first->y();
+            right = std::int64_t(first->x()) + first->width();
+            bottom = std::int64_t(first->y()) + first->height();
+            break;
+        }
+    }
+    const auto widen = [&](std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        left = std::min<std::int64_t>(left, x);
+        top = std::min<std::int64_t>(top, y);
+        right = std::max(right, std::int64_t(x) + width);
+        bottom = std::max(bottom, std::int64_t(y) + height);
+    };
+    for (const TMapObjects *layer : layers_)
+        for (int i = 0; i < layer->get_Count(); ++i) {
+            const TMapObject *o = layer->get_MapObject(i);
+            widen(o->x(), o->y(), o->width(), o->height());
+        }
+    for (int l = 0; l < commLevels_->get_Count(); ++l)
+        for (const TMapComm *c : commLevels_->get_Layer(l)->comms()) widen(c->x(), c->y(), c->width(), c->height());
+    return {std::int32_t(left), std::int32_t(top), num::clampToI32(right - left), num::clampToI32(bottom - top)};
 }
 
 MapPoint TMapPage::GeoToLinearCoord(float lat, float lon) const

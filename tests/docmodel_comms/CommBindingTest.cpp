@@ -6,6 +6,8 @@
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
 
+#include <array>
+
 namespace {
 
 // A page with one map layer holding a multi-state object of two 20 x 20 state pictures at
@@ -112,6 +114,30 @@ TEST(CommBinding, ASourcesOwnObjectIsNeverRecoloured)
     source->FindBinding();
     p.levels()->BuildModel();
     EXPECT_EQ(p.object->currentState(), 0);
+}
+
+TEST(CommBinding, PageBoundsCoverObjectsAndComms)
+{
+    BoundPage p;
+    TMapComms *layer = p.levels()->get_Layer(0);
+    TMapComm *line = layer->get_CommObject(layer->Add());
+    line->AddNode(-50, 130);
+    line->AddNode(0, 300);
+    const MapBounds b = p.page->GetSize();
+    EXPECT_EQ(b.x, -50);
+    EXPECT_EQ(b.y, 100);
+    EXPECT_EQ(b.width, 100 + p.object->width() + 50);
+    EXPECT_EQ(b.height, 200);
+    // Comms alone: the box starts at (0, 0).
+    auto *page = new TMapPage(nullptr);
+    TMapCommLevels *levels = page->commLevels();
+    TMapComms *only = levels->get_Layer(levels->Add());
+    TMapComm *c = only->get_CommObject(only->Add());
+    c->AddNode(50, 60);
+    c->AddNode(70, 80);
+    const MapBounds o = page->GetSize();
+    EXPECT_EQ((std::array{o.x, o.y, o.width, o.height}), (std::array{0, 0, 70, 80}));
+    page->Release();
 }
 
 } // namespace
