@@ -555,6 +555,7 @@ bool Interp::appendInPlace(const Stmt &s, Frame &f)
     }
     if (slot->s.size() + tail.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
     slot->s += tail;
+    charge(*slot);
     return true;
 }
 
@@ -679,7 +680,10 @@ Value &Interp::createVariable(const Expr &e, Frame &f)
 
 Value Interp::readIdent(const Expr &e, Frame &f)
 {
-    if (Value *v = lookupVariable(e, f)) return *v;
+    if (Value *v = lookupVariable(e, f)) {
+        charge(*v);
+        return *v;
+    }
     Args none;
     return callName(e, f, none, DISPATCH_METHOD | DISPATCH_PROPERTYGET, true, true);
 }
@@ -730,7 +734,10 @@ Value Interp::callName(const Expr &e, Frame &f, Args &args, WORD flags, bool wan
         if (int(args.size()) < b->minArgs || int(args.size()) > b->maxArgs) raise(ErrWrongArgs, e.name);
         std::vector<Value> values;
         values.reserve(args.size());
-        for (Arg &a : args) values.push_back(b->rawArgs ? a.get() : defaultValue(a.get()));
+        for (Arg &a : args) {
+            values.push_back(b->rawArgs ? a.get() : defaultValue(a.get()));
+            charge(values.back());
+        }
         return b->fn(*this, values);
     }
     if (const Value *c = findConstant(e.key)) {
@@ -793,6 +800,8 @@ Value Interp::evalBinary(const Expr &e, Frame &f)
     }
     const Value a = evalValue(*e.left, f);
     const Value b = evalValue(*e.right, f);
+    charge(a);
+    charge(b);
     switch (e.op) {
     case BinaryOp::Add: case BinaryOp::Sub: case BinaryOp::Mul: case BinaryOp::Div:
     case BinaryOp::IntDiv: case BinaryOp::Mod: case BinaryOp::Pow:

@@ -9,6 +9,7 @@
 #include "platform/script/vbscript/VbError.h"
 #include "platform/script/vbscript/VbObject.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -83,6 +84,15 @@ public:
     void step()
     {
         if (--budget_ <= 0) checkpoint();
+    }
+    // Counts work on long texts and large arrays as steps (one per kilobyte), so that a
+    // stop request waits for no more than a few thousand steps' worth of work.
+    void charge(const Value &v)
+    {
+        const size_t bytes = v.isString() ? v.s.size() : v.isArray() ? v.arr->data.size() * sizeof(Value) : 0;
+        if (bytes < 1024) return;
+        budget_ -= int(std::min<size_t>(bytes >> 10, 1 << 20));
+        if (budget_ <= 0) checkpoint();
     }
     void checkpoint();
 

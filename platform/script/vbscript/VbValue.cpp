@@ -116,11 +116,12 @@ namespace {
 
 char decimalSeparator() { return rtl::formatSettings().decimalSeparator; }
 
-std::string trimBlanks(const std::string &text)
+std::string_view trimBlanks(std::string_view text)
 {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t a = 0, b = text.size();
-    while (a < b && (text[a] == ' ' || text[a] == '\t' || text[a] == '\r' || text[a] == '\n')) ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r' || text[b - 1] == '\n')) --b;
+    while (a < b && blank(text[a])) ++a;
+    while (b > a && blank(text[b - 1])) --b;
     return text.substr(a, b - a);
 }
 
@@ -128,7 +129,7 @@ std::string trimBlanks(const std::string &text)
 
 bool parseNumber(const std::string &input, double &out)
 {
-    const std::string text = trimBlanks(input);
+    const std::string_view text = trimBlanks(input); // no copy: long texts fail at their first letter
     if (text.empty()) return false;
     size_t i = 0;
     bool negative = false;
