@@ -306,6 +306,18 @@ TEST(VbHost, RunawayScriptsStop)
         stopper.join();
     }
     {
+        // Copies of a long text count as work: the stop comes after a few copies, not
+        // after thousands of them.
+        script::VbScriptEngine engine;
+        int calls = 0;
+        engine.setStepHook([&] {
+            if (++calls == 2) engine.interrupt();
+        });
+        EXPECT_FALSE(engine.addCode("s = Space(30000000)\nDo\nt = s\nLoop", error));
+        EXPECT_EQ(error.number, std::int32_t(0x80004004u));
+        EXPECT_EQ(calls, 2);
+    }
+    {
         script::VbScriptEngine engine;
         engine.setTimeout(50);
         EXPECT_FALSE(engine.addCode("Do: Loop", error));
