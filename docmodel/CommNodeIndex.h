@@ -30,6 +30,7 @@ private:
 template <class List, class Item>
 int indexWithHint(const List &list, const Item *item, int &hint)
 {
+    if (!item) return -1;
     if (list.at(hint) == item) return hint;
     hint = list.indexOf(item);
     return hint;
