@@ -5,13 +5,12 @@
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 
+#include "PlainFileIo.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -92,14 +91,7 @@ void BM_ReadWholeFile(benchmark::State &state)
     const std::string path = synthetic(state).localPath();
     std::vector<char> buffer(synthetic(state).bytes().size());
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        ::close(fd);
+        if (ReadWholeFile(path, buffer) != buffer.size()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(buffer.size()));
@@ -117,25 +109,11 @@ void BM_OpenDocument(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(synthetic(state).bytes().size()));
 }
 
-// write() of the same bytes to a new file beside the target, fsync and rename: what any
-// safe save of these bytes costs.
 void BM_PlainWrite(benchmark::State &state)
 {
     const std::string target = synthetic(state).scratchPath("plain.vmd").toStdString();
-    const std::string temporary = target + ".tmp";
     const std::vector<char> &bytes = synthetic(state).bytes();
-    for (auto _ : state) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temporary.c_str(), target.c_str());
-    }
+    for (auto _ : state) SafeWriteFile(target, bytes);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 

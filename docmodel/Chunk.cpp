@@ -94,6 +94,11 @@ bool ByteReader::readBytes(std::int64_t count, std::string &out)
     return true;
 }
 
+bool ByteReader::readInto(void *data, std::int64_t count)
+{
+    return readRaw(data, count);
+}
+
 bool ByteReader::skip(std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {

@@ -68,6 +68,8 @@ public:
     bool readFloat(float &out);
     // `count` raw bytes; a negative count or one above bytesLeft() fails before allocating.
     bool readBytes(std::int64_t count, std::string &out);
+    // `count` raw bytes into the caller's buffer; fails as readBytes does.
+    bool readInto(void *data, std::int64_t count);
     bool skip(std::int64_t count);
     // A text stored as an int32 length and that many bytes.
     bool readText(std::string &out);

@@ -8,6 +8,7 @@
 #include "scriptbase/VariantHelpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,16 +110,8 @@ std::uint32_t TMapObject::get_Color() const
 
 TMapObject *TMapObject::prototype() const
 {
-    if (!library_ || !*library_) return nullptr;
-    return (*library_)->at(markIndex_);
-}
-
-void TMapObject::setMarkLibrary(MarkLibraryRef library)
-{
-    library_ = std::move(library);
-    if (type_ != LibraryMark) return;
-    set_MarkIndex(markIndex_);
-    set_Color(get_Color());
+    if (!library_ || !*library_ || !**library_) return nullptr;
+    return (**library_)->at(markIndex_);
 }
 
 void TMapObject::set_MarkIndex(std::int32_t index)
@@ -452,6 +445,34 @@ void TMapObject::readCaption(ByteReader &r)
     set_CaptionColor(captionColor);
 }
 
+// Vertices are stored as they lie in memory on a little-endian machine: x then y, 32 bits
+// each; elsewhere each word is converted.
+void TMapObject::writeVertices(ByteWriter &w) const
+{
+    const auto *raw = reinterpret_cast<const char *>(vertices_.data());
+    if constexpr (std::endian::native == std::endian::little) {
+        w.writeBytes({raw, vertices_.size() * sizeof(Vertex)});
+    } else {
+        for (const Vertex &v : vertices_) {
+            w.writeInt32(v.x);
+            w.writeInt32(v.y);
+        }
+    }
+}
+
+bool TMapObject::readVertices(ByteReader &r)
+{
+    auto *raw = reinterpret_cast<unsigned char *>(vertices_.data());
+    if (!r.readInto(raw, std::int64_t(vertices_.size()) * std::int64_t(sizeof(Vertex)))) return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (Vertex &v : vertices_) {
+            const auto *p = reinterpret_cast<const unsigned char *>(&v);
+            v = {std::int32_t(le::getU32(p)), std::int32_t(le::getU32(p + 4))};
+        }
+    }
+    return true;
+}
+
 std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunkTagOf(type_));
@@ -475,14 +496,7 @@ std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) c
         w.writeInt32(markIndex_);
         w.writeUInt32(lineWord_);
         w.writeInt32(TopsCount());
-        std::string bytes(vertices_.size() * 8, '\0');
-        auto *p = reinterpret_cast<unsigned char *>(bytes.data());
-        for (const Vertex &v : vertices_) {
-            le::putU32(p, std::uint32_t(v.x));
-            le::putU32(p + 4, std::uint32_t(v.y));
-            p += 8;
-        }
-        w.writeBytes(bytes);
+        writeVertices(w);
         break;
     }
     case LibraryMark:
@@ -509,7 +523,10 @@ std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) c
 std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     ChunkReader r(stream, position);
-    if (r.tag() != chunkTagOf(type_)) return r.finish();
+    if (r.tag() != chunkTagOf(type_)) {
+        EnsureParamValues();
+        return r.finish();
+    }
     r.readInt32(reserved_);
     std::uint32_t color = 0;
     switch (type_) {
@@ -547,20 +564,15 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
     }
     case Polyline: {
         std::int32_t count = 0;
-        std::string bytes;
         r.readUInt32(color);
         set_Color(color);
         readCaption(r);
         r.readUInt32(colorA_);
         r.readInt32(markIndex_);
         r.readUInt32(lineWord_);
-        if (!r.readCount(count, 8) || !r.readBytes(std::int64_t(count) * 8, bytes)) break;
+        if (!r.readCount(count, 8)) break;
         vertices_.resize(size_t(count));
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-        for (Vertex &v : vertices_) {
-            v = {std::int32_t(le::getU32(p)), std::int32_t(le::getU32(p + 4))};
-            p += 8;
-        }
+        if (!readVertices(r)) vertices_.clear();
         UpdateBounds();
         break;
     }

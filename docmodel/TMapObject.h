@@ -28,7 +28,10 @@ class Dc;
 
 // The objects of a document's library of cartographic marks as the objects that point into
 // it see them: the library's list, which reads null once the library is gone.
-using MarkLibraryRef = std::shared_ptr<const OwnedList<TMapObject> *const>;
+using MarkLibraryList = std::shared_ptr<const OwnedList<TMapObject> *const>;
+// What an object holds to find that library: a slot its layer shares with all its objects,
+// so that a layer moved to another document repoints them all at once.
+using MarkLibraryRef = std::shared_ptr<MarkLibraryList>;
 
 class TMapObject : public ScriptClass<TMapObject> {
 public:
@@ -41,6 +44,7 @@ public:
         std::int32_t y = 0;
         bool operator==(const Vertex &) const = default;
     };
+    static_assert(sizeof(Vertex) == 8, "vertices are read and written as stored");
 
     // A raster object without a mark library.
     TMapObject(TMapPage *page, TParams *schema);
@@ -86,9 +90,6 @@ public:
     TMapMarks *stateMarks() const { return states_; }
     // The library object at the mark index; null when there is none.
     TMapObject *prototype() const;
-    // Points the object into another library: a library mark takes its size and state
-    // from the prototype there.
-    void setMarkLibrary(MarkLibraryRef library);
 
     // ---- Lines ----
     std::uint8_t LineWidth() const { return std::uint8_t(lineWord_); }
@@ -176,6 +177,9 @@ private:
     std::uint32_t sizeWord() const;
     void setSizeWord(std::uint32_t word);
     void readCaption(ByteReader &r);
+    void writeVertices(ByteWriter &w) const;
+    // Fills the vertex array as sized; false when the bytes are not there.
+    bool readVertices(ByteReader &r);
     void writeCaption(ByteWriter &w) const;
 
     void ColorMember(Invocation &call);

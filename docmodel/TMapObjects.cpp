@@ -15,17 +15,18 @@ TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
 {
     document_.attach(document);
     page_.attach(page);
+    librarySlot_ = std::make_shared<MarkLibraryList>(markLibrary());
     EnsureDefaultParams();
     layerValues_ = new TObjectParam(layerSchema_);
     EnsureLayerParams();
     layerValues_->SetValue(LayerName, "New layer");
 }
 
-// Objects are deleted one by one, so bindings are renumbered while the layer still
-// belongs to its page; a page that goes away detaches its layers first.
+// Bindings are renumbered while the layer still belongs to its page; a page that goes
+// away detaches its layers first.
 TMapObjects::~TMapObjects()
 {
-    while (!objects_.empty()) Delete(0);
+    deleteAll();
     *alive_ = nullptr;
     objectSchema_->Release();
     layerValues_->Release();
@@ -35,8 +36,7 @@ TMapObjects::~TMapObjects()
 void TMapObjects::attachDocument(TMapDocument *document)
 {
     document_.attach(document);
-    const MarkLibraryRef library = markLibrary();
-    for (TMapObject *object : objects_) object->setMarkLibrary(library);
+    *librarySlot_ = markLibrary();
 }
 
 void TMapObjects::detach()
@@ -66,21 +66,21 @@ int TMapObjects::FindObject(std::int32_t x, std::int32_t y) const
     return -1;
 }
 
-MarkLibraryRef TMapObjects::markLibrary() const
+MarkLibraryList TMapObjects::markLibrary() const
 {
     const TMapDocument *document = document_.get();
-    return document && document->mapMarks() ? document->mapMarks()->libraryRef() : nullptr;
+    return document && document->mapMarks() ? document->mapMarks()->libraryList() : nullptr;
 }
 
 TMapObject *TMapObjects::newObject(std::int32_t type) const
 {
-    auto *object = new TMapObject(page(), objectSchema_, type, markLibrary());
-    object->EnsureParamValues();
-    return object;
+    if (type < TMapObject::Raster || type > TMapObject::MultiState) return new TMapObject(page(), objectSchema_);
+    return new TMapObject(page(), objectSchema_, type, librarySlot_);
 }
 
 int TMapObjects::append(TMapObject *object)
 {
+    object->EnsureParamValues();
     objects_.append(object);
     return objects_.size() - 1;
 }
@@ -93,9 +93,7 @@ int TMapObjects::Add(std::int32_t type)
 
 int TMapObjects::AddRasterObject()
 {
-    auto *object = new TMapObject(page(), objectSchema_);
-    object->EnsureParamValues();
-    return append(object);
+    return append(newObject(-1));
 }
 
 bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
@@ -106,7 +104,9 @@ bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forInsert(layer, std::int32_t(index), count));
-    objects_.insert(index, newObject(type));
+    TMapObject *object = newObject(type);
+    object->EnsureParamValues();
+    objects_.insert(index, object);
     return true;
 }
 
@@ -117,6 +117,15 @@ void TMapObjects::Delete(std::int64_t index)
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forDelete(layer, std::int32_t(index), objects_.size()));
     removeAt(index);
+}
+
+// From the last object to the first: the bindings end as deleting at index 0 until the
+// list is empty leaves them (every binding to the layer unbound), and the list is not
+// moved for each object.
+void TMapObjects::deleteAll()
+{
+    drawn_.clear();
+    while (!objects_.empty()) Delete(objects_.size() - 1);
 }
 
 void TMapObjects::removeAt(std::int64_t index)
@@ -220,7 +229,7 @@ std::int64_t TMapObjects::WriteChunk(ByteStream &stream, std::int64_t position) 
 // the low 16 bits of its tag; an object whose chunk fails is dropped and ends the list.
 std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
 {
-    while (!objects_.empty()) Delete(0);
+    deleteAll();
     ChunkReader r(stream, position);
     if (r.tag() != chunktag::Layer) return r.finish();
     std::int32_t visible = 0;
@@ -233,12 +242,12 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
     while (r.more()) {
         const std::optional<std::uint32_t> tag = r.nextTag();
         if (!tag) break;
+        // Made as Add (a tag ending in 2..4) or AddRasterObject make them, but without
+        // values: the object's chunk brings them and gives it the missing ones.
         const std::uint16_t low = chunktag::versionOf(*tag);
-        const int index = low >= 2 && low <= 4 ? Add(low - 1) : AddRasterObject();
-        if (!r.readChild(*objects_.at(index))) {
-            removeAt(index);
-            break;
-        }
+        ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObject(low >= 2 && low <= 4 ? low - 1 : -1));
+        if (!r.readChild(*object)) break;
+        objects_.append(object.detach());
     }
     return r.finish();
 }

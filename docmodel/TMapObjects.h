@@ -54,8 +54,8 @@ public:
     TMapPage *page() const { return page_.get(); }
     // Puts the layer under `document` (none detaches it): a load reads pages into a scratch
     // document and then hands them to the open one, so the objects point into the mark
-    // library of `document` from here on, and library marks take their size and state
-    // from it again.
+    // library of `document` from here on. Library marks keep the size and state they took
+    // when they were read (a load reads the same library into both documents).
     void attachDocument(TMapDocument *document);
 
     // ---- Objects ----
@@ -90,8 +90,8 @@ public:
     void ClearDrawn() { drawn_.clear(); }
     void AddDrawn(TMapObject *object) { drawn_.push_back(object); }
 
-    // What the objects of other layers hold of this one when it is the mark library.
-    MarkLibraryRef libraryRef() const { return alive_; }
+    // What the objects of other layers see of this one when it is the mark library.
+    MarkLibraryList libraryList() const { return alive_; }
 
     // ---- Schemas ----
     // Adds the object-schema entry (no default) when the ID is new, and an empty value
@@ -120,12 +120,15 @@ protected:
     ~TMapObjects() override;
 
 private:
-    MarkLibraryRef markLibrary() const;
+    MarkLibraryList markLibrary() const;
     int append(TMapObject *object);
+    // A new object without values (a chunk brings them); another type gives a raster
+    // object without a mark library.
     TMapObject *newObject(std::int32_t type) const;
     // The comm layers whose bindings follow this layer's objects, with the layer's index
     // in the page; null for a layer of no page.
     TMapCommLevels *pageComms(int &layer) const;
+    void deleteAll();
     // Removes the object from the list and the drawn list and lets it go.
     void removeAt(std::int64_t index);
 
@@ -141,6 +144,7 @@ private:
     OwnedList<TMapObject> objects_;
     std::vector<TMapObject *> drawn_;
     std::shared_ptr<const OwnedList<TMapObject> *> alive_;
+    MarkLibraryRef librarySlot_;
     TParams *objectSchema_;
     TParams *layerSchema_;
     TObjectParam *layerValues_;

@@ -21,6 +21,7 @@ struct Document {
     OwnedList<TMapObject> library;
     std::shared_ptr<const OwnedList<TMapObject> *> alive =
         std::make_shared<const OwnedList<TMapObject> *>(&library);
+    MarkLibraryRef slot = std::make_shared<MarkLibraryList>(alive);
 
     Document()
     {
@@ -44,7 +45,7 @@ struct Document {
         const std::int32_t type = std::int32_t(chunktag::versionOf(tag)) - 1;
         if (chunktag::kindOf(tag) != chunktag::kindOf(chunktag::ObjectRaster) || type < 0 || type > 3)
             return {};
-        auto object = ComPtr<TMapObject>::adopt(new TMapObject(nullptr, schema.get(), type, alive));
+        auto object = ComPtr<TMapObject>::adopt(new TMapObject(nullptr, schema.get(), type, slot));
         *next = object->ReadChunk(stream, 0);
         return object;
     }

@@ -98,7 +98,7 @@ void BM_DrawMarkStyledPolylines(benchmark::State &state)
 {
     Layer &l = layer(10000, kViewWidth, kViewHeight);
     OwnedList<TMapObject> library;
-    auto alive = std::make_shared<const OwnedList<TMapObject> *>(&library);
+    auto alive = std::make_shared<MarkLibraryList>(std::make_shared<const OwnedList<TMapObject> *>(&library));
     auto *style = new TMapObject(nullptr, l.schema.get(), TMapObject::MultiState, nullptr);
     TMapMark *dash = style->stateMarks()->get_Items(style->stateMarks()->Add());
     dash->AddFigure(ftRectangle, 0, 0, 6, 4, 0, 0, 0, 0, 0, 0, 1);

@@ -281,7 +281,10 @@ TEST_F(Layer, ReadingPicksTheTypeFromEachTagAndStopsAtABadChild)
         MemoryStream in(bytes);
         EXPECT_EQ(layer->ReadChunk(in, 0), std::int64_t(bytes.size())) << c.what;
         std::vector<std::int32_t> types;
-        for (int i = 0; i < layer->get_Count(); ++i) types.push_back(layer->get_MapObject(i)->type());
+        for (int i = 0; i < layer->get_Count(); ++i) {
+            types.push_back(layer->get_MapObject(i)->type());
+            EXPECT_EQ(layer->get_MapObject(i)->values()->get_Count(), 4) << c.what;
+        }
         EXPECT_EQ(types, c.types) << c.what;
         EXPECT_EQ(layer->Visible(), c.visible == 1) << c.what;
     }

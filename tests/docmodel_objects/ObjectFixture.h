@@ -29,7 +29,7 @@ struct ObjectSchema {
 struct Library : ObjectSchema {
     OwnedList<TMapObject> objects;
     std::shared_ptr<const OwnedList<TMapObject> *> alive = std::make_shared<const OwnedList<TMapObject> *>(&objects);
-    MarkLibraryRef ref() const { return alive; }
+    MarkLibraryRef ref() const { return std::make_shared<MarkLibraryList>(alive); }
     TMapObject *add(std::int32_t type)
     {
         objects.append(new TMapObject(nullptr, schema.get(), type, nullptr));

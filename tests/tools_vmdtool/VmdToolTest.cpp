@@ -4,6 +4,9 @@
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TObjectParam.h"
+#include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapScriptData.h"
@@ -64,6 +67,24 @@ struct VmdTool : ::testing::Test {
         page->get_Layer(1)->setVisible(false);
         doc->scriptData()->Functions()->Add("Main");
         doc->scriptData()->Forms()->Add("About", 1);
+        // One object of each type in the first layer, one in the library.
+        TMapObjects *layer = page->get_Layer(0);
+        layer->get_MapObject(layer->Add(TMapObject::Raster))->AllocRaster(33, 2);
+        TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+        line->AddTop(10, 20);
+        line->AddTop(40, 60);
+        line->AddTop(0, 25);
+        line->values()->SetValue(TMapObjects::Caption, cp1251::fromUtf8("Труба"));
+        doc->mapMarks()->Add(TMapObject::Raster);
+        doc->mapMarks()->get_MapObject(0)->values()->SetValue(TMapObjects::Guid,
+                                                               "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+        layer->get_MapObject(layer->Add(TMapObject::LibraryMark))->set_MarkIndex(0);
+        TMapObject *multi = layer->get_MapObject(layer->Add(TMapObject::MultiState));
+        for (const char *state : {"Open", "Shut"}) {
+            TMapMarks *states = multi->stateMarks();
+            states->get_Items(states->Add())->values()->SetValue(TMapMarks::kMarkName, state);
+        }
+        multi->set_Color(0x01000000);
         EXPECT_EQ(doc->SaveToFile(path(name)), 0);
         doc->Release();
         return path(name);
@@ -83,6 +104,21 @@ TEST_F(VmdTool, DumpShowsTheTreeAndTheModel)
     EXPECT_TRUE(out.contains("\n    0x00050001 v1 length ")); // a layer inside a page
     EXPECT_TRUE(out.contains("\n      0x00030001 v1 length ")); // the layer's values
     EXPECT_EQ(out.count("\n    0x00050001 "), 2);
+    // Objects inside the first layer, each with its values; the multi-state mark also
+    // with its state pictures; the library's object in the library layer.
+    for (const char *tag : {"0x00040001", "0x00040002", "0x00040003", "0x00040004"})
+        EXPECT_EQ(out.count(QString("\n      %1 v").arg(tag)), 1) << tag;
+    EXPECT_EQ(out.count("\n        0x00030001 "), 4);
+    EXPECT_TRUE(out.contains("\n        0x00130002 v2 length "));
+    EXPECT_TRUE(out.contains("\n  0x00040001 v1 length "));
+    EXPECT_TRUE(out.contains("map marks: 1 objects, 5 object properties\n"));
+    EXPECT_TRUE(out.contains("layer 0 \"New layer\", 4 objects, 4 object properties\n"));
+    EXPECT_TRUE(out.contains("object 0: raster at 0 0, size 33x2, colour 0x00FFFFFF, 2 words x 2 rows\n"));
+    EXPECT_TRUE(out.contains("object 1: polyline at 0 20, size 40x40, colour 0x00FFFFFF, 3 vertices, line width 0, "
+                             "mark -1, caption \"Труба\"\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("object 2: library mark at 0 0, size 0x0, colour 0xFFFFFFFF, mark 0, state -1\n"));
+    EXPECT_TRUE(out.contains("object 3: multi-state mark at 0 0, size 1x1, colour 0x01000000, 2 states, state 1\n"));
     EXPECT_TRUE(out.contains("pages: 2, current 0\n"));
     EXPECT_TRUE(out.contains("2 layers, current layer 1"));
     EXPECT_TRUE(out.contains("layer 1 \"Реки\" hidden")) << out.toStdString();

@@ -3,6 +3,7 @@
 #include "docmodel/ChunkTags.h"
 #include "docmodel/LittleEndian.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -10,9 +11,10 @@
 namespace {
 
 // One step of a body layout: skip fixed bytes, skip a count and that many records of
-// `bytes` each, read one child chunk, or read child chunks up to the end of the body.
+// `bytes` each, skip a raster object's 52 fixed bytes and the bits whose words per row and
+// rows they hold, read one child chunk, or read child chunks up to the end of the body.
 struct Step {
-    enum Kind { Fixed, Counted, Child, Children } kind;
+    enum Kind { Fixed, Counted, RasterBits, Child, Children } kind;
     int bytes = 0;
 };
 
@@ -43,6 +45,14 @@ std::vector<Step> layoutOf(std::uint32_t tag)
         return {fixed4, children};
     case Functions:
         return {{Step::Fixed, 8}, children};
+    case ObjectRaster:
+        return {{Step::RasterBits}, child};
+    case ObjectPolyline:
+        return {{Step::Fixed, 40}, {Step::Counted, 8}, child};
+    case ObjectMark:
+        return {{Step::Fixed, 40}, child};
+    case ObjectMultiState:
+        return {{Step::Fixed, 36}, child, child};
     default:
         return {};
     }
@@ -108,6 +118,13 @@ private:
                 if (end - at < 4) return;
                 at += 4 + std::int64_t(std::uint32_t(le::getU32(file_.data() + at))) * step.bytes;
                 break;
+            case Step::RasterBits: {
+                if (end - at < 52) return;
+                const std::uint64_t words = le::getU32(file_.data() + at + 20);
+                const std::uint64_t rows = le::getU32(file_.data() + at + 24);
+                at += 52 + std::int64_t(std::min<std::uint64_t>(words * rows, std::uint64_t(end - at))) * 4;
+                break;
+            }
             case Step::Child:
                 at = chunk(at, end, depth);
                 break;

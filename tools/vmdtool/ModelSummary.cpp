@@ -3,6 +3,7 @@
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TMapFunctions.h"
@@ -11,6 +12,7 @@
 #include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -24,6 +26,42 @@ void writeValues(std::ostringstream &out, const char *indent, const TObjectParam
     }
 }
 
+const char *kindName(std::int32_t type)
+{
+    static const char *names[] = {"raster", "polyline", "library mark", "multi-state mark"};
+    return names[type];
+}
+
+// One line per object: its kind, box and colour, what its type holds, and its caption.
+void writeObjects(std::ostringstream &out, const char *indent, const TMapObjects &layer)
+{
+    char colour[16];
+    for (int i = 0; i < layer.get_Count(); ++i) {
+        const TMapObject &o = *layer.get_MapObject(i);
+        std::snprintf(colour, sizeof colour, "0x%08X", unsigned(o.get_Color()));
+        out << indent << "object " << i << ": " << kindName(o.type()) << " at " << o.x() << ' ' << o.y()
+            << ", size " << o.width() << 'x' << o.height() << ", colour " << colour;
+        switch (o.type()) {
+        case TMapObject::Raster:
+            out << ", " << o.wordsPerRow() << " words x " << o.rows() << " rows";
+            break;
+        case TMapObject::Polyline:
+            out << ", " << o.TopsCount() << " vertices, line width " << int(o.LineWidth()) << ", mark "
+                << o.markIndex();
+            break;
+        case TMapObject::LibraryMark:
+            out << ", mark " << o.markIndex() << ", state " << o.currentState();
+            break;
+        default:
+            out << ", " << o.stateMarks()->get_Count() << " states, state " << o.currentState();
+            break;
+        }
+        const std::string caption = o.values()->GetValue(TMapObjects::Caption);
+        if (!caption.empty()) out << ", caption \"" << cp1251::toUtf8(caption) << '"';
+        out << '\n';
+    }
+}
+
 } // namespace
 
 std::string SummarizeDocument(const TMapDocument &doc)
@@ -31,7 +69,9 @@ std::string SummarizeDocument(const TMapDocument &doc)
     std::ostringstream out;
     out << "document\n";
     writeValues(out, "  ", *doc.values());
-    out << "  map marks: " << doc.mapMarks()->objectSchema()->get_Count() << " object properties\n";
+    out << "  map marks: " << doc.mapMarks()->get_Count() << " objects, "
+        << doc.mapMarks()->objectSchema()->get_Count() << " object properties\n";
+    writeObjects(out, "    ", *doc.mapMarks());
     out << "  comm marks: " << doc.commMarks()->get_Count() << '\n';
     const TMapPages &pages = *doc.pages();
     out << "pages: " << pages.get_Count() << ", current " << pages.get_CurrentPage() << '\n';
@@ -44,8 +84,9 @@ std::string SummarizeDocument(const TMapDocument &doc)
         for (int l = 0; l < page.get_LayerCount(); ++l) {
             const TMapObjects &layer = *page.get_Layer(l);
             out << "    layer " << l << " \"" << cp1251::toUtf8(layer.name()) << "\""
-                << (layer.Visible() ? "" : " hidden") << ", " << layer.objectSchema()->get_Count()
-                << " object properties\n";
+                << (layer.Visible() ? "" : " hidden") << ", " << layer.get_Count() << " objects, "
+                << layer.objectSchema()->get_Count() << " object properties\n";
+            writeObjects(out, "      ", layer);
         }
     }
     const TMapScriptData &script = *doc.scriptData();
