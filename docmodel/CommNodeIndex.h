@@ -24,14 +24,3 @@ private:
     std::unordered_map<std::uint64_t, std::vector<TMapCommNode *>> cells_;
     std::size_t size_ = 0;
 };
-
-// An index into a list that remembers where the item was found last: positions change only
-// when the list changes, so the remembered one is nearly always right and is checked first.
-template <class List, class Item>
-int indexWithHint(const List &list, const Item *item, int &hint)
-{
-    if (!item) return -1;
-    if (list.at(hint) == item) return hint;
-    hint = list.indexOf(item);
-    return hint;
-}

@@ -118,7 +118,7 @@ void TMapComm::DeleteNode(std::int64_t index)
     const CommAddress a = address();
     if (a.comm >= 0) runLinkRenumbering(LinkRenumbering::forDelete(CommAddress::ofNode(a.level, a.comm, std::int32_t(index))));
     nodes_.remove(index);
-    afterNodeCountChange();
+    if (!destroying_) afterNodeCountChange(); // a comm going away has nothing to keep
 }
 
 void TMapComm::Clear()

@@ -8,6 +8,7 @@
 #include "docmodel/CommLinkIndex.h"
 #include "docmodel/CommLinks.h"
 #include "docmodel/CommNodeIndex.h"
+#include "docmodel/IndexHint.h"
 #include "docmodel/MapBinding.h"
 #include "scriptbase/ScriptObject.h"
 

@@ -169,6 +169,14 @@ TEST(CommPlacement, TextIdNamesLayerAndComm)
     EXPECT_EQ(net.comm(0, 3)->get_TextID(), "0/3");
     EXPECT_EQ(net.comm(1, 0)->get_TextID(), "1/0");
     TMapComm *held = net.comm(0, 3);
+    TMapComm *other = net.comm(1, 0);
+    net.layer(0)->Insert(0); // places found before are checked, not trusted
+    net.levels->Insert(0);
+    EXPECT_EQ(held->get_TextID(), "1/4");
+    EXPECT_EQ(other->get_TextID(), "2/0");
+    net.layer(1)->Delete(0);
+    net.levels->Delete(0);
+    EXPECT_EQ(held->get_TextID(), "0/3");
     held->AddRef();
     net.layer(0)->Delete(3);
     EXPECT_EQ(held->get_TextID(), "-1/-1"); // a detached comm has no place
