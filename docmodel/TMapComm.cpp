@@ -6,11 +6,22 @@
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
+#include "platform/text/Numeric.h"
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+namespace {
+
+// Map coordinates move as 32-bit words do: past the end they wrap round.
+std::int32_t shifted(std::int32_t v, std::int64_t delta)
+{
+    return num::low32(v + delta);
+}
+
+} // namespace
 
 TMapComm::TMapComm(TParams *schema, TMapCommLevels *levels, TMapComms *layer)
     : states_(new TMapCommStatus(this)), values_(new TObjectParam(schema))
@@ -194,12 +205,12 @@ void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, s
         std::int32_t x, y;
     };
     std::vector<Target> targets;
-    std::unordered_map<const TMapCommNode *, size_t> planned;
+    std::unordered_set<const TMapCommNode *> planned;
     const auto plan = [&](TMapCommNode *node, std::int32_t x, std::int32_t y) {
-        if (planned.emplace(node, targets.size()).second) targets.push_back({node, x, y});
+        if (planned.insert(node).second) targets.push_back({node, x, y});
     };
     for (TMapComm *comm : comms)
-        for (TMapCommNode *node : comm->nodes_) plan(node, node->x() + dx, node->y() + dy);
+        for (TMapCommNode *node : comm->nodes_) plan(node, shifted(node->x(), dx), shifted(node->y(), dy));
     if (drag) {
         const size_t own = targets.size();
         for (size_t i = 0; i < own; ++i) {
@@ -230,7 +241,7 @@ void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, s
         t.node->set_X(t.x);
         t.node->set_Y(t.y);
     }
-    std::vector<TMapComm *> moved;
+    std::unordered_set<TMapComm *> moved;
     for (const Target &t : targets) {
         TMapComm *comm = t.node->comm();
         const int index = t.node->index();
@@ -240,7 +251,7 @@ void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, s
             levels->removeLinksTo(self.level, self.comm, index);
         t.node->ClearLinks();
         comm->linkCoincident(index);
-        if (std::find(moved.begin(), moved.end(), comm) == moved.end()) moved.push_back(comm);
+        moved.insert(comm);
     }
     for (TMapComm *comm : moved) comm->UpdateBounds();
 }
@@ -248,7 +259,7 @@ void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, s
 void TMapComm::CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y)
 {
     for (const TMapCommNode *node : source.nodes_)
-        AddNode(node->x() + x - source.x_, node->y() + y - source.y_);
+        AddNode(shifted(node->x(), std::int64_t(x) - source.x_), shifted(node->y(), std::int64_t(y) - source.y_));
     color_ = source.color_;
     lineWidth_ = source.lineWidth_;
     // The copy may have fewer nodes than the source when some of them were merged.

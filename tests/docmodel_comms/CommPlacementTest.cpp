@@ -3,6 +3,7 @@
 #include "CommFixture.h"
 
 #include <array>
+#include <climits>
 #include <random>
 
 namespace {
@@ -74,6 +75,17 @@ TEST(CommPlacement, ATwoNodeLineMovedByItsOwnLengthKeepsBothNodes)
     EXPECT_EQ(a->get_Node(1)->x(), 20);
     EXPECT_EQ(a->x(), 10);
     EXPECT_EQ(a->width(), 10);
+}
+
+TEST(CommPlacement, CoordinatesWrapAsWordsWhenMovedPastTheEnd)
+{
+    CommNet net;
+    TMapComm *a = net.line(0, {{INT32_MAX - 5, 0}, {INT32_MAX, 0}});
+    a->Move(10, 0, false);
+    EXPECT_EQ(a->get_Node(0)->x(), INT32_MIN + 4);
+    EXPECT_EQ(a->get_Node(1)->x(), INT32_MIN + 9);
+    TMapComm *copy = net.comm(0, net.layer(0)->Clone(*a, INT32_MAX, 0));
+    EXPECT_EQ(copy->get_Node(1)->x(), INT32_MIN + 4);
 }
 
 TEST(CommPlacement, DraggedLinesFollowAMovedDevice)
