@@ -39,7 +39,7 @@ TMapObject::TMapObject(TMapPage *page, TParams *schema) : TMapObject(page, schem
 }
 
 TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library)
-    : type_(type >= Raster && type <= MultiState ? type : Raster),
+    : type_(isType(type) ? type : Raster),
       library_(std::move(library)),
       values_(new TObjectParam(schema))
 {

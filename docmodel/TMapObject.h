@@ -45,6 +45,7 @@ public:
         bool operator==(const Vertex &) const = default;
     };
     static_assert(sizeof(Vertex) == 8, "vertices are read and written as stored");
+    static bool isType(std::int32_t type) { return type >= Raster && type <= MultiState; }
 
     // A raster object without a mark library.
     TMapObject(TMapPage *page, TParams *schema);

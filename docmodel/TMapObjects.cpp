@@ -74,7 +74,7 @@ MarkLibraryList TMapObjects::markLibrary() const
 
 TMapObject *TMapObjects::newObject(std::int32_t type) const
 {
-    if (type < TMapObject::Raster || type > TMapObject::MultiState) return new TMapObject(page(), objectSchema_);
+    if (!TMapObject::isType(type)) return new TMapObject(page(), objectSchema_);
     return new TMapObject(page(), objectSchema_, type, librarySlot_);
 }
 
@@ -87,8 +87,7 @@ int TMapObjects::append(TMapObject *object)
 
 int TMapObjects::Add(std::int32_t type)
 {
-    if (type < TMapObject::Raster || type > TMapObject::MultiState) return 0;
-    return append(newObject(type));
+    return TMapObject::isType(type) ? append(newObject(type)) : 0;
 }
 
 int TMapObjects::AddRasterObject()
@@ -99,8 +98,7 @@ int TMapObjects::AddRasterObject()
 bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
 {
     const int count = objects_.size();
-    if (index < 0 || index > count || type < TMapObject::Raster || type > TMapObject::MultiState)
-        return false;
+    if (index < 0 || index > count || !TMapObject::isType(type)) return false;
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forInsert(layer, std::int32_t(index), count));
@@ -112,11 +110,13 @@ bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
 
 void TMapObjects::Delete(std::int64_t index)
 {
-    if (!objects_.at(index)) return;
+    const TMapObject *object = objects_.at(index);
+    if (!object) return;
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forDelete(layer, std::int32_t(index), objects_.size()));
-    removeAt(index);
+    drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), object), drawn_.end());
+    objects_.remove(index);
 }
 
 // From the last object to the first: the bindings end as deleting at index 0 until the
@@ -126,13 +126,6 @@ void TMapObjects::deleteAll()
 {
     drawn_.clear();
     while (!objects_.empty()) Delete(objects_.size() - 1);
-}
-
-void TMapObjects::removeAt(std::int64_t index)
-{
-    const TMapObject *object = objects_.at(index);
-    drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), object), drawn_.end());
-    objects_.remove(index);
 }
 
 TMapCommLevels *TMapObjects::pageComms(int &layer) const

@@ -129,8 +129,6 @@ private:
     // in the page; null for a layer of no page.
     TMapCommLevels *pageComms(int &layer) const;
     void deleteAll();
-    // Removes the object from the list and the drawn list and lets it go.
-    void removeAt(std::int64_t index);
 
     void Count(Invocation &call);
     void MapObject(Invocation &call);
