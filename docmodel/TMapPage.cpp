@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -36,7 +37,8 @@ std::int32_t TMapPage::HalfCircumferenceOf(std::int32_t radius)
 
 TMapPage::TMapPage(TMapDocument *document, std::int32_t radius, std::int32_t discret)
     : commLevels_(new TMapCommLevels(document ? document->commMarks() : nullptr, this)),
-      schema_(new TParams), values_(new TObjectParam(schema_)), radius_(radius), discret_(discret)
+      background_(std::make_unique<TBMP>()), schema_(new TParams), values_(new TObjectParam(schema_)),
+      radius_(radius), discret_(discret)
 {
     document_.attach(document);
     EnsureDefaultParams();
@@ -137,11 +139,6 @@ void TMapPage::detach()
     SetLayersEditor(nullptr);
 }
 
-void TMapPage::Paint()
-{
-    // Page painting draws into the window's target; a page without one has nothing to show.
-}
-
 // ---- View geometry and geography -------------------------------------------------------------
 
 void TMapPage::SetWindow(const PageWindow &window)
@@ -205,6 +202,49 @@ MapBounds TMapPage::GetSize() const
     return {std::int32_t(left), std::int32_t(top), num::clampToI32(right - left), num::clampToI32(bottom - top)};
 }
 
+template <class F>
+void TMapPage::forEachHitCandidate(std::int32_t x, std::int32_t y, F tryObject) const
+{
+    const TMapObjects *layer = get_CurrentLayer();
+    if (!layer || !layer->Visible()) return;
+    const bool insideView = viewOrigin_.x < x && std::int64_t(x) < std::int64_t(viewOrigin_.x) + viewSize_.x &&
+                            viewOrigin_.y < y && std::int64_t(y) < std::int64_t(viewOrigin_.y) + viewSize_.y;
+    if (insideView) {
+        const std::vector<TMapObject *> &drawn = layer->drawnObjects();
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+            if (tryObject(*it)) return;
+        return;
+    }
+    for (int i = layer->get_Count() - 1; i >= 0; --i)
+        if (tryObject(layer->get_MapObject(i))) return;
+}
+
+TMapObject *TMapPage::ObjectAt(std::int32_t x, std::int32_t y) const
+{
+    TMapObject *found = nullptr;
+    forEachHitCandidate(x, y, [&](TMapObject *o) {
+        if (!o->HitTest(x, y)) return false;
+        found = o;
+        return true;
+    });
+    return found;
+}
+
+TMapObject *TMapPage::VertexAt(std::int32_t x, std::int32_t y, int &vertex) const
+{
+    TMapObject *found = nullptr;
+    forEachHitCandidate(x, y, [&](TMapObject *o) {
+        if (o->type() != TMapObject::Polyline) return false;
+        const int index = o->TopAt(x, y);
+        if (index < 0) return false;
+        found = o;
+        vertex = index;
+        return true;
+    });
+    return found;
+}
+
+
 MapPoint TMapPage::GeoToLinearCoord(float lat, float lon) const
 {
     const double h = halfCircumference_;
@@ -231,6 +271,79 @@ GeoPoint TMapPage::LinearToGeoCoord(std::int32_t x, std::int32_t y, double latFa
     float lon = r != 0 ? num::single(fx * 180 / r) : 180.0f;
     lon = num::single(foldOnce(num::single(double(lon) * lonFactor + lonOffset_), 180, true));
     return {lat, lon};
+}
+
+MapPoint TMapPage::DMSToLinear(std::int32_t lonDegrees, std::int32_t lonMinutes, std::int32_t lonSeconds,
+                               std::int32_t latDegrees, std::int32_t latMinutes,
+                               std::int32_t latSeconds) const
+{
+    auto degreesOf = [](std::int32_t d, std::int32_t m, std::int32_t s) {
+        const double size = double(std::abs(std::int64_t(d))) + m / 60.0 + s / 3600.0;
+        return d < 0 ? -size : size;
+    };
+    const double h = halfCircumference_;
+    const double lon = foldOnce(num::single(degreesOf(lonDegrees, lonMinutes, lonSeconds) - lonOffset_), 180, true);
+    const float latG = num::single(degreesOf(latDegrees, latMinutes, latSeconds));
+    const double lat = foldOnce(num::single(double(latG) - latOffset_), 90, true);
+    return {num::truncToI32(std::cos(double(latG) * kPi / 180) * h * (lon / 180)),
+            num::truncToI32(lat / 180 * h)};
+}
+
+namespace {
+
+DMS dmsOf(double angle)
+{
+    DMS r;
+    r.sign = angle >= 0 ? 1 : -1;
+    const double a = std::abs(angle);
+    r.degrees = num::truncToI32(a);
+    const double m = (a - std::trunc(a)) * 60;
+    r.minutes = num::truncToI32(m);
+    r.seconds = num::truncToI32((m - std::trunc(m)) * 60);
+    return r;
+}
+
+std::string dmsText(const DMS &d, const char *negative, const char *positive)
+{
+    return std::to_string(d.degrees) + '\xB0' + std::to_string(d.minutes) + '\'' +
+           std::to_string(d.seconds) + "\" " + (d.sign < 0 ? negative : positive);
+}
+
+} // namespace
+
+double TMapPage::latitudeOf(std::int32_t y) const
+{
+    const double h = halfCircumference_;
+    const double lat = foldOnce(y, h, false) * 180 / h + latOffset_;
+    return foldOnce(lat, 90, true);
+}
+
+DMS TMapPage::LinearToLatDMS(std::int32_t y) const { return dmsOf(latitudeOf(y)); }
+
+DMS TMapPage::LinearToLonDMS(std::int32_t x, std::int32_t y) const
+{
+    const double h = halfCircumference_;
+    const double d = num::truncToI32(std::cos(latitudeOf(y) * kPi / 180) * h);
+    const double lon = d != 0 ? foldOnce(x, d, false) * 180 / d + lonOffset_ : 180.0 + lonOffset_;
+    return dmsOf(foldOnce(lon, 180, true));
+}
+
+std::string TMapPage::LatitudeText(std::int32_t y) const { return dmsText(LinearToLatDMS(y), "N", "S"); }
+
+std::string TMapPage::LongitudeText(std::int32_t x, std::int32_t y) const
+{
+    return dmsText(LinearToLonDMS(x, y), "W", "O");
+}
+
+std::string TMapPage::LinearToKmText(std::int32_t v) const
+{
+    const std::int64_t metres = std::int64_t(v) * discret_ / 100;
+    const std::int64_t km = metres / 1000;
+    const std::int64_t r = metres - 1000 * km;
+    if (km == 0) return std::to_string(r);
+    const std::int64_t a = r < 0 ? -r : r;
+    const char *pad = a == 0 ? "00" : a < 10 ? "00" : a < 100 ? "0" : "";
+    return std::to_string(km) + ' ' + pad + std::to_string(a);
 }
 
 // ---- Chunk ---------------------------------------------------------------------------------

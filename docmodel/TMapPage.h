@@ -4,13 +4,22 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/TBMP.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 #include "scriptbase/ScriptObject.h"
 
+#include <QImage>
+
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
+
+namespace gdi {
+class Dc;
+}
 
 class PaintTarget;
 class TMapCommLevels;
@@ -45,6 +54,15 @@ struct MapRect {
     std::int32_t bottom = 0;
 };
 
+// An angle as a sign (1 or -1) and whole degrees, minutes and seconds of its size.
+struct DMS {
+    std::int32_t sign = 1;
+    std::int32_t degrees = 0;
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+    bool operator==(const DMS &) const = default;
+};
+
 struct MapBounds {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -63,10 +81,11 @@ public:
     static constexpr std::int32_t FallbackRadius = 6300000;
     // Fixed schema IDs.
     enum : std::int32_t { PageKey = 0, PageName = 1, AdjustmentX = 2, AdjustmentY = 3 };
-    // The grid: a line every GridStep map points; the low byte of GridLabels non-zero
-    // draws labels, its second byte 1 gives them in degrees (0 in kilometres).
-    static constexpr std::int32_t GridStep = 100;
-    static constexpr std::uint32_t GridLabels = 258;
+    // The grid: a line every GridStep map points (none for 0 or less); the low byte of
+    // GridLabels non-zero draws labels, its second byte 1 gives them in degrees, 0 in
+    // kilometres (another value gives empty labels). Nothing in the program changes them.
+    std::int32_t GridStep = 100;
+    std::uint32_t GridLabels = 258;
 
     // The document is not counted.
     explicit TMapPage(TMapDocument *document, std::int32_t radius = DefaultRadius,
@@ -125,11 +144,38 @@ public:
     // The bounds of everything on the page; all zeros for an empty page.
     MapBounds GetSize() const;
 
-    // Geography.
+    // Hit tests on the current layer: the drawn list of the last paint for a point inside
+    // the view, all its objects elsewhere; tried from the top down. None for a hidden or
+    // missing current layer.
+    TMapObject *ObjectAt(std::int32_t x, std::int32_t y) const;
+    // The top-most polyline or polygon with a vertex near the point, and that vertex.
+    TMapObject *VertexAt(std::int32_t x, std::int32_t y, int &vertex) const;
+
+    // Geography. The y axis carries the latitude (growing downwards), the x axis the
+    // longitude, a parallel shrinking with the cosine of its latitude.
     MapPoint GeoToLinearCoord(float lat, float lon) const;
     GeoPoint LinearToGeoCoord(std::int32_t x, std::int32_t y, double latFactor, double lonFactor) const;
+    MapPoint DMSToLinear(std::int32_t lonDegrees, std::int32_t lonMinutes, std::int32_t lonSeconds,
+                         std::int32_t latDegrees, std::int32_t latMinutes, std::int32_t latSeconds) const;
+    DMS LinearToLatDMS(std::int32_t y) const;
+    DMS LinearToLonDMS(std::int32_t x, std::int32_t y) const;
+    // Grid label texts, like 55°30'0" S, 37°0'0" O (the degree sign is byte 0xB0) and 12 345.
+    std::string LatitudeText(std::int32_t y) const;
+    std::string LongitudeText(std::int32_t x, std::int32_t y) const;
+    std::string LinearToKmText(std::int32_t v) const;
 
-    // Paints the page into its window.
+    // ---- Painting (TMapPagePaint.cpp) ----
+    TBMP &BackgroundPicture() { return *background_; }
+    // The page content for a window of w x h pixels whose top-left shows the map point
+    // (ox, oy) at the page's zoom: background, picture, visible layers (each rebuilding its
+    // drawn list), comm layers, selection frame.
+    void DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h);
+    // What Paint draws on a context of the window's size: the content at the view origin,
+    // the document's paint callback, the grid with its labels and the compass.
+    void PaintOn(gdi::Dc &dc);
+    // PaintOn into a new window-sized image; null for an empty (or oversized) window.
+    QImage PaintImage();
+    // Paints the page into its window's target in one step; nothing without a target.
     void Paint();
 
     TMapDocument *document() const { return document_.get(); }
@@ -145,6 +191,13 @@ protected:
     ~TMapPage() override;
 
 private:
+    // The latitude of a map y in degrees, folded once each way.
+    double latitudeOf(std::int32_t y) const;
+    // Offers `tryObject` the hit candidates of the current layer from the top down until it
+    // answers true.
+    template <class F>
+    void forEachHitCandidate(std::int32_t x, std::int32_t y, F tryObject) const;
+
     void BGColor(Invocation &call);
     void Communications(Invocation &call);
     void Discret(Invocation &call);
@@ -168,6 +221,7 @@ private:
     TMapCommLevels *commLevels_;
     // Background brush: solid, with this colour.
     std::uint32_t bgColor_ = 0x7F7F7F;
+    std::unique_ptr<TBMP> background_;
     PageWindow window_;
     MapPoint viewOrigin_;
     MapPoint viewSize_;
