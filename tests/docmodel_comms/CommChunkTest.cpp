@@ -7,6 +7,8 @@
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 
+#include <random>
+
 namespace {
 
 template <class T>
@@ -203,6 +205,34 @@ TEST(CommChunk, AnotherTagIsSkippedWhole)
     TMapCommNode *n = comm->get_Node(0);
     EXPECT_EQ(readInto(*n, other), std::int64_t(other.size()));
     EXPECT_EQ(n->y(), 0);
+}
+
+// Damaged bytes anywhere in a network's chunk read in bounds, and what was read can be
+// worked on: placed, moved, propagated, saved.
+TEST(CommChunk, DamagedNetworksReadAndWorkInBounds)
+{
+    CommNet src;
+    fill(src);
+    const Bytes good = chunkOf(*src.levels);
+    std::mt19937 random(11);
+    for (int round = 0; round < 1500; ++round) {
+        Bytes bytes = good;
+        for (int i = 0; i < 1 + int(random() % 4); ++i) {
+            const size_t at = random() % bytes.size();
+            bytes[at] = random() % 3 == 0 ? 0xFF : std::uint8_t(random());
+        }
+        if (random() % 5 == 0) bytes.resize(random() % bytes.size());
+        CommNet net(0);
+        readInto(*net.levels, bytes);
+        for (int l = 0; l < net.levels->get_Count(); ++l)
+            for (TMapComm *comm : net.layer(l)->comms()) {
+                comm->AddNode(10, 0);
+                comm->Move(1, 1, true);
+                comm->states()->ApplyState(0);
+            }
+        net.levels->BuildModel();
+        chunkOf(*net.levels);
+    }
 }
 
 } // namespace

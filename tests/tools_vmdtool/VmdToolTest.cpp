@@ -7,6 +7,9 @@
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TMapObject.h"
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapScriptData.h"
@@ -85,6 +88,20 @@ struct VmdTool : ::testing::Test {
             states->get_Items(states->Add())->values()->SetValue(TMapMarks::kMarkName, state);
         }
         multi->set_Color(0x01000000);
+        // Two lines meeting at a point on a comm layer of the first page; a comm in the library.
+        TMapCommLevels *levels = page->commLevels();
+        TMapComms *comms = levels->get_Layer(levels->Add());
+        comms->layerValues()->SetValue(TMapComms::LevelName, cp1251::fromUtf8("Газ"));
+        TMapComm *pipe = comms->get_CommObject(comms->Add());
+        pipe->AddNode(0, 0);
+        pipe->AddNode(30, 40);
+        pipe->get_Node(0)->setFlags(nfSource | nfConducting);
+        TMapComm *branch = comms->get_CommObject(comms->Add());
+        branch->AddNode(30, 40);
+        branch->AddNode(30, 90);
+        TMapComms *library = doc->commLibrary()->get_Layer(doc->commLibrary()->Add());
+        library->Hidden = 1;
+        library->get_CommObject(library->Add())->AddNode(5, 5);
         EXPECT_EQ(doc->SaveToFile(path(name)), 0);
         doc->Release();
         return path(name);
@@ -108,7 +125,7 @@ TEST_F(VmdTool, DumpShowsTheTreeAndTheModel)
     // with its state pictures; the library's object in the library layer.
     for (const char *tag : {"0x00040001", "0x00040002", "0x00040003", "0x00040004"})
         EXPECT_EQ(out.count(QString("\n      %1 v").arg(tag)), 1) << tag;
-    EXPECT_EQ(out.count("\n        0x00030001 "), 4);
+    EXPECT_EQ(out.count("\n        0x00030001 "), 4 + 1); // and the comm layer's values
     EXPECT_TRUE(out.contains("\n        0x00130002 v2 length "));
     EXPECT_TRUE(out.contains("\n  0x00040001 v1 length "));
     EXPECT_TRUE(out.contains("map marks: 1 objects, 5 object properties\n"));
@@ -120,6 +137,21 @@ TEST_F(VmdTool, DumpShowsTheTreeAndTheModel)
     EXPECT_TRUE(out.contains("object 2: library mark at 0 0, size 0x0, colour 0xFFFFFFFF, mark 0, state -1\n"));
     EXPECT_TRUE(out.contains("object 3: multi-state mark at 0 0, size 1x1, colour 0x01000000, 2 states, state 1\n"));
     EXPECT_TRUE(out.contains("pages: 2, current 0\n"));
+    // Comm layers with their comms and nodes, in the page and in the library.
+    EXPECT_TRUE(out.contains("\n    0x00100001 v1 length "));
+    EXPECT_TRUE(out.contains("\n      0x00090001 v1 length "));
+    EXPECT_EQ(out.count("\n        0x00080003 v3 length "), 2);
+    EXPECT_EQ(out.count("\n          0x00110001 v1 length "), 4);
+    EXPECT_EQ(out.count("\n          0x00140001 v1 length "), 2);
+    EXPECT_TRUE(out.contains("  comm library: 1 comm layers\n    comm layer 0 \"\" hidden, 1 comms, 3 comm properties\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("    comm layer 0 \"Газ\", 2 comms, 3 comm properties\n"
+                             "      comm 0: line at 0 0, size 30x40, colour 0x00FFFFFF, width 1, fill mark -1, "
+                             "2 nodes, 0 states\n"
+                             "        node 0: at 0 0, flags 0x00000028, bound -1 -1, colours 0x00FFFFFF 0x00000000\n"
+                             "        node 1: at 30 40, flags 0x00000060, bound -1 -1, colours 0x00FFFFFF 0x00000000, "
+                             "links 0/1/0:0\n"))
+        << out.toStdString();
     EXPECT_TRUE(out.contains("2 layers, current layer 1"));
     EXPECT_TRUE(out.contains("layer 1 \"Реки\" hidden")) << out.toStdString();
     EXPECT_TRUE(out.contains("1 Map name = New map"));

@@ -53,6 +53,14 @@ std::vector<Step> layoutOf(std::uint32_t tag)
         return {{Step::Fixed, 40}, child};
     case ObjectMultiState:
         return {{Step::Fixed, 36}, child, child};
+    case Comms:
+        return {fixed4, children};
+    case Comm: // fixed fields and the node count, then nodes, states and values
+        return {{Step::Fixed, 40}, children};
+    case CommV2:
+        return {{Step::Fixed, 32}, children};
+    case CommV1:
+        return {{Step::Fixed, 28}, children};
     default:
         return {};
     }
