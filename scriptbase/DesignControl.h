@@ -47,22 +47,22 @@ public:
     virtual TKivDesignLib *Tag() const = 0;
 
     // Flags, numbers (the align number for Align) and texts (cp1251), by property.
-    virtual bool flag(DesignProp prop) const = 0;
-    virtual void setFlag(DesignProp prop, bool value) = 0;
-    virtual std::int32_t number(DesignProp prop) const = 0;
-    virtual void setNumber(DesignProp prop, std::int32_t value) = 0;
-    virtual std::string text(DesignProp prop) const = 0;
-    virtual void setText(DesignProp prop, const std::string &value) = 0;
+    virtual bool flagValue(DesignProp prop) const = 0;
+    virtual void setFlagValue(DesignProp prop, bool value) = 0;
+    virtual std::int32_t numberValue(DesignProp prop) const = 0;
+    virtual void setNumberValue(DesignProp prop, std::int32_t value) = 0;
+    virtual std::string textValue(DesignProp prop) const = 0;
+    virtual void setTextValue(DesignProp prop, const std::string &value) = 0;
 
     // The objects the control keeps; null for a property the control does not have.
-    virtual TFont *font() { return nullptr; }
-    virtual TStrings *items() { return nullptr; }
-    virtual TBitmap *bitmap() { return nullptr; }  // Glyph or Bitmap
-    virtual TGridCells *cells() { return nullptr; }
+    virtual TFont *designFont() { return nullptr; }
+    virtual TStrings *designItems() { return nullptr; }
+    virtual TBitmap *designBitmap() { return nullptr; }  // Glyph or Bitmap
+    virtual TGridCells *designCells() { return nullptr; }
     // The hosted automation object (a new reference) or VT_EMPTY.
     virtual void automationObject(VARIANT *out) const { VariantInit(out); }
 
-    virtual void repaint() = 0;
+    virtual void repaintControl() = 0;
 
     // Runs on the control's click: user selection in lists, the toggle of check and radio
     // boxes, a mouse click elsewhere.

@@ -198,25 +198,25 @@ VARIANT TKivDesignLib::GetPropertyValue(std::string_view name) const
     switch (info(p).kind) {
     case Kind::Align:
         v.vt = kVtAlign;
-        v.lVal = control_->number(p);
+        v.lVal = control_->numberValue(p);
         break;
     case Kind::Flag:
         v.vt = VT_BOOL;
-        v.boolVal = control_->flag(p) ? 1 : 0;
+        v.boolVal = control_->flagValue(p) ? 1 : 0;
         break;
     case Kind::Number:
-        VariantFromInt(&v, control_->number(p));
+        VariantFromInt(&v, control_->numberValue(p));
         break;
     case Kind::Text:
-        VariantFromString(&v, control_->text(p));
+        VariantFromString(&v, control_->textValue(p));
         break;
     case Kind::Object:
         v.vt = kVtObject;
         switch (p) {
-        case P::Font: v.byref = control_->font(); break;
-        case P::Items: v.byref = control_->items(); break;
-        case P::Cells: v.byref = control_->cells(); break;
-        default: v.byref = control_->bitmap(); break;
+        case P::Font: v.byref = control_->designFont(); break;
+        case P::Items: v.byref = control_->designItems(); break;
+        case P::Cells: v.byref = control_->designCells(); break;
+        default: v.byref = control_->designBitmap(); break;
         }
         break;
     case Kind::Automation:
@@ -248,32 +248,32 @@ void TKivDesignLib::write(DesignProp p, const VARIANT &value)
 {
     switch (p) {
     case P::Align:
-        control_->setNumber(p, alignOf(value));
+        control_->setNumberValue(p, alignOf(value));
         return;
     case P::ItemIndex:
-        control_->setNumber(p, value.vt == VT_BSTR ? numberOf(value) : std::int16_t(numberOf(value)));
+        control_->setNumberValue(p, value.vt == VT_BSTR ? numberOf(value) : std::int16_t(numberOf(value)));
         return;
     case P::ColCount:
     case P::RowCount: {
         const std::int32_t count = numberOf(value);
-        if (count != control_->number(p)) control_->setNumber(p, count);
-        if (TGridCells *cells = control_->cells()) {
-            if (p == P::ColCount) cells->SetColCount(control_->number(p));
-            else cells->SetRowCount(control_->number(p));
+        if (count != control_->numberValue(p)) control_->setNumberValue(p, count);
+        if (TGridCells *cells = control_->designCells()) {
+            if (p == P::ColCount) cells->SetColCount(control_->numberValue(p));
+            else cells->SetRowCount(control_->numberValue(p));
         }
-        control_->repaint();
+        control_->repaintControl();
         return;
     }
     case P::GUID:
-        if (value.vt == VT_BSTR) control_->setText(p, VariantToText(&value));
+        if (value.vt == VT_BSTR) control_->setTextValue(p, VariantToText(&value));
         return;
     default:
         break;
     }
     switch (info(p).kind) {
-    case Kind::Flag: control_->setFlag(p, flagOf(value)); break;
-    case Kind::Number: control_->setNumber(p, numberOf(value)); break;
-    case Kind::Text: control_->setText(p, textOf(value)); break;
+    case Kind::Flag: control_->setFlagValue(p, flagOf(value)); break;
+    case Kind::Number: control_->setNumberValue(p, numberOf(value)); break;
+    case Kind::Text: control_->setTextValue(p, textOf(value)); break;
     default: break;  // objects change through the pointer a read gives
     }
 }
@@ -286,7 +286,7 @@ std::string TKivDesignLib::PropertyValueList(std::string_view name) const
 void TKivDesignLib::PaintDesignMarks(QPainter &canvas) const
 {
     if (!control_) return;
-    const int w = control_->number(P::Width), h = control_->number(P::Height);
+    const int w = control_->numberValue(P::Width), h = control_->numberValue(P::Height);
     const QColor black(Qt::black);
     canvas.fillRect(0, 0, 2, 2, black);
     canvas.fillRect(w - 2, h - 2, 2, 2, black);

@@ -33,26 +33,26 @@ public:
 
     std::string ClassName() const override { return className_; }
     TKivDesignLib *Tag() const override { return lib_.get(); }
-    bool flag(DesignProp p) const override { return flags_.count(p) ? flags_.at(p) : false; }
-    void setFlag(DesignProp p, bool v) override { flags_[p] = v; }
-    std::int32_t number(DesignProp p) const override { return numbers_.count(p) ? numbers_.at(p) : 0; }
-    void setNumber(DesignProp p, std::int32_t v) override
+    bool flagValue(DesignProp p) const override { return flags_.count(p) ? flags_.at(p) : false; }
+    void setFlagValue(DesignProp p, bool v) override { flags_[p] = v; }
+    std::int32_t numberValue(DesignProp p) const override { return numbers_.count(p) ? numbers_.at(p) : 0; }
+    void setNumberValue(DesignProp p, std::int32_t v) override
     {
         if (p == DesignProp::ColCount || p == DesignProp::RowCount) v = std::max(v, 1);
         ++numberWrites;
         numbers_[p] = v;
     }
-    std::string text(DesignProp p) const override { return texts_.count(p) ? texts_.at(p) : std::string(); }
-    void setText(DesignProp p, const std::string &v) override
+    std::string textValue(DesignProp p) const override { return texts_.count(p) ? texts_.at(p) : std::string(); }
+    void setTextValue(DesignProp p, const std::string &v) override
     {
         if (p == DesignProp::Name && !vcl::IsValidIdent(v)) throw vcl::EComponentError("bad name");
         texts_[p] = v;
     }
-    TFont *font() override { return &font_; }
-    TStrings *items() override { return &items_; }
-    TBitmap *bitmap() override { return &bitmap_; }
-    TGridCells *cells() override { return cells_; }
-    void repaint() override { ++repaints; }
+    TFont *designFont() override { return &font_; }
+    TStrings *designItems() override { return &items_; }
+    TBitmap *designBitmap() override { return &bitmap_; }
+    TGridCells *designCells() override { return cells_; }
+    void repaintControl() override { ++repaints; }
     void setClickHandler(ClickHandler h) override { click = std::move(h); }
     bool designMode() const override { return design_; }
     void setDesignMode(bool on) override { design_ = on; }

@@ -86,7 +86,7 @@ TEST(TKivDesignLib, LookupsIgnoreCaseButTheValueListIsExact)
     EXPECT_EQ(lib.IndexOfName("Checked"), -1);
     EXPECT_EQ(lib.IndexOfClass("tqfgrid"), 11);
     EXPECT_EQ(setText(lib, "caption", "Hello"), 0);
-    EXPECT_EQ(label.text(DesignProp::Caption), "Hello");
+    EXPECT_EQ(label.textValue(DesignProp::Caption), "Hello");
     EXPECT_EQ(lib.PropertyValueList("Align"), AlignNames);
     EXPECT_EQ(lib.PropertyValueList("align"), "");
     EXPECT_EQ(lib.PropertyValueList("Caption"), "");
@@ -96,10 +96,10 @@ TEST(TKivDesignLib, ReadsGiveTheKindOfEachProperty)
 {
     FakeControl edit("TQFEdit");
     TKivDesignLib &lib = *edit.Tag();
-    edit.setNumber(DesignProp::Align, 5);
-    edit.setFlag(DesignProp::Visible, true);
-    edit.setNumber(DesignProp::Width, 120);
-    edit.setText(DesignProp::Text, "abc");
+    edit.setNumberValue(DesignProp::Align, 5);
+    edit.setFlagValue(DesignProp::Visible, true);
+    edit.setNumberValue(DesignProp::Width, 120);
+    edit.setTextValue(DesignProp::Text, "abc");
     {
         Read align(lib, "Align"), visible(lib, "Visible"), width(lib, "Width"), text(lib, "Text"),
             font(lib, "Font"), unknown(lib, "Caption"), event(lib, "onClick");
@@ -111,7 +111,7 @@ TEST(TKivDesignLib, ReadsGiveTheKindOfEachProperty)
         EXPECT_EQ(width.v.lVal, 120);
         EXPECT_EQ(VariantToText(&text.v), "abc");
         EXPECT_EQ(font.v.vt, kVtObject);
-        EXPECT_EQ(font.v.byref, edit.font());
+        EXPECT_EQ(font.v.byref, edit.designFont());
         EXPECT_EQ(unknown.v.vt, VT_EMPTY);
         EXPECT_EQ(event.v.vt, VT_BSTR);
         EXPECT_EQ(VariantToText(&event.v), "");
@@ -140,7 +140,7 @@ TEST(TKivDesignLib, TextValuesFollowTheClassLibraryRules)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(setText(lib, c.name, c.text), 0) << c.name << "=" << c.text;
-        const int got = label.flag(c.prop) + label.number(c.prop);
+        const int got = label.flagValue(c.prop) + label.numberValue(c.prop);
         EXPECT_EQ(got, c.expected) << c.name << "=" << c.text;
     }
 }
@@ -150,20 +150,20 @@ TEST(TKivDesignLib, RawValuesAreConverted)
     FakeControl list("TQFListBox");
     TKivDesignLib &lib = *list.Tag();
     EXPECT_EQ(setRaw(lib, "Visible", Bool(false)), 0);
-    EXPECT_FALSE(list.flag(DesignProp::Visible));
+    EXPECT_FALSE(list.flagValue(DesignProp::Visible));
     EXPECT_EQ(setRaw(lib, "Enabled", I4(2)), 0);
-    EXPECT_TRUE(list.flag(DesignProp::Enabled));
+    EXPECT_TRUE(list.flagValue(DesignProp::Enabled));
     EXPECT_EQ(setRaw(lib, "Width", R8(80.6)), 0);
-    EXPECT_EQ(list.number(DesignProp::Width), 80);
+    EXPECT_EQ(list.numberValue(DesignProp::Width), 80);
     EXPECT_EQ(setRaw(lib, "ItemIndex", I4(0x1FFFF)), 0);  // the low 16 bits, signed
-    EXPECT_EQ(list.number(DesignProp::ItemIndex), -1);
+    EXPECT_EQ(list.numberValue(DesignProp::ItemIndex), -1);
     EXPECT_EQ(setRaw(lib, "Align", I4(0x103)), 0);  // the low byte
-    EXPECT_EQ(list.number(DesignProp::Align), 3);
+    EXPECT_EQ(list.numberValue(DesignProp::Align), 3);
     VARIANT align;
     align.vt = kVtAlign;
     align.lVal = 2;
     EXPECT_EQ(lib.SetPropertyValue("Align", align), 0);
-    EXPECT_EQ(list.number(DesignProp::Align), 2);
+    EXPECT_EQ(list.numberValue(DesignProp::Align), 2);
 }
 
 TEST(TKivDesignLib, RefusedValuesGiveOneAndChangeNothing)
@@ -173,10 +173,10 @@ TEST(TKivDesignLib, RefusedValuesGiveOneAndChangeNothing)
     setText(lib, "Align", "Top");
     EXPECT_EQ(setText(lib, "Align", "Middle"), 1);
     EXPECT_EQ(setRaw(lib, "Align", I4(7)), 1);
-    EXPECT_EQ(label.number(DesignProp::Align), 1);
+    EXPECT_EQ(label.numberValue(DesignProp::Align), 1);
     EXPECT_EQ(setText(lib, "Name", "Label1"), 0);
     EXPECT_EQ(setText(lib, "Name", "1Label"), 1);
-    EXPECT_EQ(label.text(DesignProp::Name), "Label1");
+    EXPECT_EQ(label.textValue(DesignProp::Name), "Label1");
     EXPECT_EQ(setRaw(lib, "Height", Text("")), 0);
     VARIANT object;
     object.vt = VT_DISPATCH;
@@ -194,28 +194,28 @@ TEST(TKivDesignLib, ObjectAndUnlistedNamesAreIgnored)
     EXPECT_EQ(setText(*memo.Tag(), "Items", "x"), 0);
     FakeControl ax("TQFActiveX");
     EXPECT_EQ(setRaw(*ax.Tag(), "GUID", I4(5)), 0);
-    EXPECT_EQ(ax.text(DesignProp::GUID), "");
+    EXPECT_EQ(ax.textValue(DesignProp::GUID), "");
     FakeControl grid("TQFGrid");
     EXPECT_EQ(setText(*grid.Tag(), "Cells", "x"), 0);
-    EXPECT_EQ(edit.text(DesignProp::Text), "");
+    EXPECT_EQ(edit.textValue(DesignProp::Text), "");
 }
 
 TEST(TKivDesignLib, GridCountsResizeTheCellStore)
 {
     FakeControl grid("TQFGrid");
     TKivDesignLib &lib = *grid.Tag();
-    ASSERT_EQ(grid.cells()->RecordCount(), 25);
+    ASSERT_EQ(grid.designCells()->RecordCount(), 25);
     const int writes = grid.numberWrites;
     EXPECT_EQ(setText(lib, "ColCount", "5"), 0);
     EXPECT_EQ(grid.numberWrites, writes);  // the same count is not set again
     EXPECT_EQ(grid.repaints, 1);           // but the grid repaints
     EXPECT_EQ(setText(lib, "ColCount", "7"), 0);
     EXPECT_EQ(setText(lib, "RowCount", "3"), 0);
-    EXPECT_EQ(grid.cells()->ColCount(), 7);
-    EXPECT_EQ(grid.cells()->RecordCount(), 21);
+    EXPECT_EQ(grid.designCells()->ColCount(), 7);
+    EXPECT_EQ(grid.designCells()->RecordCount(), 21);
     EXPECT_EQ(setText(lib, "RowCount", "0"), 0);  // the grid keeps 1; the store follows it
-    EXPECT_EQ(grid.cells()->RowCount(), 1);
-    EXPECT_EQ(grid.cells()->RecordCount(), 7);
+    EXPECT_EQ(grid.designCells()->RowCount(), 1);
+    EXPECT_EQ(grid.designCells()->RecordCount(), 7);
 }
 
 TEST(TKivDesignLib, DisplayTextsByType)
@@ -242,8 +242,8 @@ TEST(TKivDesignLib, DisplayTextsByType)
 TEST(TKivDesignLib, DesignMarksAreFourBlackCornerSquares)
 {
     FakeControl label("TQFLabel");
-    label.setNumber(DesignProp::Width, 10);
-    label.setNumber(DesignProp::Height, 6);
+    label.setNumberValue(DesignProp::Width, 10);
+    label.setNumberValue(DesignProp::Height, 6);
     QImage image(10, 6, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
