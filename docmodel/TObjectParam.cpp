@@ -289,6 +289,7 @@ std::int64_t TObjectParam::ReadChunk(ByteStream &stream, std::int64_t position)
     records_.clear();
     ChunkReader r(stream, position);
     const TParams *params = schema();
+    if (params) records_.reserve(size_t(params->get_Count())); // one record per entry, usually
     if (r.tag() == chunktag::ObjectParam) {
         while (r.more()) {
             std::int32_t id = 0;
