@@ -147,47 +147,21 @@ void TMapObjects::AddParam(std::int32_t id, std::string_view name, std::int32_t 
 std::optional<std::int32_t> TMapObjects::FirstFreeId(const TParams &schema, std::int32_t first,
                                                     std::int32_t last)
 {
-    std::vector<std::int32_t> used;
-    for (int i = 0; i < schema.get_Count(); ++i) {
-        const std::int32_t id = schema.get_Items(i)->id();
-        if (id >= first && id <= last) used.push_back(id);
-    }
-    std::sort(used.begin(), used.end());
-    std::int32_t candidate = first;
-    for (std::int32_t id : used) {
-        if (id > candidate) break;
-        candidate = id + 1;
-    }
-    if (candidate > last) return std::nullopt;
-    return candidate;
+    return userparams::firstFreeId(schema, first, last);
 }
 
 int TMapObjects::AddUserParam(std::string_view name, std::int32_t type)
 {
-    if (name.empty() || objectSchema_->IndexOfName(name) >= 0 || !isParamType(type)) return 0;
-    const std::optional<std::int32_t> id = FirstFreeId(*objectSchema_, FirstUserId, LastNewUserId);
-    if (!id) return 0;
-    AddParam(*id, name, type);
-    return 1;
+    return userparams::add(*objectSchema_, name, type, [this](const auto &visit) {
+        for (TMapObject *object : objects_) visit(*object->values());
+    });
 }
 
 int TMapObjects::DeleteUserParam(std::string_view name)
 {
-    const int index = name.empty() ? -1 : objectSchema_->IndexOfName(name);
-    if (index < 0) return 0;
-    const std::int32_t id = objectSchema_->get_Items(index)->id();
-    if (id < FirstUserId || id > LastUserId) return 0;
-    for (TMapObject *object : objects_) {
-        TObjectParam *values = object->values();
-        for (int i = 0; i < values->get_Count(); ++i) {
-            if (values->get_ID(i) == id) {
-                values->Delete(i);
-                break;
-            }
-        }
-    }
-    objectSchema_->Delete(index);
-    return 1;
+    return userparams::remove(*objectSchema_, name, [this](const auto &visit) {
+        for (TMapObject *object : objects_) visit(*object->values());
+    });
 }
 
 void TMapObjects::EnsureDefaultParams()

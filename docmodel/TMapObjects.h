@@ -9,6 +9,7 @@
 #include "docmodel/TMapObject.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
+#include "docmodel/UserParams.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -35,9 +36,9 @@ public:
     static constexpr std::int32_t Guid = 1000000;
     // New user properties take the first free ID of this range; IDs up to LastUserId
     // count as user IDs when a property is deleted.
-    static constexpr std::int32_t FirstUserId = 100000;
-    static constexpr std::int32_t LastNewUserId = 199998;
-    static constexpr std::int32_t LastUserId = 999999;
+    static constexpr std::int32_t FirstUserId = userparams::FirstUserId;
+    static constexpr std::int32_t LastNewUserId = userparams::LastNewUserId;
+    static constexpr std::int32_t LastUserId = userparams::LastUserId;
 
     // Neither is counted; the document passes none for both for its library.
     TMapObjects(TMapDocument *document, TMapPage *page);

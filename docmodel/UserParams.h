@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 class TObjectParam;
@@ -16,6 +17,9 @@ namespace userparams {
 constexpr std::int32_t FirstUserId = 100000;
 constexpr std::int32_t LastNewUserId = 199998;
 constexpr std::int32_t LastUserId = 999999;
+
+// The first ID in first..last that the schema does not hold.
+std::optional<std::int32_t> firstFreeId(const TParams &schema, std::int32_t first, std::int32_t last);
 
 // Visits the value store of every element of the collection.
 using ForEachValues = std::function<void(const std::function<void(TObjectParam &)> &)>;
