@@ -51,6 +51,7 @@ TQFControlBase::TQFControlBase(DesignClass cls, QWidget *self, QWidget *owner)
     table_ = std::make_unique<TKivDesignLib>(this);
     vcl::InsertComponent(owner, self);
     QObject::connect(&font_, &TFont::changed, self, [this] { applyFont(); });
+    applyFont();
     if (owner) self->show();
 }
 
@@ -197,7 +198,6 @@ TQFLabel::TQFLabel(QWidget *owner) : TQFCaptioned(DesignClass::Label, owner)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(false);
     setGeometry(0, 0, 65, 17);
-    applyFont();
 }
 
 bool TQFLabel::classFlag(DesignProp prop) const
@@ -232,14 +232,12 @@ void TQFLabel::mouseReleaseEvent(QMouseEvent *event)
 TQFButton::TQFButton(QWidget *owner) : TQFCaptioned(DesignClass::Button, owner)
 {
     setGeometry(0, 0, 75, 25);
-    applyFont();
     connect(this, &QPushButton::clicked, this, [this] { runClick(); });
 }
 
 TQFGroupBox::TQFGroupBox(QWidget *owner) : TQFCaptioned(DesignClass::GroupBox, owner)
 {
     setGeometry(0, 0, 185, 105);
-    applyFont();
 }
 
 void TQFGroupBox::mouseReleaseEvent(QMouseEvent *event)
@@ -251,7 +249,6 @@ void TQFGroupBox::mouseReleaseEvent(QMouseEvent *event)
 TQFCheckBox::TQFCheckBox(QWidget *owner) : TQFCaptioned(DesignClass::CheckBox, owner)
 {
     setGeometry(0, 0, 97, 17);
-    applyFont();
     connect(this, &QCheckBox::clicked, this, [this] { runClick(); });
 }
 
@@ -270,7 +267,6 @@ void TQFCheckBox::setClassFlag(DesignProp prop, bool value)
 TQFRadioButton::TQFRadioButton(QWidget *owner) : TQFCaptioned(DesignClass::RadioButton, owner)
 {
     setGeometry(0, 0, 113, 17);
-    applyFont();
     connect(this, &QRadioButton::clicked, this, [this] { runClick(); });
 }
 
@@ -295,7 +291,6 @@ TQFComboBox::TQFComboBox(QWidget *owner) : QComboBox(owner), TQFControlBase(Desi
 {
     setEditable(true);
     setGeometry(0, 0, 145, 21);
-    applyFont();
     followItems(this, items_, [this](const QStringList &lines) {
         const QSignalBlocker block(this);
         const int current = currentIndex();
@@ -323,7 +318,6 @@ void TQFComboBox::setClassNumber(DesignProp prop, std::int32_t value)
 TQFListBox::TQFListBox(QWidget *owner) : QListWidget(owner), TQFControlBase(DesignClass::ListBox, this, owner)
 {
     setGeometry(0, 0, 121, 97);
-    applyFont();
     followItems(this, items_, [this](const QStringList &lines) {
         const QSignalBlocker block(this);
         const int current = currentRow();
@@ -354,7 +348,6 @@ void TQFListBox::setClassNumber(DesignProp prop, std::int32_t value)
 TQFMemo::TQFMemo(QWidget *owner) : QPlainTextEdit(owner), TQFControlBase(DesignClass::Memo, this, owner)
 {
     setGeometry(0, 0, 185, 89);
-    applyFont();
     connect(&lines_, &TStrings::changed, this, [this] {
         if (syncing_) return;
         syncing_ = true;
@@ -366,7 +359,12 @@ TQFMemo::TQFMemo(QWidget *owner) : QPlainTextEdit(owner), TQFControlBase(DesignC
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (syncing_) return;
         syncing_ = true;
-        lines_.SetText(modelText(toPlainText()));
+        // One line per line the widget shows, an empty last one included.
+        std::vector<std::string> lines;
+        const QString text = toPlainText();
+        if (!text.isEmpty())
+            for (const QString &line : text.split('\n')) lines.push_back(modelText(line));
+        lines_.Assign(lines);
         syncing_ = false;
     });
 }
@@ -401,7 +399,6 @@ private:
 TQFEdit::TQFEdit(QWidget *owner) : QLineEdit(owner), TQFControlBase(DesignClass::Edit, this, owner)
 {
     setGeometry(0, 0, 121, 21);
-    applyFont();
 }
 
 TQFEdit::~TQFEdit()
@@ -438,7 +435,7 @@ void TQFEdit::setClassText(DesignProp prop, const std::string &value)
         setEchoMode(QLineEdit::Normal);
     }
     delete old;
-    applyFont();
+    applyFont();  // the new style polished the widget: keep its own font
 }
 
 void TQFEdit::mouseReleaseEvent(QMouseEvent *event)
@@ -452,7 +449,6 @@ void TQFEdit::mouseReleaseEvent(QMouseEvent *event)
 TQFActiveX::TQFActiveX(QWidget *owner) : QWidget(owner), TQFControlBase(DesignClass::ActiveX, this, owner)
 {
     setGeometry(0, 0, 185, 41);
-    applyFont();
 }
 
 void TQFActiveX::set_GUID(const std::string &text)
@@ -508,7 +504,6 @@ void TQFActiveX::mouseReleaseEvent(QMouseEvent *event)
 TQFSpeedButton::TQFSpeedButton(QWidget *owner) : QToolButton(owner), TQFControlBase(DesignClass::SpeedButton, this, owner)
 {
     setGeometry(0, 0, 23, 22);
-    applyFont();
     connect(&glyph_, &TBitmap::changed, this, [this] { updateGlyph(); });
     connect(this, &QToolButton::clicked, this, [this] { runClick(); });
 }

@@ -61,8 +61,8 @@ protected:
     virtual void setClassNumber(DesignProp prop, std::int32_t value);
     virtual std::string classText(DesignProp prop) const;
     virtual void setClassText(DesignProp prop, const std::string &value);
-    // Called after the font changed.
-    virtual void applyFont();
+    // Gives the widget the font (face, pixel size, style, colour); runs on every change.
+    void applyFont();
 
     TFont font_;
 

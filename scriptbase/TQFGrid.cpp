@@ -20,28 +20,80 @@ namespace {
 } // namespace
 
 TQFGrid::TQFGrid(QWidget *owner)
-    : QWidget(owner), TQFControlBase(DesignClass::Grid, this, owner), cells_(new TGridCells)
+    : QAbstractScrollArea(owner), TQFControlBase(DesignClass::Grid, this, owner), cells_(new TGridCells)
 {
+    setFrameShape(QFrame::NoFrame);
     cells_->SetRowCount(rowCount_);
     cells_->SetColCount(colCount_);
     setGeometry(0, 0, 320, 120);
-    applyFont();
 }
 
 TQFGrid::~TQFGrid() { cells_->Release(); }
 
+namespace {
+
+constexpr int kColStep = TQFGrid::kColWidth + TQFGrid::kLineWidth;
+constexpr int kRowStep = TQFGrid::kRowHeight + TQFGrid::kLineWidth;
+
+// The position of cell `index` along one axis: fixed cells first, then the scrolled ones
+// from `first` on; -1 for a cell scrolled out of view.
+int cellSlot(int index, int fixed, int first)
+{
+    if (index < fixed) return index;
+    return index >= first ? fixed + index - first : -1;
+}
+
+// How many non-fixed cells fit after the fixed ones.
+int cellsInView(int extent, int fixed, int step) { return std::max(1, (extent - fixed * step) / step); }
+
+} // namespace
+
 QRect TQFGrid::CellRect(int col, int row) const
 {
-    return {col * (kColWidth + kLineWidth), row * (kRowHeight + kLineWidth), kColWidth, kRowHeight};
+    const int x = cellSlot(col, fixedCols_, leftCol()), y = cellSlot(row, fixedRows_, topRow());
+    if (x < 0 || y < 0 || col >= colCount_ || row >= rowCount_) return {};
+    return {x * kColStep, y * kRowStep, kColWidth, kRowHeight};
 }
 
 bool TQFGrid::cellAt(QPoint point, int &col, int &row) const
 {
     if (point.x() < 0 || point.y() < 0) return false;
-    col = point.x() / (kColWidth + kLineWidth);
-    row = point.y() / (kRowHeight + kLineWidth);
+    const int x = point.x() / kColStep, y = point.y() / kRowStep;
+    col = x < fixedCols_ ? x : leftCol() + x - fixedCols_;
+    row = y < fixedRows_ ? y : topRow() + y - fixedRows_;
     return col < colCount_ && row < rowCount_ && CellRect(col, row).contains(point);
 }
+
+void TQFGrid::updateScrollBars()
+{
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, colCount_ - fixedCols_ - cellsInView(view.width(), fixedCols_, kColStep)));
+    verticalScrollBar()->setRange(0, std::max(0, rowCount_ - fixedRows_ - cellsInView(view.height(), fixedRows_, kRowStep)));
+    horizontalScrollBar()->setPageStep(cellsInView(view.width(), fixedCols_, kColStep));
+    verticalScrollBar()->setPageStep(cellsInView(view.height(), fixedRows_, kRowStep));
+}
+
+void TQFGrid::showCurrent()
+{
+    const QSize view = viewport()->size();
+    const int cols = cellsInView(view.width(), fixedCols_, kColStep);
+    const int rows = cellsInView(view.height(), fixedRows_, kRowStep);
+    QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
+    if (col_ < leftCol()) h->setValue(col_ - fixedCols_);
+    else if (col_ >= leftCol() + cols) h->setValue(col_ - fixedCols_ - cols + 1);
+    if (row_ < topRow()) v->setValue(row_ - fixedRows_);
+    else if (row_ >= topRow() + rows) v->setValue(row_ - fixedRows_ - rows + 1);
+}
+
+void TQFGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TQFGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TQFGrid::repaintControl() { viewport()->update(); }
 
 std::int32_t TQFGrid::classNumber(DesignProp prop) const
 {
@@ -92,7 +144,9 @@ void TQFGrid::setClassNumber(DesignProp prop, std::int32_t value)
     }
     default: invalidGridOperation("no such property");
     }
-    update();
+    updateScrollBars();
+    showCurrent();
+    viewport()->update();
 }
 
 void TQFGrid::DrawCell(QPainter &canvas, int col, int row, const QRect &rect)
@@ -122,16 +176,20 @@ void TQFGrid::DrawCell(QPainter &canvas, int col, int row, const QRect &rect)
 
 void TQFGrid::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), vcl::ToQColor(vcl::clWindow));
-    const QRect extent(0, 0, colCount_ * (kColWidth + kLineWidth), rowCount_ * (kRowHeight + kLineWidth));
-    painter.fillRect(extent, QColor(0xA0, 0xA0, 0xA0));  // the grid lines between the cells
-    const int lastCol = std::min(colCount_ - 1, width() / (kColWidth + kLineWidth));
-    const int lastRow = std::min(rowCount_ - 1, height() / (kRowHeight + kLineWidth));
+    QPainter painter(viewport());
+    const QRect view = viewport()->rect();
+    painter.fillRect(view, vcl::ToQColor(vcl::clWindow));
+    // Columns and rows in view: the fixed ones, then the scrolled ones that fit.
+    const int lastCol = std::min(colCount_ - 1, leftCol() + view.width() / kColStep);
+    const int lastRow = std::min(rowCount_ - 1, topRow() + view.height() / kRowStep);
+    const int shownCols = cellSlot(lastCol, fixedCols_, leftCol()) + 1;
+    const int shownRows = cellSlot(lastRow, fixedRows_, topRow()) + 1;
+    painter.fillRect(0, 0, shownCols * kColStep, shownRows * kRowStep,
+                     QColor(0xA0, 0xA0, 0xA0));  // the grid lines between the cells
     for (int row = 0; row <= lastRow; ++row)
         for (int col = 0; col <= lastCol; ++col) {
             const QRect cell = CellRect(col, row);
-            if (!event->rect().intersects(cell)) continue;
+            if (cell.isEmpty() || !event->rect().intersects(cell)) continue;
             // The string grid's own drawing, which the cell store's drawing then covers.
             const bool fixed = col < fixedCols_ || row < fixedRows_;
             const bool selected = !fixed && col == col_ && row == row_;
@@ -143,18 +201,20 @@ void TQFGrid::paintEvent(QPaintEvent *event)
 
 void TQFGrid::mousePressEvent(QMouseEvent *event)
 {
-    QWidget::mousePressEvent(event);
+    QAbstractScrollArea::mousePressEvent(event);
     int col, row;
     if (event->button() == Qt::LeftButton && cellAt(event->position().toPoint(), col, row) &&
         col >= fixedCols_ && row >= fixedRows_) {
         col_ = col;
         row_ = row;
-        update();
+        showCurrent();
+        viewport()->update();
     }
 }
 
 void TQFGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) runClick();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint()))
+        runClick();
 }

@@ -1,13 +1,15 @@
 // The designer grid: a string grid (fixed rows and columns, a current cell) whose cells are
-// painted from its cell store, not from cell texts of its own. The grid holds one reference
-// to the store; a script that holds another keeps the store after the grid is gone.
+// painted from its cell store, not from cell texts of its own. The non-fixed cells scroll by
+// whole cells under the fixed ones. The grid holds one reference to the store; a script that
+// holds another keeps the store after the grid is gone.
 #pragma once
 
 #include "scriptbase/DesignControls.h"
 
-#include <QWidget>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 
-class TQFGrid : public QWidget, public TQFControlBase {
+class TQFGrid : public QAbstractScrollArea, public TQFControlBase {
 public:
     // Column and row counts are kept within 1..kMaxCount.
     static constexpr int kMaxCount = 2048;
@@ -19,7 +21,9 @@ public:
     ~TQFGrid() override;
 
     TGridCells *designCells() override { return cells_; }
-    // The cell's rectangle without the grid lines.
+    void repaintControl() override;
+    // The cell's rectangle in the viewport without the grid lines; empty while it is
+    // scrolled out of view.
     QRect CellRect(int col, int row) const;
     // Paints one cell from its record: the back colour over the whole rectangle, then the
     // text at (left + 5, top + 5) in the record's font size, colour and style, clipped.
@@ -31,8 +35,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The first non-fixed column and row in view.
+    int leftCol() const { return fixedCols_ + horizontalScrollBar()->value(); }
+    int topRow() const { return fixedRows_ + verticalScrollBar()->value(); }
+    void updateScrollBars();
+    // Scrolls so that the current cell is in view.
+    void showCurrent();
+
     // The cell under a point, false outside every cell.
     bool cellAt(QPoint point, int &col, int &row) const;
 

@@ -118,6 +118,8 @@ TEST_F(FormsTest, ClassPropertiesBehaveAsTheClassLibrarys)
     EXPECT_EQ(memo->designItems()->Count(), 3);
     static_cast<QPlainTextEdit *>(memo->widget())->setPlainText("x\ny");
     EXPECT_EQ(memo->designItems()->Text(), "x\r\ny\r\n");
+    static_cast<QPlainTextEdit *>(memo->widget())->setPlainText("x\n");
+    EXPECT_EQ(memo->designItems()->Count(), 2);  // the empty line the user sees counts
 
     auto *list = make(DesignClass::ListBox);
     list->designItems()->SetText("a\r\nb\r\nc");
@@ -236,6 +238,18 @@ TEST_F(FormsTest, AGridPaintsItsCellsFromTheStore)
     EXPECT_EQ(cells->RecordCount(), 15);
     EXPECT_EQ(set(grid, "RowCount", "100000"), 1);
     EXPECT_EQ(cells->RecordCount(), 15);
+
+    // The current cell scrolls into view under the fixed row.
+    set(grid, "RowCount", "50");
+    set(grid, "Row", "40");
+    EXPECT_TRUE(grid->CellRect(1, 2).isEmpty());
+    const QRect current = grid->CellRect(1, 40);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(grid->CellRect(1, 0).top(), 0);
+    cells->Cell(1, 40)->BackColor = 0x00FF00;
+    EXPECT_EQ(shot(grid).pixel(current.center()), qRgb(0, 255, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 40).center());
+    EXPECT_EQ(get(grid, "Col"), "2");
 }
 
 TEST_F(FormsTest, ClicksRunTheHandlerWithTheSender)
