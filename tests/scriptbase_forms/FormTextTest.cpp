@@ -6,6 +6,8 @@
 #include "scriptbase/FormProperties.h"
 #include "scriptbase/FormText.h"
 
+using namespace formtext;
+
 namespace {
 
 std::string u(const char *utf8) { return cp1251::fromUtf8(utf8); }
@@ -240,4 +242,39 @@ TEST_F(FormTextTest, DamagedDumpsAndDeepNestingEndSafely)
     std::string deep = "FORM{";
     for (int i = 0; i < 10000; ++i) deep += "TQFGROUPBOX(){";
     EXPECT_EQ(read(deep).substr(0, 20), u("Ошибка: Неправильный формат описания кампонента: ").substr(0, 20));
+}
+
+TEST_F(FormTextTest, CutOrDamagedTextsParseOrFailWithTheirMessage)
+{
+    TQFControlBase *group = make(DesignClass::GroupBox);
+    make(DesignClass::Label, group->widget());
+    make(DesignClass::Memo)->designItems()->SetText("a\r\nb\r\n");
+    QImage pixels(2, 2, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    make(DesignClass::SpeedButton)->designBitmap()->LoadFromStream(gdi::WriteBmp(pixels));
+    make(DesignClass::Grid);
+    make(DesignClass::ActiveX);
+    const std::string text = WriteFormText(&form);
+    const std::string messages[] = {
+        FormKeywordError(), ComponentFormatError(""), UnknownKeywordError(""), ParameterError(""),
+        UnexpectedEndError(),
+    };
+    auto isMessage = [&](const std::string &error) {
+        if (error.empty()) return true;
+        for (const std::string &m : messages)
+            if (error.compare(0, 20, m, 0, 20) == 0) return true;
+        return false;
+    };
+    for (size_t n = 0; n <= text.size(); n += 5) {
+        QWidget target;
+        EXPECT_TRUE(isMessage(ReadFormText(&target, text.substr(0, n), false, nullptr))) << n;
+    }
+    const char damage[] = {'"', '{', '}', '(', ')', '=', '\0'};
+    for (size_t at = 7; at < text.size(); at += 41)
+        for (char c : damage) {
+            std::string damaged = text;
+            damaged[at] = c;
+            QWidget target;
+            EXPECT_TRUE(isMessage(ReadFormText(&target, damaged, true, nullptr))) << at << c;
+        }
 }
