@@ -200,6 +200,24 @@ TQFLabel::TQFLabel(QWidget *owner) : TQFCaptioned(DesignClass::Label, owner)
     setGeometry(0, 0, 65, 17);
 }
 
+std::string TQFLabel::classText(DesignProp prop) const
+{
+    if (prop != P::Caption) noSuchProperty();
+    return caption_;
+}
+
+void TQFLabel::setClassText(DesignProp prop, const std::string &value)
+{
+    if (prop != P::Caption) noSuchProperty();
+    caption_ = value;
+    std::string shown;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '&' && ++i == value.size()) break;
+        shown += value[i];
+    }
+    setText(screenText(shown));
+}
+
 bool TQFLabel::classFlag(DesignProp prop) const
 {
     if (prop != P::WordWrap) noSuchProperty();

@@ -93,15 +93,22 @@ protected:
     void setClassText(DesignProp prop, const std::string &value) override;
 };
 
+// Shows its caption as the class library's labels do: "&&" is one "&", and a single "&"
+// (the accelerator mark) is not shown.
 class TQFLabel : public TQFCaptioned<QLabel> {
 public:
     explicit TQFLabel(QWidget *owner);
 
 protected:
+    std::string classText(DesignProp prop) const override;
+    void setClassText(DesignProp prop, const std::string &value) override;
     bool classFlag(DesignProp prop) const override;
     void setClassFlag(DesignProp prop, bool value) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::string caption_;
 };
 
 class TQFButton : public TQFCaptioned<QPushButton> {

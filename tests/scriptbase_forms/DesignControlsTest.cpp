@@ -56,6 +56,9 @@ TEST_F(FormsTest, CommonPropertiesReachTheWidget)
     EXPECT_EQ(w->geometry(), QRect(12, 7, 50, 0));
     set(label, "Caption", cp1251::fromUtf8("Привет"));
     EXPECT_EQ(static_cast<QLabel *>(w)->text(), QString::fromUtf8("Привет"));
+    set(label, "Caption", "&File && Edit&");
+    EXPECT_EQ(static_cast<QLabel *>(w)->text(), "File & Edit");
+    EXPECT_EQ(get(label, "Caption"), "&File && Edit&");
     set(label, "Enabled", "false");
     EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(get(label, "Enabled"), "false");
