@@ -172,6 +172,21 @@ page.Map.Add
             makeDocument);
 }
 
+TEST_F(DocumentScriptTest, TextsOfAWindows1251ScriptReachTheFileByteForByte)
+{
+    // "Карта", the byte 0x98 that the code page leaves undefined, and "№".
+    const char *name = "\xca\xe0\xf0\xf2\xe0 \x98 \xb9";
+    const std::string js = std::string("Document.Params.Value(\"Map name\") = \"") + name +
+                           "\";\nWScript.Echo(Document.Params.Value(1).length);\n";
+    const std::string vbs = std::string("Document.Params.Value(\"Map name\") = \"") + name +
+                            "\"\nWScript.Echo Len(Document.Params.Value(1))\n";
+    runBoth({js.c_str(), vbs.c_str()}, {"--document", "-", "--save", "named.vmd"}, "9\n", [&] {
+        DocumentRef saved;
+        ASSERT_EQ(saved->Open(dir.filePath("named.vmd")), TMapDocument::LoadOk);
+        EXPECT_EQ(saved->values()->GetValue(TMapDocument::MapName), name);
+    });
+}
+
 TEST_F(DocumentScriptTest, ArgumentsConvertAsTheMemberTablesSay)
 {
     // Reals for integers truncate toward zero (-0.9 is page 0); texts and booleans for numbers
@@ -426,14 +441,17 @@ WScript.Echo old.Discret, old.Params.Value("PageName"), oldMap.Add(), oldMap.Cou
 
 TEST_F(DocumentScriptTest, LayersAndMapObjectsAnswerTheirMemberTables)
 {
-    // Types outside 0..3 add nothing and return 0; vertices and bounds; puts that keep the low
-    // byte, the low 24 bits or the whole integer; the type-2 and type-3 colours and states;
-    // the top-most object at a point; a refused insert; an object kept after its deletion; a
-    // library prototype named by MarkIndex.
+    // Two layer views of one page act on the same layers. Types outside 0..3 add nothing and
+    // return 0; vertices and bounds; puts that keep the low byte, the low 24 bits or the whole
+    // integer; the type-2 and type-3 colours and states; the top-most object at a point; a
+    // refused insert; an object kept after its deletion; a library prototype named by MarkIndex.
     const Scripts objects{
         R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
 var page = Document.Pages.Page(Document.Pages.Add(637103200, 100));
 var layer = page.Map.Layer(page.Map.Add());
+var first = page.Map, second = page.Map;
+first.Add();
+WScript.Echo(second.Count, second.Delete(1), first.Count);
 WScript.Echo(layer.Add(1), layer.Add(4), layer.Add(-1), layer.Count, layer.Add(2.9), layer.Add(3), layer.Count);
 var line = layer.MapObject(0);
 WScript.Echo(line.Type, line.AddTop(10, 20), line.AddTop(110.9, 70.9), line.InsertTop(1, 50, 5), line.TopsCount);
@@ -474,6 +492,10 @@ WScript.Echo(mark.MarkIndex, lib.Count);
 )",
         R"(Set page = Document.Pages.Page(Document.Pages.Add(637103200, 100))
 Set layer = page.Map.Layer(page.Map.Add())
+Set first = page.Map
+Set second = page.Map
+first.Add
+WScript.Echo second.Count, second.Delete(1), first.Count
 WScript.Echo layer.Add(1), layer.Add(4), layer.Add(-1), layer.Count, layer.Add(2.9), layer.Add(3), layer.Count
 Set line = layer.MapObject(0)
 WScript.Echo line.Type, line.AddTop(10, 20), line.AddTop(110.9, 70.9), line.InsertTop(1, 50, 5), line.TopsCount
@@ -542,6 +564,7 @@ WScript.Echo mark.MarkIndex, lib.Count
         EXPECT_EQ(saved->mapMarks()->get_MapObject(0)->values()->GetValue(TMapDocument::Guid).size(), 38u);
     };
     runBoth(objects, {"--document", "-", "--save", "objects.vmd"},
+            "2 null 1\n"
             "0 0 0 1 1 2 3\n"
             "1 0 1 null 3\n"
             "10 5 100 65\n"
