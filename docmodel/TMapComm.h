@@ -13,6 +13,10 @@
 #include <span>
 #include <string>
 
+namespace gdi {
+class Dc;
+}
+
 class TMapComms;
 class TMapCommLevels;
 class TMapCommStatus;
@@ -106,6 +110,16 @@ public:
     void set_OneWay(bool oneWay) { flags_ = oneWay ? flags_ | OneWayFlag : flags_ & ~OneWayFlag; }
     TMapCommCaption &get_CaptionStyle() { return caption_; }
     bool Selected = false;
+
+    // ---- Drawing and hit testing (TMapCommDraw.cpp) ----
+    // Draws the comm for the view origin (ox, oy) in map points, a view of the given size in
+    // pixels and the zoom in percent: the line or the device's mark, node marks, caption.
+    void Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
+              std::int32_t viewHeight, double zoom) const;
+    // The first node closer than 3 in both x and y, only while the comm is selected; -1.
+    int NodeAt(std::int32_t x, std::int32_t y) const;
+    // Whether the map point lies on the line's band or the device's figures.
+    bool HitTest(std::int32_t x, std::int32_t y) const;
 
     // ---- Comm marks inserted, deleted or moved in the library ----
     void ShiftMarkIndices(std::int32_t start, std::int32_t delta);

@@ -16,6 +16,10 @@
 #include <functional>
 #include <span>
 
+namespace gdi {
+class Dc;
+}
+
 class TMapComm;
 class TMapCommNode;
 class TMapComms;
@@ -48,6 +52,15 @@ public:
     int IndexOf(const TMapComms *layer) const { return layers_.indexOf(layer); }
     int indexOf(const TMapComms *layer, int &hint) const;
     TMapComms *get_CurrentLayer() const { return layers_.at(CurrentLayerIndex); }
+
+    // ---- Drawing and hit testing (TMapCommDraw.cpp) ----
+    // Draws the comms of every layer that is visible and not hidden, in order.
+    void Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
+              std::int32_t viewHeight, double zoom) const;
+    // The current layer when one of its comms has a node at the point, or when the point
+    // hits one of its comms; none otherwise (and without a current layer).
+    TMapComms *CurrentLayerNodeHit(std::int32_t x, std::int32_t y) const;
+    TMapComms *CurrentLayerLineHit(std::int32_t x, std::int32_t y) const;
 
     int Add();
     // 0..count; another index is refused.

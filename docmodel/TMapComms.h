@@ -47,6 +47,11 @@ public:
     // The same, starting from where the comm was found last.
     CommAddress addressOf(const TMapComm *comm, int &hint) const;
 
+    // The first comm (list order) with a node at the point (TMapComm::NodeAt), or that
+    // the point hits; none while the layer is not visible (the hidden flag is not asked).
+    TMapComm *CommWithNodeAt(std::int32_t x, std::int32_t y) const;
+    TMapComm *CommAt(std::int32_t x, std::int32_t y) const;
+
     int Add();
     // 0..count; another index is refused.
     void Insert(std::int64_t index);

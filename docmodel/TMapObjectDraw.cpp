@@ -3,6 +3,7 @@
 // doubles, since map coordinates reach about 2 * 10^9.
 #include "docmodel/TMapObject.h"
 
+#include "docmodel/DrawGeometry.h"
 #include "docmodel/DrawHelpers.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
@@ -26,16 +27,12 @@ constexpr int kVertexHandleRadius = 3;
 constexpr std::int32_t kCaptionValue = 2;
 // Half the width of a polyline's hit band when the line is narrower than twice this.
 constexpr int kMinHitHalfWidth = 3;
-// Device coordinates beyond this never show on a view; lines and polygons are cut to it
-// before they reach the context, so that a far vertex keeps its edges' directions.
-constexpr double kPixelLimit = 1 << 24;
 // A library mark is drawn through its prototype, which may itself be a library mark; a
 // library that names itself stops here.
 constexpr int kMaxNesting = 8;
 thread_local int nesting = 0;
 
 int toInt(double v) { return num::clampToI32(num::truncToI64(v)); }
-int toPixel(double v) { return toInt(std::clamp(v, -kPixelLimit, kPixelLimit)); }
 
 // The view an object is drawn for: origin in map points, size in pixels, zoom in percent.
 struct View {
@@ -47,7 +44,7 @@ struct View {
 
     // trunc(zoom * length * 0.01): a map length (or a map coordinate less the origin) in pixels.
     double scaled(std::int64_t length) const { return std::trunc(zoom * double(length) * 0.01); }
-    int pixels(std::int64_t length) const { return toPixel(scaled(length)); }
+    int pixels(std::int64_t length) const { return ToPixel(scaled(length)); }
     // Where an unscaled box of `size` starts when centred on the scaled centre of the box at
     // `offset`: trunc(zoom * (offset + size / 2) * 0.01 - size / 2).
     double centred(std::int64_t offset, std::int32_t size) const
@@ -59,45 +56,12 @@ struct View {
 // The top-left corner of a not-scaled object's box (its caption and mark are placed from it).
 gdi::Point unscaledCorner(const TMapObject &o, const View &v)
 {
-    return {toPixel(v.centred(o.x() - v.ox, o.width())), toPixel(v.centred(o.y() - v.oy, o.height()))};
+    return {ToPixel(v.centred(o.x() - v.ox, o.width())), ToPixel(v.centred(o.y() - v.oy, o.height()))};
 }
-
-// Selects a pen and a brush for its lifetime.
-class ScopedObjects {
-public:
-    ScopedObjects(gdi::Dc &dc, const gdi::Pen &pen, const gdi::Brush &brush)
-        : dc_(dc), pen_(dc.SelectPen(pen)), brush_(dc.SelectBrush(brush))
-    {
-    }
-    ~ScopedObjects()
-    {
-        dc_.SelectPen(pen_);
-        dc_.SelectBrush(brush_);
-    }
-    ScopedObjects(const ScopedObjects &) = delete;
-    ScopedObjects &operator=(const ScopedObjects &) = delete;
-
-private:
-    gdi::Dc &dc_;
-    gdi::Pen pen_;
-    gdi::Brush brush_;
-};
-
-class TransparentBackground {
-public:
-    explicit TransparentBackground(gdi::Dc &dc) : dc_(dc), old_(dc.SetBkMode(gdi::BkMode::Transparent)) {}
-    ~TransparentBackground() { dc_.SetBkMode(old_); }
-    TransparentBackground(const TransparentBackground &) = delete;
-    TransparentBackground &operator=(const TransparentBackground &) = delete;
-
-private:
-    gdi::Dc &dc_;
-    gdi::BkMode old_;
-};
 
 void drawFrame(gdi::Dc &dc, int left, int top, int right, int bottom)
 {
-    const ScopedObjects objects(dc, {gdi::PenStyle::Solid, 1, kFrameColor}, gdi::Brush::hollow());
+    const ScopedPenBrush objects(dc, {gdi::PenStyle::Solid, 1, kFrameColor}, gdi::Brush::hollow());
     dc.Rectangle(left, top, right, bottom);
 }
 
@@ -107,7 +71,7 @@ void drawMarkFrame(const TMapObject &o, gdi::Dc &dc, const View &v)
 {
     if (o.notScaled) {
         const gdi::Point c = unscaledCorner(o, v);
-        drawFrame(dc, c.x, c.y, toPixel(double(c.x) + o.width()), toPixel(double(c.y) + o.height()));
+        drawFrame(dc, c.x, c.y, ToPixel(double(c.x) + o.width()), ToPixel(double(c.y) + o.height()));
         return;
     }
     drawFrame(dc, v.pixels(o.x() - v.ox), v.pixels(o.y() - v.oy),
@@ -133,67 +97,17 @@ void drawRaster(const TMapObject &o, gdi::Dc &dc, const View &v)
                     *image, o.get_Color());
     }
     if (o.Selected)
-        drawFrame(dc, toPixel(left), toPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
+        drawFrame(dc, ToPixel(left), ToPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
                   v.pixels(std::int64_t(o.y()) + o.height() - v.oy));
 }
 
 // ---- Cutting geometry to the pixel limit ------------------------------------------------
 
-bool withinLimit(const gdi::PointF &p) { return std::abs(p.x) <= kPixelLimit && std::abs(p.y) <= kPixelLimit; }
-gdi::Point devicePoint(const gdi::PointF &p) { return {toPixel(p.x), toPixel(p.y)}; }
-
-// Cuts the segment to the square of the pixel limit (Liang-Barsky); false when none of it
-// lies inside.
-bool cutSegment(gdi::PointF &a, gdi::PointF &b)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    // The part where p * t <= q.
-    auto keep = [&](double p, double q) {
-        if (p == 0) return q >= 0;
-        const double r = q / p;
-        if (p < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        return t0 <= t1;
-    };
-    if (!keep(-dx, a.x + kPixelLimit) || !keep(dx, kPixelLimit - a.x) ||
-        !keep(-dy, a.y + kPixelLimit) || !keep(dy, kPixelLimit - a.y))
-        return false;
-    const gdi::PointF from = a;
-    if (t1 < 1) b = {from.x + t1 * dx, from.y + t1 * dy};
-    if (t0 > 0) a = {from.x + t0 * dx, from.y + t0 * dy};
-    return true;
-}
-
-// The polyline as the runs of it that lie within the pixel limit.
-std::vector<std::vector<gdi::Point>> polylinePieces(const std::vector<gdi::PointF> &points)
-{
-    std::vector<std::vector<gdi::Point>> pieces;
-    if (std::all_of(points.begin(), points.end(), withinLimit)) {
-        pieces.emplace_back();
-        for (const gdi::PointF &p : points) pieces.back().push_back(devicePoint(p));
-        return pieces;
-    }
-    bool open = false;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        gdi::PointF a = points[i], b = points[i + 1];
-        const bool startInside = withinLimit(a);
-        if (!cutSegment(a, b)) {
-            open = false;
-            continue;
-        }
-        if (!open || !startInside) pieces.push_back({devicePoint(a)});
-        pieces.back().push_back(devicePoint(b));
-        open = withinLimit(points[i + 1]);
-    }
-    return pieces;
-}
-
 // The polygon cut to the square of the pixel limit (Sutherland-Hodgman), which keeps the
 // alternate-rule inside of every point within it.
 std::vector<gdi::Point> polygonWithinLimit(std::vector<gdi::PointF> polygon)
 {
-    if (!std::all_of(polygon.begin(), polygon.end(), withinLimit)) {
+    if (!std::all_of(polygon.begin(), polygon.end(), WithinPixelLimit)) {
         for (int edge = 0; edge < 4 && !polygon.empty(); ++edge) {
             const bool alongX = edge < 2;
             const double sign = edge % 2 == 0 ? 1 : -1;
@@ -215,7 +129,7 @@ std::vector<gdi::Point> polygonWithinLimit(std::vector<gdi::PointF> polygon)
     }
     std::vector<gdi::Point> out;
     out.reserve(polygon.size());
-    for (const gdi::PointF &p : polygon) out.push_back(devicePoint(p));
+    for (const gdi::PointF &p : polygon) out.push_back(ToDevicePoint(p));
     return out;
 }
 
@@ -224,7 +138,7 @@ std::vector<gdi::Point> polygonWithinLimit(std::vector<gdi::PointF> polygon)
 int brushOrigin(double v, int period)
 {
     const std::int64_t t = num::truncToI64(v);
-    if (std::abs(double(t)) <= kPixelLimit || period <= 0) return toPixel(v);
+    if (std::abs(double(t)) <= kPixelLimit || period <= 0) return ToPixel(v);
     return int(t % period);
 }
 
@@ -260,12 +174,12 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
 
     const COLORREF color = o.get_Color();
     const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
-    const int penWidth = toPixel(v.scaled(o.LineWidth()));
+    const int penWidth = ToPixel(v.scaled(o.LineWidth()));
     const bool polygon = o.LineWidth() == 0;
     // A polyline is drawn with the pen only and keeps the caller's brush.
     const gdi::Brush brush = polygon ? polygonBrush(o, proto, color) : dc.state().brush;
-    const ScopedObjects objects(dc, {gdi::PenStyle::Solid, penWidth, color}, brush);
-    const TransparentBackground transparent(dc);
+    const ScopedPenBrush objects(dc, {gdi::PenStyle::Solid, penWidth, color}, brush);
+    const ScopedBkMode transparent(dc, gdi::BkMode::Transparent);
 
     if (polygon) {
         gdi::Point oldOrigin = dc.state().brushOrg;
@@ -278,17 +192,17 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
     } else {
         const TMapMark *mark = lineMark(proto, v.zoom);
         const int mode = proto && proto->notScaled ? kMarkNatural : kMarkScaledThinHidden;
-        for (const std::vector<gdi::Point> &piece : polylinePieces(points)) {
+        for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(points)) {
             if (mark) DrawMarkAlongPolyline(dc, piece, *mark, v.zoom, mode);
             else dc.Polyline(piece);
         }
     }
 
     if (o.Selected) {
-        const ScopedObjects handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
+        const ScopedPenBrush handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
                                     gdi::Brush::solid(kVertexColor));
         for (const gdi::PointF &p : points) {
-            const int x = toPixel(p.x), y = toPixel(p.y);
+            const int x = ToPixel(p.x), y = ToPixel(p.y);
             dc.Ellipse(x - kVertexHandleRadius, y - kVertexHandleRadius, x + kVertexHandleRadius,
                        y + kVertexHandleRadius);
         }
@@ -352,15 +266,15 @@ void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
     int x, y, height;
     if (o.notScaled) {
         const gdi::Point c = unscaledCorner(o, v);
-        x = toPixel(double(c.x) + o.captionDx);
-        y = toPixel(double(c.y) + o.captionDy);
+        x = ToPixel(double(c.x) + o.captionDx);
+        y = ToPixel(double(c.y) + o.captionDy);
         height = o.captionSize;
     } else {
         x = v.pixels(o.x() - v.ox + o.captionDx);
         y = v.pixels(o.y() - v.oy + o.captionDy);
         height = toInt(v.scaled(o.captionSize));
     }
-    const TransparentBackground transparent(dc);
+    const ScopedBkMode transparent(dc, gdi::BkMode::Transparent);
     DrawCaption(dc, x, y, o.captionAngle, o.get_CaptionColor(), 0, height, text);
 }
 
@@ -399,23 +313,6 @@ bool insideBox(const TMapObject &o, std::int64_t px, std::int64_t py)
            py <= std::int64_t(o.y()) + o.height();
 }
 
-gdi::Point clampedPoint(double x, double y) { return {toInt(x), toInt(y)}; }
-
-// The band of half width c along the segment; round a segment of no length, the square of
-// half side c.
-std::array<gdi::Point, 4> segmentBand(const TMapObject::Vertex &a, const TMapObject::Vertex &b, int c)
-{
-    const float dx = float(std::int64_t(b.x) - a.x), dy = float(std::int64_t(b.y) - a.y);
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-    if (length == 0)
-        return {clampedPoint(x0 - c, y0 - c), clampedPoint(x0 + c, y0 - c),
-                clampedPoint(x0 + c, y0 + c), clampedPoint(x0 - c, y0 + c)};
-    const float e = float(c) * dy / length, f = float(c) * dx / length;
-    return {clampedPoint(x0 + e, y0 - f), clampedPoint(x0 - e, y0 + f),
-            clampedPoint(x1 - e, y1 + f), clampedPoint(x1 + e, y1 - f)};
-}
-
 // Whether the point lies outside the segment's own bounding box (its edges count as inside).
 bool outsideSegmentBox(const TMapObject::Vertex &a, const TMapObject::Vertex &b, std::int32_t px,
                        std::int32_t py)
@@ -440,7 +337,7 @@ bool HitTestShape(const TMapObject &o, std::int32_t px, std::int32_t py)
     const int c = std::max(kMinHitHalfWidth, o.LineWidth() / 2);
     for (size_t i = 0; i + 1 < vertices.size(); ++i) {
         if (i > 0 && outsideSegmentBox(vertices[i], vertices[i + 1], px, py)) continue;
-        if (gdi::PolygonContains(segmentBand(vertices[i], vertices[i + 1], c), px, py)) return true;
+        if (gdi::PolygonContains(SegmentHitBand({vertices[i].x, vertices[i].y}, {vertices[i + 1].x, vertices[i + 1].y}, c), px, py)) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // callback, the grid with its labels and the compass on an off-screen image.
 #include "docmodel/TMapPage.h"
 
+#include "docmodel/DrawGeometry.h"
 #include "docmodel/PaintTarget.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
@@ -14,10 +15,6 @@
 #include <array>
 
 namespace {
-
-// Window pixels beyond this never show; frame corners and grid lines are clamped to it
-// (they are axis-parallel, so clamping keeps their shape).
-constexpr std::int64_t kPixelLimit = 1 << 24;
 
 constexpr COLORREF kFrameColor = 0xCFCFCF;
 constexpr int kHandleHalf = 3;
@@ -44,45 +41,19 @@ struct Stroke {
 };
 constexpr Stroke kCompassStrokes[] = {{0, 13}, {13, 4}, {17, 12}, {29, 5}, {34, 8}};
 
-int clampPixel(std::int64_t v) { return int(std::clamp(v, -kPixelLimit, kPixelLimit)); }
+// Frame corners and grid lines are axis-parallel, so clamping them to the pixel limit keeps
+// their shape.
+int clampPixel(std::int64_t v)
+{
+    constexpr std::int64_t limit = std::int64_t(kPixelLimit);
+    return int(std::clamp(v, -limit, limit));
+}
 
 // (v - origin) * zoom / 100, multiplied before divided, truncated toward zero.
 int toPixel(std::int64_t v, std::int64_t origin, std::int32_t zoom)
 {
     return clampPixel(num::mulDiv(v - origin, zoom, 100));
 }
-
-class ScopedPenBrush {
-public:
-    ScopedPenBrush(gdi::Dc &dc, const gdi::Pen &pen, const gdi::Brush &brush)
-        : dc_(dc), pen_(dc.SelectPen(pen)), brush_(dc.SelectBrush(brush))
-    {
-    }
-    ~ScopedPenBrush()
-    {
-        dc_.SelectPen(pen_);
-        dc_.SelectBrush(brush_);
-    }
-    ScopedPenBrush(const ScopedPenBrush &) = delete;
-    ScopedPenBrush &operator=(const ScopedPenBrush &) = delete;
-
-private:
-    gdi::Dc &dc_;
-    gdi::Pen pen_;
-    gdi::Brush brush_;
-};
-
-class ScopedBkMode {
-public:
-    ScopedBkMode(gdi::Dc &dc, gdi::BkMode mode) : dc_(dc), old_(dc.SetBkMode(mode)) {}
-    ~ScopedBkMode() { dc_.SetBkMode(old_); }
-    ScopedBkMode(const ScopedBkMode &) = delete;
-    ScopedBkMode &operator=(const ScopedBkMode &) = delete;
-
-private:
-    gdi::Dc &dc_;
-    gdi::BkMode old_;
-};
 
 } // namespace
 
@@ -109,6 +80,7 @@ void TMapPage::DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::i
             if (o->Draw(dc, ox, oy, w, h, zoom_)) layer->AddDrawn(o);
         }
     }
+    commLevels_->Draw(dc, ox, oy, w, h, zoom_);
 
     const MapRect &f = SelectionFrame;
     if (f.left != f.right && f.top != f.bottom) {

@@ -2,6 +2,9 @@
 // paint callback, grid and labels, compass, and the copy to the window's target.
 #include "PaintFixture.h"
 
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "platform/gdi/ImageDc.h"
 #include "platform/gdi/RecordingDc.h"
 
@@ -54,6 +57,23 @@ TEST(PagePaint, BackgroundLayersAndCopyToTheWindow)
     f.page->get_Layer(0)->setVisible(false);
     f.page->Paint();
     EXPECT_EQ(pixelAt(f.target.surface(), 20 + 12, 30 + 12), 0x123456u);
+}
+
+TEST(PagePaint, CommLayersOverMapLayers)
+{
+    PageFixture f(100, 60);
+    f.page->GridStep = 0;
+    f.block(0, 0, 0, 40, 40, kRed);
+    TMapCommLevels &levels = *f.page->commLevels();
+    TMapComms *layer = levels.get_Layer(levels.Add());
+    TMapComm *comm = layer->get_CommObject(layer->Add());
+    comm->AddNode(0, 20);
+    comm->AddNode(80, 20);
+    comm->set_Color(kBlue);
+    const QImage image = f.page->PaintImage();
+    EXPECT_EQ(pixelAt(image, 30, 20), kBlue);
+    EXPECT_EQ(pixelAt(image, 30, 30), kRed);
+    EXPECT_EQ(pixelAt(image, 60, 20), kBlue);
 }
 
 TEST(PagePaint, EmptyOrMissingWindowPaintsNothing)
