@@ -130,6 +130,8 @@ WScript.Echo pages.Count, pages.CurrentPage, marks.Count, mark.FiguresCount
         ASSERT_EQ(saved->commMarks()->get_Count(), 1);
         const TMapMark &mark = *saved->commMarks()->get_Items(0);
         EXPECT_EQ(mark.values()->GetValueByName("MarkName"), text("Колодец"));
+        // A mark made by a script gets its GUID when the library is read back.
+        EXPECT_EQ(mark.values()->GetValueByName("GUID").size(), 38u);
         ASSERT_EQ(mark.get_FiguresCount(), 2);
     });
 }
@@ -489,6 +491,9 @@ var proto = lib.MapObject(lib.Add(3));
 proto.PictList.Add();
 mark.MarkIndex = 0;
 WScript.Echo(mark.MarkIndex, lib.Count);
+layer.Visible = 0; var hidden = layer.Visible; layer.Visible = "yes"; var kept = layer.Visible;
+layer.Visible = 2.5;
+WScript.Echo(hidden, kept, layer.Visible, layer.Params.Value("LayerName"));
 )",
         R"(Set page = Document.Pages.Page(Document.Pages.Add(637103200, 100))
 Set layer = page.Map.Layer(page.Map.Add())
@@ -542,6 +547,9 @@ Set proto = lib.MapObject(lib.Add(3))
 proto.PictList.Add
 mark.MarkIndex = 0
 WScript.Echo mark.MarkIndex, lib.Count
+layer.Visible = 0 : hidden = layer.Visible : layer.Visible = "yes" : kept = layer.Visible
+layer.Visible = 2.5
+WScript.Echo hidden, kept, layer.Visible, layer.Params.Value("LayerName")
 )"};
     const auto checkSaved = [&] {
         DocumentRef saved;
@@ -579,7 +587,8 @@ WScript.Echo mark.MarkIndex, lib.Count
             "4 3 error {mismatch}\n"
             "3 3 3 Подпись\n"
             "0 1\n"
-            , checkSaved);
+            "false false true New layer\n",
+            checkSaved);
 }
 
 TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)
