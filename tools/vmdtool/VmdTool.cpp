@@ -1,25 +1,32 @@
 // vmdtool: shows and rewrites document files.
 //   vmdtool dump FILE          the header, the chunk tree and the model as opened
 //   vmdtool roundtrip IN OUT   opens IN and saves it as OUT
+//   vmdtool render IN OUT.png [--page N] [--size WxH]
+//                              paints a page (the current one by default) as the map view does
 #include "docmodel/DocMessages.h"
 #include "docmodel/TMapDocument.h"
 #include "tools/vmdtool/ChunkTree.h"
 #include "tools/vmdtool/ModelSummary.h"
+#include "tools/vmdtool/PageRender.h"
 #include "platform/text/Cp1251.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
 int usage()
 {
     std::fputs("usage: vmdtool dump FILE\n"
-               "       vmdtool roundtrip IN OUT\n",
+               "       vmdtool roundtrip IN OUT\n"
+               "       vmdtool render IN OUT.png [--page N] [--size WxH]\n",
                stderr);
     return 2;
 }
@@ -65,10 +72,16 @@ int roundtrip(const QString &in, const QString &out)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Rendering draws text, which needs the GUI side of Qt; it runs without a display.
+    const bool render = argc >= 2 && std::string_view(argv[1]) == "render";
+    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (render) app = std::make_unique<QGuiApplication>(argc, argv);
+    else app = std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments();
     ShowLoadErrors = 1;
     SetMessageSink(showOnStandardError);
+    if (render) return RenderPage(args.mid(2));
     if (args.size() == 3 && args[1] == "dump") return dump(args[2]);
     if (args.size() == 4 && args[1] == "roundtrip") return roundtrip(args[2], args[3]);
     return usage();
