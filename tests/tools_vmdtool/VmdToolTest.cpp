@@ -209,7 +209,8 @@ TEST_F(VmdTool, UsageErrors)
 {
     EXPECT_EQ(vmdtool({}).exitCode, 2);
     EXPECT_EQ(vmdtool({"dump"}).exitCode, 2);
-    EXPECT_EQ(vmdtool({"render", "a", "b"}).exitCode, 2);
+    EXPECT_EQ(vmdtool({"render", "a"}).exitCode, 2);
+    EXPECT_EQ(vmdtool({"paint", "a", "b"}).exitCode, 2);
 }
 
 } // namespace
