@@ -1,0 +1,59 @@
+#include "mapctl/HttpCache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace mapview {
+
+namespace {
+
+// The text after the last "\" or ":" of the lower-cased name with "/" made "\".
+QString lastElement(const QString &name)
+{
+    const QString lowered = name.toLower().replace('/', '\\');
+    const qsizetype cut = std::max(lowered.lastIndexOf('\\'), lowered.lastIndexOf(':'));
+    return lowered.mid(cut + 1);
+}
+
+// Letters, digits, ".", "-" and "_" stay; anything else (query marks, controls, blanks)
+// becomes "_", so the name means the same to every tool that sees it.
+QString portable(const QString &element)
+{
+    QString out = element;
+    for (QChar &c : out)
+        if (!c.isLetterOrNumber() && c != '.' && c != '-' && c != '_') c = '_';
+    return out;
+}
+
+} // namespace
+
+bool IsHttpName(const QString &name)
+{
+    return name.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
+}
+
+QString HttpAddress(const QString &name)
+{
+    return QString(name).replace('\\', '/');
+}
+
+QString CacheFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) return {};
+    const QString folder = base + QLatin1String("/KivStrada/Data");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString CacheFileName(const QString &folder, const QString &name)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(HttpAddress(name).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    QString file = QString::fromLatin1(digest);
+    const QString element = portable(lastElement(name));
+    if (!element.isEmpty()) file += '-' + element;
+    return folder + '/' + file;
+}
+
+} // namespace mapview
