@@ -7,17 +7,14 @@
 
 namespace mapview {
 
-ClickTarget FindClickTarget(const TMapPage &page, std::int32_t x, std::int32_t y,
-                            const CommHitTest &commAt)
+ClickTarget FindClickTarget(const TMapPage &page, std::int32_t x, std::int32_t y)
 {
     ClickTarget target;
-    if (commAt) {
-        const TMapCommLevels &levels = *page.commLevels();
-        for (int i = levels.get_Count() - 1; i >= 0; --i) {
-            const TMapComms *layer = levels.get_Layer(i);
-            if (!layer || !layer->Visible || layer->Hidden) continue;
-            if ((target.comm = commAt(*layer, x, y))) return target;
-        }
+    const TMapCommLevels &levels = *page.commLevels();
+    for (int i = levels.get_Count() - 1; i >= 0; --i) {
+        const TMapComms *layer = levels.get_Layer(i);
+        if (!layer || !layer->Visible || layer->Hidden) continue;
+        if ((target.comm = layer->CommAt(x, y))) return target;
     }
     for (int i = page.get_LayerCount() - 1; i >= 0; --i) {
         const TMapObjects *layer = page.get_Layer(i);

@@ -3,17 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 class TMapComm;
-class TMapComms;
 class TMapObject;
 class TMapPage;
 
 namespace mapview {
-
-// The first comm of a comm layer that the map point lies on, or none.
-using CommHitTest = std::function<TMapComm *(const TMapComms &layer, std::int32_t x, std::int32_t y)>;
 
 struct ClickTarget {
     TMapComm *comm = nullptr;
@@ -21,9 +16,7 @@ struct ClickTarget {
 };
 
 // Comm layers take part when visible and not hidden; a comm found ends the search, so it
-// hides the map objects under it. Map layers take part when visible. Without a comm hit
-// test only map objects are found.
-ClickTarget FindClickTarget(const TMapPage &page, std::int32_t x, std::int32_t y,
-                            const CommHitTest &commAt);
+// hides the map objects under it. Map layers take part when visible.
+ClickTarget FindClickTarget(const TMapPage &page, std::int32_t x, std::int32_t y);
 
 } // namespace mapview

@@ -419,7 +419,7 @@ void TKivStrada::FormMouseUp(TMouseButton button, TShiftState shift, int x, int 
     const TMapPage *page = currentPage();
     if (!page) return;
     const MapPoint p = mapview::PixelToMap(*page, x, y);
-    const mapview::ClickTarget target = mapview::FindClickTarget(*page, p.x, p.y, commAt);
+    const mapview::ClickTarget target = mapview::FindClickTarget(*page, p.x, p.y);
     if (target.comm) {
         if (CommStateSelector && button == TMouseButton::mbRight && stateSelector_)
             stateSelector_->Open(target.comm, QCursor::pos());

@@ -12,6 +12,7 @@
 #include "mapctl/ClickTarget.h"
 #include "mapctl/MapInput.h"
 #include "mapctl/THTTPEX.h"
+#include "mapctl/TMapNavigate.h"
 #include "mapctl/ToolWindows.h"
 #include "platform/vcl/VclAlign.h"
 
@@ -30,7 +31,6 @@ struct Rect;
 
 class TMapComm;
 class TMapDocument;
-class TMapNavigate;
 class TMapObject;
 
 class TKivStrada : public QWidget, public PaintTarget {
@@ -82,8 +82,6 @@ public:
     // Called after the layers editor reported a change, with the control and its active
     // tab (0 map layers, 1 comm layers).
     std::function<void(TKivStrada *sender, int tab)> layersChangeHook;
-    // Finds the comm of a comm layer under a map point; clicks find no comms without it.
-    mapview::CommHitTest commAt;
 
     // ---- Painting ----
     // Paints the current page into the control now.

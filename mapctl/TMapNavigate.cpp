@@ -42,7 +42,7 @@ TMapNavigate::TMapNavigate(QWidget *owner)
     boldLabel(this, QStringLiteral("'' "), 192, 0);
     setFixedSize(childrenRect().right() + 1, childrenRect().bottom() + 1);
     for (NavigatorSpinEdit *edit : {degrees_, minutes_, seconds_})
-        connect(edit, &QSpinBox::textChanged, this, [this] { OfsChange(); });
+        edit->OnChange = [this] { OfsChange(); };
 }
 
 TMapNavigate::~TMapNavigate()
@@ -50,6 +50,16 @@ TMapNavigate::~TMapNavigate()
     if (!map_) return;
     if (typ_ == 1 && map_->XNavigator() == this) map_->set_XNavigator(nullptr);
     if (typ_ == 2 && map_->YNavigator() == this) map_->set_YNavigator(nullptr);
+}
+
+TKivStrada *TMapNavigate::map() const
+{
+    return map_;
+}
+
+void TMapNavigate::setMap(TKivStrada *map)
+{
+    map_ = map;
 }
 
 void TMapNavigate::set_Typ(int typ)

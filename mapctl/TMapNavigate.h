@@ -30,8 +30,8 @@ public:
     void set_Typ(int typ);
 
     // The map view this panel follows and moves; set by the view's set_X/YNavigator.
-    TKivStrada *map() const { return map_; }
-    void setMap(TKivStrada *map) { map_ = map; }
+    TKivStrada *map() const;
+    void setMap(TKivStrada *map);
 
     // Shows the coordinate of the map's view origin; the map does not move.
     void ShowCoord();
