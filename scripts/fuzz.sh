@@ -12,8 +12,6 @@ root=$PWD
 seconds=${1:-60}
 shift || true
 build=build/fuzz
-# Every input is capped, so an unbounded allocation or a hang is a finding like a crash.
-limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
@@ -33,6 +31,8 @@ export QT_QPA_PLATFORM=offscreen
 
 run_target() {
   local name=$1 exe="$root/$build/fuzz_$1" log="$root/$build/logs/$1.log"
+  # Every input is capped, so an unbounded allocation or a hang is a finding like a crash.
+  local limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
   local work="$root/$build/corpus/$1" findings="$root/fuzz/findings/$1/"
   local inputs=("$root/fuzz/corpus/$1")
   [ -d "$root/tests/fuzz-regressions/$1" ] && inputs+=("$root/tests/fuzz-regressions/$1")
@@ -53,13 +53,12 @@ run_target() {
 }
 export -f run_target
 export root build seconds
-export limits_text="${limits[*]}"
 
 # Targets run side by side; each is one process.
 jobs=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))
 status=0
 printf '%s\n' "${targets[@]}" |
-  xargs -P "$jobs" -I{} bash -c 'limits=($limits_text); run_target "$1"' _ {} || status=1
+  xargs -P "$jobs" -I{} bash -c 'run_target "$1"' _ {} || status=1
 if [ $status -ne 0 ]; then
   echo "fuzzing found faults: see above"
   exit 1
