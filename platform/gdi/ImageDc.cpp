@@ -462,7 +462,8 @@ void ImageDc::TextOut(int x, int y, std::string_view text)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setBackgroundMode(Qt::TransparentMode);
     p.translate(x, y);
-    if (state().font.escapement != 0) p.rotate(-state().font.escapement / 10.0);
+    // Negated as a real: the escapement may be any 32-bit value.
+    if (state().font.escapement != 0) p.rotate(-(state().font.escapement / 10.0));
     if (state().bkMode == BkMode::Opaque)
         p.fillRect(QRectF(0, 0, QFontMetrics(sf.font).horizontalAdvance(s), sf.cellHeight),
                    ToQColor(state().bkColor));

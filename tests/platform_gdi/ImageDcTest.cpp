@@ -457,6 +457,17 @@ TEST(ImageDc, TextIsDrawnFromTheTopLeftOfItsCell)
     EXPECT_GT(bluish, 10);
 }
 
+TEST(ImageDc, TextTakesAnyEscapement)
+{
+    QImage image = FilledImage(40, 40, kWhite);
+    ImageDc dc(image);
+    for (int escapement : {-2147483647 - 1, 2147483647, -900, 3600}) {
+        dc.SelectFont({"Arial", 12, 400, escapement});
+        dc.TextOut(20, 20, "Ab");
+        EXPECT_GT(dc.GetTextExtent("Ab").cx, 0) << escapement;
+    }
+}
+
 TEST(ImageDc, HugeCoordinatesFinishQuickly)
 {
     QImage image = FilledImage(10, 10, kWhite);
