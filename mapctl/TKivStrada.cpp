@@ -80,17 +80,24 @@ void TKivStrada::replaceDocument(TMapDocument *document)
         document_->Release();
     }
     document_ = document;
-    if (stateSelector_) stateSelector_->Close();
     if (!document_) {
+        if (stateSelector_) stateSelector_->Close();
         SetFindPage(nullptr);
         return;
     }
     document_->OnPaint = [this](gdi::Dc &dc, TMapPage &page, const gdi::Rect &view) {
         if (OnMapPaint) OnMapPaint(this, dc, &page, view);
     };
+    contentChanged();
+}
+
+void TKivStrada::contentChanged()
+{
+    if (stateSelector_) stateSelector_->Close();
     giveWindow();
     setdoclayersedit();
     SetFindPage(currentPage());
+    documentChanged();
 }
 
 void TKivStrada::giveWindow()
@@ -124,10 +131,7 @@ bool TKivStrada::set_FileName(const QString &name)
         const MapPoint origin = mapview::ContentCentre(*page);
         page->SetViewCoord(origin.x, origin.y);
     }
-    giveWindow();
-    setdoclayersedit();
-    SetFindPage(currentPage());
-    if (stateSelector_) stateSelector_->Close();
+    contentChanged();
     return true;
 }
 

@@ -131,6 +131,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+    // Called after the document was replaced or reloaded: pages, layers and elements held
+    // from the old content are gone.
+    virtual void documentChanged() {}
+
     int lastMouseX() const { return lastX_; }
     int lastMouseY() const { return lastY_; }
     bool mouseIsDown() const { return mouseDown_; }
@@ -140,6 +144,8 @@ private:
     // Takes `document` (its creator's reference) in place of the current one, which is let
     // go with its window, paint callback and layers editor detached.
     void replaceDocument(TMapDocument *document);
+    // After new content: the tool windows let go of the old one and get the current page.
+    void contentChanged();
     // Hands the layers editor in use to the pages and lets it load the current page.
     void setdoclayersedit();
     void giveWindow();

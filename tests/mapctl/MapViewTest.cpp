@@ -30,10 +30,14 @@ struct FakeStateSelector : MapStateSelector {
     std::vector<TMapComm *> *opened;
     explicit FakeStateSelector(std::vector<TMapComm *> *o) : opened(o) {}
     void Open(TMapComm *comm, QPoint) override { opened->push_back(comm); }
-    void Close() override {}
+    void Close() override { opened->push_back(nullptr); }
 };
 
 struct MapView : ::testing::Test {
+    // What the fake tool windows were asked to do; they outlive the view that uses them.
+    std::vector<TMapComm *> opened; // by the state selector (null: close)
+    std::vector<FakeFindWindow::Shown> shows;
+    TMapPage *findPage = nullptr;
     TKivStrada view;
     std::vector<std::string> log;
 
@@ -157,7 +161,6 @@ TEST_F(MapView, ClicksReportTheObjectButADragDoesNot)
     EXPECT_EQ(log, std::vector<std::string>{"object 50"});
 
     log.clear();
-    std::vector<TMapComm *> opened;
     view.setStateSelector(std::make_unique<FakeStateSelector>(&opened));
     view.CommStateSelector = true;
     commLayerWithComm();
@@ -175,7 +178,6 @@ TEST_F(MapView, ACommHitHidesObjectsAndOpensTheStateSelectorOnRightClicks)
     page().SetViewCoord(0, 0);
     addBox(layerOf(page(), 0), 50, 35, 20, 20); // under the comm at (60, 45)
     addBox(layerOf(page(), 0), 250, 200, 20, 20);
-    std::vector<TMapComm *> opened;
     view.setStateSelector(std::make_unique<FakeStateSelector>(&opened));
     TMapComms *layer = commLayerWithComm();
 
@@ -194,12 +196,24 @@ TEST_F(MapView, ACommHitHidesObjectsAndOpensTheStateSelectorOnRightClicks)
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(260, 210));
     EXPECT_EQ(log, (std::vector<std::string>{"comm", "object 250"}));
     EXPECT_EQ(opened.size(), 1u);
+
+    // The comm hides the object under it also when nobody listens for comms.
+    log.clear();
+    view.OnCommObjectClick = nullptr;
+    view.CommStateSelector = false;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(60, 45));
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(60, 45));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A new document: the selector lets go of the old comm.
+    view.set_FileName("");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], nullptr);
 }
 
 TEST_F(MapView, FindWindowCentresTheFoundPoint)
 {
-    std::vector<FakeFindWindow::Shown> shows;
-    TMapPage *findPage = nullptr;
     auto window = std::make_unique<FakeFindWindow>(&shows, &findPage);
     FakeFindWindow *find = window.get();
     view.setFindWindow(std::move(window));
