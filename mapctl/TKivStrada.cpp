@@ -15,6 +15,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 TShiftState shiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
