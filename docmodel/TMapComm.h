@@ -35,7 +35,7 @@ struct TMapCommCaption {
 
 class TMapComm : public ScriptClass<TMapComm> {
 public:
-    static std::span<const Member<TMapComm>> members() { return {}; }
+    static std::span<const Member<TMapComm>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
 
     enum : std::int32_t { ObjectKey = 0, ObjectName = 1, Caption = 2 };
@@ -147,6 +147,22 @@ protected:
     ~TMapComm() override;
 
 private:
+    // Script members (TMapCommScript.cpp).
+    void ColorMember(Invocation &call);
+    void FillMarkIndexMember(Invocation &call);
+    void MarkIndexMember(Invocation &call);
+    void NodeMember(Invocation &call);
+    void NodesCountMember(Invocation &call);
+    void ParamsMember(Invocation &call);
+    void StateMember(Invocation &call);
+    void HSizeMember(Invocation &call);
+    void VSizeMember(Invocation &call);
+    void WidthMember(Invocation &call);
+    void AddNodeMember(Invocation &call);
+    void DeleteNodeMember(Invocation &call);
+    void InsertNodeMember(Invocation &call);
+    void SetStatusMember(Invocation &call);
+    void TextIDMember(Invocation &call);
     friend class TMapComms; // sets indexHint_ where it puts the comm
     void runLinkRenumbering(const LinkRenumbering &renumbering);
     // Puts a new node at `index` (0..count).

@@ -29,7 +29,7 @@ class TMapPage;
 
 class TMapCommLevels : public ScriptClass<TMapCommLevels> {
 public:
-    static std::span<const Member<TMapCommLevels>> members() { return {}; }
+    static std::span<const Member<TMapCommLevels>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
 
     // `commMarks` is the document's comm-mark library; `page` is none for the library of
@@ -99,6 +99,13 @@ protected:
     ~TMapCommLevels() override;
 
 private:
+    // Script members (TMapCommScript.cpp).
+    void CountMember(Invocation &call);
+    void LayerMember(Invocation &call);
+    void AddMember(Invocation &call);
+    void BuildModelMember(Invocation &call);
+    void DeleteMember(Invocation &call);
+    void InsertMember(Invocation &call);
     OwnedList<TMapComms> layers_;
     CommNodeIndex nodeIndex_;
     CommLinkIndex linkIndex_;

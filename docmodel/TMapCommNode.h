@@ -33,7 +33,7 @@ enum CommNodeFlag : std::uint8_t {
 
 class TMapCommNode : public ScriptClass<TMapCommNode> {
 public:
-    static std::span<const Member<TMapCommNode>> members() { return {}; }
+    static std::span<const Member<TMapCommNode>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
 
     static constexpr std::uint8_t InitialFlags = nfConducting | nfBlocked;
@@ -117,6 +117,14 @@ protected:
     ~TMapCommNode() override;
 
 private:
+    // Script members (TMapCommScript.cpp).
+    void ActiveColorMember(Invocation &call);
+    void LinksCountMember(Invocation &call);
+    void MapObjectMember(Invocation &call);
+    void PassiveColorMember(Invocation &call);
+    void XMember(Invocation &call);
+    void YMember(Invocation &call);
+    void GetLinkMember(Invocation &call);
     friend class TMapComm;
     friend class TMapCommLevels;
     // Removes the links the pass removes without telling the collection's link index.

@@ -22,7 +22,7 @@ struct TMapStateRecord {
 
 class TMapCommStatus : public ScriptClass<TMapCommStatus> {
 public:
-    static std::span<const Member<TMapCommStatus>> members() { return {}; }
+    static std::span<const Member<TMapCommStatus>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
 
     // Not counted; a table whose comm is gone answers as empty and changes nothing.
@@ -55,6 +55,10 @@ protected:
     ~TMapCommStatus() override = default;
 
 private:
+    // Script members (TMapCommScript.cpp).
+    void CountMember(Invocation &call);
+    void CurrentStateMember(Invocation &call);
+    void MarkIndexMember(Invocation &call);
     bool matches(const TMapStateRecord &record) const;
 
     std::vector<TMapStateRecord> records_;

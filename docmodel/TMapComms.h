@@ -21,7 +21,7 @@ class TParams;
 
 class TMapComms : public ScriptClass<TMapComms> {
 public:
-    static std::span<const Member<TMapComms>> members() { return {}; }
+    static std::span<const Member<TMapComms>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
 
     enum : std::int32_t { LevelKey = 0, LevelName = 1 };
@@ -87,6 +87,15 @@ protected:
     ~TMapComms() override;
 
 private:
+    // Script members (TMapCommScript.cpp).
+    void CommObjectMember(Invocation &call);
+    void CountMember(Invocation &call);
+    void ParamsMember(Invocation &call);
+    void VisibleMember(Invocation &call);
+    void AddMember(Invocation &call);
+    void CloneMember(Invocation &call);
+    void DeleteMember(Invocation &call);
+    void InsertMember(Invocation &call);
     friend class TMapCommLevels; // sets levelHint_ where it puts the layer
     void clearComms();
 
