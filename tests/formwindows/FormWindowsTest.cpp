@@ -200,6 +200,12 @@ TEST_F(FormWindowsTest, HtmlLinksRunTheNamedFunction)
     clickLinkAt(view, 10);  // the blank page loads
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(view->toPlainText(), "");
+
+    // Names outside ASCII reach the hook as the document's own text.
+    form->set_Code(u("<a href=\"about:blankПуск\">пуск</a>"));
+    clickLinkAt(view, 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.back().function, u("Пуск"));
 }
 
 TEST_F(FormWindowsTest, ShowHideAndVisible)
@@ -263,6 +269,18 @@ TEST_F(FormWindowsTest, ModalShowsReturnWhenClosed)
         EXPECT_FALSE(visible(form));
         EXPECT_FALSE(widgetOf(form)->isModal());
     }
+
+    // A script in the modal window rebuilds it: the modal show ends, the new window shows.
+    QPointer<FormWidget> modal;
+    QTimer::singleShot(0, [&] {
+        modal = widgetOf(form);
+        show(form, {I4(4)});
+    });
+    EXPECT_EQ(show(form, {I4(1), Bool(false)}), S_OK);
+    EXPECT_TRUE(modal.isNull());  // freed once the modal show returned
+    ASSERT_NE(widgetOf(form), nullptr);
+    EXPECT_TRUE(visible(form));
+    EXPECT_FALSE(widgetOf(form)->isModal());
 }
 
 TEST_F(FormWindowsTest, ContextWindowAtTheCursorClosesOnDeactivation)
