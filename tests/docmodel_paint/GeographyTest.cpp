@@ -140,6 +140,8 @@ TEST(Geography, DegeneratePageDoesNotFail)
     (void)page->GeoToLinearCoord(45, 45);
     (void)page->LinearToGeoCoord(1, 1, 1, 1);
     (void)page->DMSToLinear(1, 2, 3, 4, 5, 6);
+    page->SetWindow({nullptr, 0, 0, 64, 48});
+    EXPECT_FALSE(page->PaintImage().isNull()); // grid labels and compass on a globe of no size
     page->Release();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gdi/RecordingDc.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -86,6 +87,35 @@ TEST(PagePaint, EmptyOrMissingWindowPaintsNothing)
     f.doc->SetWindow({nullptr, 0, 0, 50, 50});
     f.page->Paint(); // no target
     EXPECT_FALSE(f.page->PaintImage().isNull());
+}
+
+TEST(PagePaint, ExtremeViewsPaintWithoutFailing)
+{
+    PageFixture f(64, 48);
+    f.block(0, 10, 10, 5, 5, kRed);
+    f.polyline(0, {{-2000000000, 0}, {2000000000, 40}});
+    f.page->SelectionFrame = {-2000000000, -2000000000, 2000000000, 2000000000};
+    TBMP &picture = f.page->BackgroundPicture();
+    picture.set_Width(8);
+    picture.set_Height(8);
+    picture.Scale = 2000000000;
+    TMapCommLevels &levels = *f.page->commLevels();
+    TMapComms *layer = levels.get_Layer(levels.Add());
+    TMapComm *comm = layer->get_CommObject(layer->Add());
+    comm->AddNode(std::numeric_limits<std::int32_t>::min(), 0);
+    comm->AddNode(std::numeric_limits<std::int32_t>::max(), 5);
+    comm->values()->SetValue(TMapComm::Caption, "AB");
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct View {
+        std::int32_t zoom, x, y;
+    };
+    for (const View &v : {View{-50, 0, 0}, View{1, kMax, kMin}, View{1, kMin, kMax}, View{100000, -5, -5},
+                          View{kMax, kMax, kMax}, View{kMin, 0, 0}}) {
+        f.page->set_Scale(v.zoom);
+        f.page->SetViewCoord(v.x, v.y);
+        EXPECT_FALSE(f.page->PaintImage().isNull()) << v.zoom;
+    }
 }
 
 TEST(PagePaint, HiddenLayersKeepTheirDrawnLists)
