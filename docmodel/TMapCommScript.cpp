@@ -1,6 +1,7 @@
 // The script members of the comm network: comm layers, comm layers' comms, comms, nodes and
 // state tables. Each member calls the model's own operation; a child that does not exist
 // is returned as null, and a put whose value does not convert changes nothing.
+#include "docmodel/NumberProperty.h"
 #include "docmodel/TMapComm.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapCommNode.h"
@@ -9,19 +10,6 @@
 #include "docmodel/TMapObject.h"
 #include "docmodel/TObjectParam.h"
 #include "scriptbase/VariantHelpers.h"
-
-namespace {
-
-// A get answers the value; a put sets it from a number and answers the value after the put.
-template <class Get, class Set>
-void numberProperty(Invocation &call, Get get, Set set)
-{
-    std::int32_t value = 0;
-    if (call.isPut() && VariantToInt(&call.variantArg(0), value)) set(value);
-    call.returnInt(std::int32_t(get()));
-}
-
-} // namespace
 
 // ---- TMapCommLevels --------------------------------------------------------------------
 
@@ -171,18 +159,18 @@ void TMapCommNode::XMember(Invocation &call) { call.returnInt(x_); }
 void TMapCommNode::YMember(Invocation &call) { call.returnInt(y_); }
 
 // The link's comm and node index go into the CommObject and NodeIndex arguments and into
-// the result's record; a link that names no comm of the collection is reported as none.
+// the result's record; a link that names no node of the collection (a damaged file) is
+// reported as none.
 void TMapCommNode::GetLinkMember(Invocation &call)
 {
     const TMapCommLink *link = GetLink(call.intArg(0));
-    const TMapComms *layer = link && levels() ? levels()->get_Layer(link->level) : nullptr;
-    TMapComm *target = layer ? layer->get_CommObject(link->comm) : nullptr;
+    const TMapCommNode *target = link && levels() ? levels()->resolve(*link) : nullptr;
     if (!target) {
         call.returnFields({{"CommObject", ComPtr<IDispatch>()}, {"NodeIndex", -1}}, 1);
         call.returnNull();
         return;
     }
-    call.returnFields({{"CommObject", ComPtr<IDispatch>(target)}, {"NodeIndex", link->node}}, 1);
+    call.returnFields({{"CommObject", ComPtr<IDispatch>(target->comm())}, {"NodeIndex", link->node}}, 1);
 }
 
 // ---- TMapCommStatus --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
+#include "docmodel/NumberProperty.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
 #include "platform/text/Numeric.h"
@@ -602,25 +603,6 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
 }
 
 // ---- Script members --------------------------------------------------------------------
-
-namespace {
-
-// A get answers the value; a put sets it from a number (a value that does not convert is
-// ignored) and answers the value after the put.
-template <class Get, class Set>
-void numberProperty(Invocation &call, Get get, Set set)
-{
-    std::int32_t value = 0;
-    if (call.isPut() && VariantToInt(&call.variantArg(0), value)) set(value);
-    call.returnInt(std::int32_t(get()));
-}
-
-void numberProperty(Invocation &call, std::int32_t &field)
-{
-    numberProperty(call, [&] { return field; }, [&](std::int32_t v) { field = v; });
-}
-
-} // namespace
 
 std::span<const Member<TMapObject>> TMapObject::members()
 {

@@ -301,7 +301,8 @@ TEST(CommScript, GetLinkAnswersTheLinkedCommAndNode)
     n->AddLink(1, 1, 2, ltOr);
     n->AddLink(1, 5, 0, ltNop); // names no comm
     n->AddLink(4, 0, 0, ltNop); // names no comm layer
-    EXPECT_EQ(Call(n, "LinksCount", kGet, {}).result.lVal, 3);
+    n->AddLink(1, 1, 3, ltNop); // names no node (only a damaged file holds such links)
+    EXPECT_EQ(Call(n, "LinksCount", kGet, {}).result.lVal, 4);
 
     Call found(n, "GetLink", kMethod, {I4(0), Null(), Null()});
     ASSERT_EQ(found.hr, S_OK);
@@ -319,7 +320,7 @@ TEST(CommScript, GetLinkAnswersTheLinkedCommAndNode)
     EXPECT_EQ(field(found, "NodeIndex").lVal, 2);
     EXPECT_EQ(b->refCount(), 3); // the layer's, the argument's and the record's
 
-    for (std::int32_t index : {1, 2, 3, -1}) {
+    for (std::int32_t index : {1, 2, 3, 4, -1}) {
         SCOPED_TRACE(index);
         Call none(n, "GetLink", kMethod, {I4(index), I4(77), I4(77)});
         EXPECT_EQ(none.hr, S_OK);
