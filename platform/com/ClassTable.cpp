@@ -1,0 +1,95 @@
+#include "platform/com/ClassTable.h"
+
+#include "platform/com/ComPtr.h"
+
+#include <vector>
+
+const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+namespace {
+
+struct Registration {
+    DWORD cookie;
+    CLSID clsid;
+    IClassFactory *factory; // one reference
+    DWORD context;
+    DWORD flags;
+    bool used = false;
+};
+
+struct ClassTable {
+    std::vector<Registration> entries;
+    DWORD nextCookie = 1;
+    com::LocalServerTransport *transport = nullptr;
+};
+
+ClassTable &table()
+{
+    static ClassTable t;
+    return t;
+}
+
+} // namespace
+
+namespace com {
+
+void SetLocalServerTransport(LocalServerTransport *transport) { table().transport = transport; }
+LocalServerTransport *GetLocalServerTransport() { return table().transport; }
+
+} // namespace com
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown *factory, DWORD context, DWORD flags,
+                              DWORD *cookie)
+{
+    if (!factory || !cookie) return E_POINTER;
+    *cookie = 0;
+    if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER))) return E_INVALIDARG;
+    IClassFactory *classFactory = nullptr;
+    if (FAILED(factory->QueryInterface(IID_IClassFactory, reinterpret_cast<void **>(&classFactory))) ||
+        !classFactory)
+        return E_NOINTERFACE;
+    ClassTable &t = table();
+    if ((context & CLSCTX_LOCAL_SERVER) && t.transport) {
+        const HRESULT hr = t.transport->publish(clsid, classFactory);
+        if (FAILED(hr)) {
+            classFactory->Release();
+            return hr;
+        }
+    }
+    *cookie = t.nextCookie++;
+    t.entries.push_back({*cookie, clsid, classFactory, context, flags});
+    return S_OK;
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie)
+{
+    ClassTable &t = table();
+    for (auto it = t.entries.begin(); it != t.entries.end(); ++it) {
+        if (it->cookie != cookie) continue;
+        const Registration entry = *it;
+        t.entries.erase(it);
+        if ((entry.context & CLSCTX_LOCAL_SERVER) && t.transport) t.transport->withdraw(entry.clsid);
+        entry.factory->Release();
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID iid, void **object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    ClassTable &t = table();
+    for (Registration &entry : t.entries) {
+        if (entry.clsid != clsid || !(entry.context & context)) continue;
+        // A single-use registration serves one creation only.
+        if (entry.flags == REGCLS_SINGLEUSE && entry.used) continue;
+        entry.used = true;
+        ComPtr<IClassFactory> factory(entry.factory); // stays alive if the call revokes it
+        return factory->CreateInstance(nullptr, iid, object);
+    }
+    if ((context & CLSCTX_LOCAL_SERVER) && t.transport && !clsid.isNull())
+        return t.transport->connect(clsid, iid, object);
+    return REGDB_E_CLASSNOTREG;
+}
