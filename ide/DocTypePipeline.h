@@ -1,0 +1,70 @@
+// The document-type pipeline, run after every open and for every new document: it loads
+// the document into the editor window's map control, finds the design-time script of the
+// document's type (a template document in the "scripts" folder beside the program, or the
+// template the user chose), runs it with a fresh script engine and the "editor" object, and
+// refreshes the environment's windows. It keeps what the design-time script leaves behind:
+// its script data, its engine and the run-time class id it named.
+#pragma once
+
+#include "ide/TZPDWindow.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace script { class ScriptControl; }
+class TKivDialogs;
+class TMapBlobCollection;
+class TMapScriptData;
+class TMapWin;
+
+class DocTypePipeline : public DesignTimeHost {
+public:
+    DocTypePipeline(TMapWin &editor, const TKivDialogs &dialogs);
+    ~DocTypePipeline() override;
+
+    // Program folder + "/scripts" unless set.
+    QString scriptsFolder;
+    // Step 18: the language menu's check marks for the document's language (1 VBScript).
+    std::function<void(int language)> onLanguageMarks;
+
+    // `fileName` is the current document ("" for a new one); `templatePath` the chosen
+    // template, or "".
+    void RunPipeline(const QString &fileName, const QString &templatePath);
+
+    // The design-time script's path for a document type: only a plain file name is taken
+    // (no separator, no "..", no colon), inside the scripts folder; "" otherwise.
+    QString TypeScriptPath(const std::string &docType) const;
+
+    const GUID &runtimeClass() const { return runtimeClass_; }
+    TMapScriptData &designData() const { return *designData_; }
+    script::ScriptControl *engine() const { return engine_.get(); }
+    TMapBlobCollection *blobs() const { return blobs_; }
+    // Resets and frees the engine (the main window's close).
+    void FreeEngine();
+
+    // DesignTimeHost
+    TMapForms *designForms() override;
+    TMapDocument *editedDocument() override;
+    bool designIsVBScript() override;
+    void addCode(const std::string &code) override;
+    void setRuntimeClass(const GUID &clsid) override { runtimeClass_ = clsid; }
+    void noteScriptFunction(const std::string &name) override;
+    void loadDictionary(const std::string &text) override;
+    void setPageVisible(int page, bool visible) override;
+    void alert(const std::string &text) override;
+
+private:
+    QString chooseScriptPath(const QString &templatePath) const;
+    void loadDesignData(const QString &path);
+    void runDesignScript();
+    void selectFirstVisiblePage();
+
+    TMapWin &editor_;
+    const TKivDialogs &dialogs_;
+    std::unique_ptr<TMapScriptData> designData_;
+    std::unique_ptr<script::ScriptControl> engine_;
+    GUID runtimeClass_{};
+    TMapBlobCollection *blobs_; // counted
+};

@@ -1,0 +1,318 @@
+#include "ide/RuntimeLink.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/DBusLocalServers.h"
+#include "platform/text/Cp1251.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+const IID IID_IXUMADebug = {0x29886C69, 0xE35E, 0x4BF6, {0xBB, 0x9F, 0xA7, 0xC2, 0xE0, 0x7D, 0x1B, 0x6A}};
+const CLSID CLSID_KivQuillpad = IID_IXUMADebug;
+const IID IID_IXUMApplication = {0xF50D2387, 0x27FB, 0x49E4, {0xAD, 0x63, 0x80, 0x9A, 0xD4, 0x65, 0xB9, 0x54}};
+
+namespace KivCOMSrv {
+
+// The debug-event sink. It answers IXUMADebug and IUnknown only, so the run-time calls its
+// methods directly; the dispatch operations answer that there is nothing to call.
+class TKivQuillpadAutoObject final : public IXUMADebug {
+public:
+    explicit TKivQuillpadAutoObject(TKivClassFactory *factory) : factory_(factory)
+    {
+        factory_->AddRef();
+    }
+
+    HRESULT QueryInterface(REFIID iid, void **object) override
+    {
+        if (!object) return E_POINTER;
+        if (iid == IID_IXUMADebug || iid == IID_IUnknown) {
+            *object = static_cast<IXUMADebug *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refCount_; }
+    ULONG Release() override
+    {
+        const ULONG count = --refCount_;
+        if (count == 0) {
+            factory_->forgetSink();
+            factory_->Release();
+            delete this;
+        }
+        return count;
+    }
+
+    HRESULT GetTypeInfoCount(UINT *count) override
+    {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **info) override
+    {
+        if (info) *info = nullptr;
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR **, UINT nameCount, LCID, DISPID *ids) override
+    {
+        for (UINT i = 0; ids && i < nameCount; ++i) ids[i] = DISPID_UNKNOWN;
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return S_OK;
+    }
+
+    HRESULT OnError(BSTR, BSTR Description, BSTR, std::int32_t Line, std::int32_t, BSTR FuncName) override
+    {
+        if (const ErrorHandler &handler = factory_->errorHandler())
+            handler(cp1251::fromUtf16(BstrView(Description)), Line,
+                    cp1251::fromUtf16(BstrView(FuncName)));
+        return S_OK;
+    }
+    HRESULT OnTraceLine(BSTR, std::int32_t) override { return S_OK; }
+    HRESULT OnStop() override { return S_OK; }
+
+private:
+    ~TKivQuillpadAutoObject() = default;
+
+    ULONG refCount_ = 0;
+    TKivClassFactory *factory_;
+};
+
+TKivClassFactory::TKivClassFactory(ErrorHandler onError) : onError_(std::move(onError)) {}
+
+TKivClassFactory::~TKivClassFactory() = default;
+
+HRESULT TKivClassFactory::QueryInterface(REFIID iid, void **object)
+{
+    if (!object) return E_POINTER;
+    if (iid == IID_IClassFactory || iid == IID_IUnknown) {
+        *object = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG TKivClassFactory::AddRef() { return ++refCount_; }
+
+ULONG TKivClassFactory::Release()
+{
+    const ULONG count = --refCount_;
+    if (count == 0) delete this;
+    return count;
+}
+
+HRESULT TKivClassFactory::CreateInstance(IUnknown *, REFIID iid, void **object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    const bool made = sink_ == nullptr;
+    if (made) sink_ = new TKivQuillpadAutoObject(this);
+    const HRESULT hr = sink_->QueryInterface(iid, object);
+    if (FAILED(hr) && made) {
+        // Nobody took the new sink: it goes again (its count never left 0).
+        sink_->AddRef();
+        sink_->Release();
+    }
+    return hr;
+}
+
+} // namespace KivCOMSrv
+
+// ---- The two interfaces on the bus ----
+
+namespace {
+
+const QString kDebugInterface = QStringLiteral("org.kivquillpad.IXUMADebug");
+const QString kApplicationInterface = QStringLiteral("org.kivquillpad.IXUMApplication");
+
+struct Bstr {
+    explicit Bstr(const QString &text) : value(SysAllocString(text.toStdU16String())) {}
+    ~Bstr() { SysFreeString(value); }
+    BSTR value;
+};
+
+// The run-time's object as seen from the environment: Start sends the call and returns at
+// once, without waiting for an answer.
+class ApplicationProxy final : public IXUMApplication {
+public:
+    ApplicationProxy(QDBusConnection bus, QString service, QString path)
+        : bus_(std::move(bus)), service_(std::move(service)), path_(std::move(path)) {}
+
+    HRESULT QueryInterface(REFIID iid, void **object) override
+    {
+        if (!object) return E_POINTER;
+        if (iid == IID_IXUMApplication || iid == IID_IUnknown || iid == IID_IDispatch) {
+            *object = static_cast<IXUMApplication *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refCount_; }
+    ULONG Release() override
+    {
+        const ULONG count = --refCount_;
+        if (count == 0) delete this;
+        return count;
+    }
+    HRESULT GetTypeInfoCount(UINT *count) override { if (count) *count = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **info) override { if (info) *info = nullptr; return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR **, UINT, LCID, DISPID *) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return E_NOTIMPL;
+    }
+
+    HRESULT Start(BSTR FileName, IUnknown *) override
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, kApplicationInterface,
+                                                           QStringLiteral("Start"));
+        // The environment passes no interface of its own: the second text stays empty.
+        call << QString::fromStdU16String(std::u16string(BstrView(FileName))) << QString();
+        return bus_.send(call) ? S_OK : E_FAIL;
+    }
+
+private:
+    ~ApplicationProxy() = default;
+    ULONG refCount_ = 1;
+    QDBusConnection bus_;
+    QString service_;
+    QString path_;
+};
+
+// The sink as the run-time sees it: each call makes (or finds) the sink and calls it.
+class DebugProxy final : public IXUMADebug {
+public:
+    DebugProxy(QDBusConnection bus, QString service, QString path)
+        : bus_(std::move(bus)), service_(std::move(service)), path_(std::move(path)) {}
+
+    HRESULT QueryInterface(REFIID iid, void **object) override
+    {
+        if (!object) return E_POINTER;
+        if (iid == IID_IXUMADebug || iid == IID_IUnknown) {
+            *object = static_cast<IXUMADebug *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refCount_; }
+    ULONG Release() override
+    {
+        const ULONG count = --refCount_;
+        if (count == 0) delete this;
+        return count;
+    }
+    HRESULT GetTypeInfoCount(UINT *count) override { if (count) *count = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **info) override { if (info) *info = nullptr; return S_OK; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR **, UINT, LCID, DISPID *) override { return S_OK; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        return S_OK;
+    }
+
+    HRESULT OnError(BSTR Source, BSTR Description, BSTR Text, std::int32_t Line,
+                    std::int32_t Column, BSTR FuncName) override
+    {
+        QDBusMessage call = message(QStringLiteral("OnError"));
+        call << text(Source) << text(Description) << text(Text) << Line << Column << text(FuncName);
+        return send(call);
+    }
+    HRESULT OnTraceLine(BSTR FuncName, std::int32_t LineNum) override
+    {
+        QDBusMessage call = message(QStringLiteral("OnTraceLine"));
+        call << text(FuncName) << LineNum;
+        return send(call);
+    }
+    HRESULT OnStop() override { return send(message(QStringLiteral("OnStop"))); }
+
+private:
+    ~DebugProxy() = default;
+    static QString text(BSTR value) { return QString::fromStdU16String(std::u16string(BstrView(value))); }
+    QDBusMessage message(const QString &member) const
+    {
+        return QDBusMessage::createMethodCall(service_, path_, kDebugInterface, member);
+    }
+    HRESULT send(const QDBusMessage &call) { return bus_.send(call) ? S_OK : E_FAIL; }
+
+    ULONG refCount_ = 1;
+    QDBusConnection bus_;
+    QString service_;
+    QString path_;
+};
+
+template <class Interface>
+ComPtr<Interface> instanceOf(IClassFactory *factory, REFIID iid)
+{
+    void *object = nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, iid, &object)) || !object) return {};
+    return ComPtr<Interface>::adopt(static_cast<Interface *>(object));
+}
+
+bool argumentsAre(const QDBusMessage &call, const char *signature)
+{
+    return call.signature() == QLatin1String(signature);
+}
+
+bool dispatchDebug(IClassFactory *factory, const QDBusMessage &call)
+{
+    const QList<QVariant> args = call.arguments();
+    const QString member = call.member();
+    if (member == QLatin1String("OnError") && argumentsAre(call, "sssiis")) {
+        ComPtr<IXUMADebug> sink = instanceOf<IXUMADebug>(factory, IID_IXUMADebug);
+        if (!sink) return false;
+        Bstr source(args[0].toString()), description(args[1].toString()), text(args[2].toString()),
+            funcName(args[5].toString());
+        sink->OnError(source.value, description.value, text.value, args[3].toInt(), args[4].toInt(),
+                      funcName.value);
+        return true;
+    }
+    if (member == QLatin1String("OnTraceLine") && argumentsAre(call, "si")) {
+        ComPtr<IXUMADebug> sink = instanceOf<IXUMADebug>(factory, IID_IXUMADebug);
+        if (!sink) return false;
+        Bstr funcName(args[0].toString());
+        sink->OnTraceLine(funcName.value, args[1].toInt());
+        return true;
+    }
+    if (member == QLatin1String("OnStop") && argumentsAre(call, "")) {
+        ComPtr<IXUMADebug> sink = instanceOf<IXUMADebug>(factory, IID_IXUMADebug);
+        if (!sink) return false;
+        sink->OnStop();
+        return true;
+    }
+    return false;
+}
+
+bool dispatchApplication(IClassFactory *factory, const QDBusMessage &call)
+{
+    if (call.member() != QLatin1String("Start") || !argumentsAre(call, "ss")) return false;
+    ComPtr<IXUMApplication> application = instanceOf<IXUMApplication>(factory, IID_IXUMApplication);
+    if (!application) return false;
+    Bstr fileName(call.arguments()[0].toString());
+    application->Start(fileName.value, nullptr);
+    return true;
+}
+
+} // namespace
+
+void AddRuntimeInterfaces(com::DBusLocalServers &bus)
+{
+    bus.addInterface({IID_IXUMADebug, kDebugInterface,
+                      [](const QDBusConnection &c, const QString &service, const QString &path) -> IUnknown * {
+                          return static_cast<IXUMADebug *>(new DebugProxy(c, service, path));
+                      },
+                      dispatchDebug});
+    bus.addInterface({IID_IXUMApplication, kApplicationInterface,
+                      [](const QDBusConnection &c, const QString &service, const QString &path) -> IUnknown * {
+                          return static_cast<IXUMApplication *>(new ApplicationProxy(c, service, path));
+                      },
+                      dispatchApplication});
+}

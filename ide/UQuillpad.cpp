@@ -1,0 +1,395 @@
+#include "ide/UQuillpad.h"
+
+#include "codeedit/KivQuillpad.h"
+#include "dialogs/TKivDialogs.h"
+#include "docmodel/TMapDocument.h"
+#include "ide/DocTypePipeline.h"
+#include "ide/DocumentNames.h"
+#include "ide/Environment.h"
+#include "ide/MapEditorControl.h"
+#include "ide/RuntimeLink.h"
+#include "ide/UMapForm.h"
+#include "ide/UStartWin.h"
+#include "platform/text/Cp1251.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(caption);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        // Main-menu shortcuts work from every window of the environment.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    return action;
+}
+
+QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixmap icon)
+{
+    auto *button = new QToolButton(bar);
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 26);
+    button->setToolTip(hint);
+    button->setIcon(bar->style()->standardIcon(icon));
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TQuillpad::TQuillpad(QWidget *owner) : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>(this))
+{
+    setWindowTitle(QStringLiteral("Kiv Quillpad"));
+    fileDialogs = FileDialogs::standard(this);
+    buildMenu();
+    buildToolBar();
+    registerFactory();
+    Shown = false;
+    FormCreate();
+}
+
+TQuillpad::~TQuillpad()
+{
+    if (running_) StopClick();
+    pipeline_.reset();
+    if (cookie_) CoRevokeClassObject(cookie_);
+    // Only this window's own reference goes; a run-time that still holds the factory or
+    // its sink keeps it alive.
+    if (factory_) {
+        factory_->clearErrorHandler();
+        factory_->Release();
+    }
+    if (Environment::instance().main == this) Environment::instance().main = nullptr;
+}
+
+void TQuillpad::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu *newMenu = file->addMenu(QStringLiteral("Новый"));
+    QAction *newXum = item(newMenu, QStringLiteral("Приложение XUM"));
+    QAction *newTavro = item(newMenu, QStringLiteral("Скрипт TAVRO"));
+    QAction *hiddenSeparator = newMenu->addSeparator();
+    QAction *newProject = item(newMenu, QStringLiteral("Проект"));
+    newXum->setVisible(false);
+    newTavro->setVisible(false);
+    hiddenSeparator->setVisible(false);
+    QAction *open = item(file, QStringLiteral("Открыть"));
+    file->addSeparator();
+    QAction *save = item(file, QStringLiteral("Сохранить"));
+    QAction *saveAs = item(file, QStringLiteral("Сохранить как"));
+    file->addSeparator();
+    QAction *exit = item(file, QStringLiteral("Выход"));
+
+    QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
+    item(edit, QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    item(edit, QStringLiteral("Поиск и замена"), QKeySequence(Qt::CTRL | Qt::Key_R));
+
+    QMenu *language = bar->addMenu(QStringLiteral("Язык"));
+    JScriptItem = item(language, QStringLiteral("JScript"));
+    VBScriptItem = item(language, QStringLiteral("VBScropt"));
+    JScriptItem->setCheckable(true);
+    VBScriptItem->setCheckable(true);
+
+    QMenu *settings = bar->addMenu(QStringLiteral("Настройки"));
+    item(settings, QStringLiteral("Редактор"));
+    item(settings, QStringLiteral("Палитра компонент"));
+
+    QMenu *windows = bar->addMenu(QStringLiteral("Окна"));
+    N9 = item(windows, QStringLiteral("Редактор"), QKeySequence(Qt::Key_F12));
+    N9->setCheckable(true);
+    InspectorItem = item(windows, QStringLiteral("Инспектор свойств"), QKeySequence(Qt::Key_F11));
+    InspectorItem->setCheckable(true);
+    ObjectsItem = item(windows, QStringLiteral("Инспектор объектов"), QKeySequence(Qt::Key_F9));
+    windows->addSeparator()->setVisible(false);
+    item(windows, QStringLiteral("Слои"))->setVisible(false);
+
+    QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
+    item(help, QStringLiteral("О программе"));
+
+    connect(newXum, &QAction::triggered, this, [this] { NewXumClick(); });
+    connect(newTavro, &QAction::triggered, this, [this] { NewTavroClick(); });
+    connect(newProject, &QAction::triggered, this, [this] { NewProjectClick(); });
+    connect(open, &QAction::triggered, this, [this] { OpenClick(); });
+    connect(save, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(saveAs, &QAction::triggered, this, [this] { SaveAsClick(); });
+    connect(exit, &QAction::triggered, this, [this] { close(); });
+    connect(N9, &QAction::triggered, this, [this] { ToggleEditor(); });
+    connect(InspectorItem, &QAction::triggered, this, [this] { ToggleInspector(); });
+    connect(ObjectsItem, &QAction::triggered, this, [this] { ToggleObjects(); });
+}
+
+void TQuillpad::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Quillpad"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(16, 16));
+    RunButton = toolButton(bar, QStringLiteral("Запуск"), QStyle::SP_MediaPlay);
+    StopButton = toolButton(bar, QStringLiteral("Остановить"), QStyle::SP_MediaStop);
+    StopButton->setEnabled(false);
+    bar->addSeparator();
+    QToolButton *open = toolButton(bar, QStringLiteral("Открыть"), QStyle::SP_DialogOpenButton);
+    QToolButton *save = toolButton(bar, QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton);
+    QToolButton *saveAs = toolButton(bar, QStringLiteral("Сохранить как"), QStyle::SP_DriveFDIcon);
+    connect(RunButton, &QToolButton::clicked, this, [this] { RunClick(); });
+    connect(StopButton, &QToolButton::clicked, this, [this] { StopClick(); });
+    connect(open, &QToolButton::clicked, this, [this] { OpenClick(); });
+    connect(save, &QToolButton::clicked, this, [this] { SaveClick(); });
+    connect(saveAs, &QToolButton::clicked, this, [this] { SaveAsClick(); });
+}
+
+void TQuillpad::registerFactory()
+{
+    factory_ = new KivCOMSrv::TKivClassFactory(
+        [this](const std::string &, std::int32_t, const std::string &) {
+            // The error box's report of a run-time error is the run-time link's; until it is
+            // part of the program, reports reach the sink and stop there.
+        });
+    factory_->AddRef();
+    if (FAILED(CoRegisterClassObject(CLSID_KivQuillpad, factory_, CLSCTX_LOCAL_SERVER,
+                                     REGCLS_MULTIPLEUSE, &cookie_))) {
+        cookie_ = 0;
+        QMessageBox::information(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("Factory register FAILED."));
+    }
+    // The creator's reference was taken for the registration: the window keeps one.
+    factory_->Release();
+}
+
+void TQuillpad::FormCreate()
+{
+    FileName.clear();
+    TempName.clear();
+    DocumentKind = docnames::MapApplication;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setMinimumWidth(available.width());
+    setMaximumWidth(available.width());
+    resize(available.width(), menuBar()->sizeHint().height() + findChild<QToolBar *>()->sizeHint().height());
+    move(available.topLeft());
+}
+
+void TQuillpad::attachEditor(TMapWin &editor)
+{
+    pipeline_ = std::make_unique<DocTypePipeline>(editor, *dialogs_);
+    pipeline_->onLanguageMarks = [this](int language) { setLanguageMarks(language); };
+}
+
+void TQuillpad::setEditorChecked(bool checked)
+{
+    N9->setChecked(checked);
+}
+
+void TQuillpad::setLanguageMarks(int language)
+{
+    JScriptItem->setChecked(language != 1);
+    VBScriptItem->setChecked(language == 1);
+}
+
+void TQuillpad::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (Shown) return;
+    Shown = true;
+    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+}
+
+void TQuillpad::closeEvent(QCloseEvent *event)
+{
+    if (isRunning()) {
+        StopClick();
+        event->ignore();
+        return;
+    }
+    if (pipeline_) pipeline_->FreeEngine();
+    Environment &env = Environment::instance();
+    if (QWidget *inspector = env.inspector().window()) inspector->close();
+    if (QWidget *objects = env.objects().window()) objects->close();
+    if (env.editor) env.editor->close();
+    if (env.splash) env.splash->close();
+    event->accept();
+}
+
+// ---- Windows ----
+
+namespace {
+void toggle(QWidget *window)
+{
+    if (!window) return;
+    window->setVisible(!window->isVisible());
+}
+} // namespace
+
+void TQuillpad::ToggleEditor() { toggle(Environment::instance().editor); }
+void TQuillpad::ToggleInspector() { toggle(Environment::instance().inspector().window()); }
+void TQuillpad::ToggleObjects() { toggle(Environment::instance().objects().window()); }
+
+// ---- Documents ----
+
+void TQuillpad::OpenClick()
+{
+    const QString chosen = fileDialogs.openFileName(
+        QStringLiteral("Файлы карт (*.vmd)|*.vmd|Скрипты TAVRO (*.vds)|*.vds"));
+    if (chosen.isEmpty()) return;
+    FileName = chosen;
+    setWindowTitle(docnames::MainCaption(FileName));
+    TempName = docnames::TemporaryName(FileName);
+    tempWritten_ = false;
+    TMapWin *editor = Environment::instance().editor;
+    if (editor && !editor->isVisible()) editor->show();
+    DocumentKind = docnames::DocumentKind(FileName);
+    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+}
+
+bool TQuillpad::writeDocument(const QString &fileName)
+{
+    TMapWin *editor = Environment::instance().editor;
+    if (!editor) return false;
+    if (editor->document()->SaveToFile(fileName) == TMapDocument::SaveOk) return true;
+    dialogs_->MsgBox(cp1251::fromUtf8("Сохранение файла"),
+                     cp1251::fromUtf8("Не удалось записать файл ") + cp1251::fromQString(fileName),
+                     "ICONWARNING");
+    return false;
+}
+
+void TQuillpad::SaveClick()
+{
+    if (FileName.isEmpty()) {
+        SaveAsClick();
+        return;
+    }
+    writeDocument(FileName);
+}
+
+void TQuillpad::SaveAsClick()
+{
+    const QString filter = DocumentKind == docnames::TavroScript
+                               ? QStringLiteral("Файлы скриптов TAVRO (*.vds)|*.vds")
+                               : QStringLiteral("Файлы карт (*.vmd)|*.vmd");
+    const QString typed = fileDialogs.saveFileName(filter);
+    if (typed.isEmpty()) return;
+    const docnames::SaveAsNames names = docnames::SaveAsNamesFor(typed, DocumentKind);
+    deleteTemporaryFile();
+    FileName = names.fileName;
+    TempName = names.temporaryName;
+    setWindowTitle(docnames::MainCaption(FileName));
+    writeDocument(FileName);
+}
+
+void TQuillpad::newDocument(int kind)
+{
+    TMapWin *editor = Environment::instance().editor;
+    if (editor) editor->MapControl->set_FileName(QString());
+    FileName.clear();
+    DocumentKind = kind;
+    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+    Environment::instance().inspector().FormDestroy();
+    Environment::instance().inspector().LoadTree(kind);
+}
+
+void TQuillpad::NewXumClick() { newDocument(docnames::MapApplication); }
+void TQuillpad::NewTavroClick() { newDocument(docnames::TavroScript); }
+
+void TQuillpad::NewProjectClick()
+{
+    const std::optional<QString> chosen = Environment::instance().templates().ChooseTemplate();
+    if (!chosen) return;
+    if (TMapWin *editor = Environment::instance().editor) editor->MapControl->set_FileName(QString());
+    FileName.clear();
+    if (pipeline_) pipeline_->RunPipeline(FileName, *chosen);
+}
+
+// ---- Run and stop ----
+
+bool TQuillpad::isRunning() const
+{
+    return StopButton->isEnabled();
+}
+
+void TQuillpad::setRunState(bool running)
+{
+    StopButton->setEnabled(running);
+    RunButton->setEnabled(!running);
+}
+
+void TQuillpad::deleteTemporaryFile()
+{
+    if (tempWritten_ && !TempName.isEmpty()) QFile::remove(TempName);
+    tempWritten_ = false;
+}
+
+void TQuillpad::runtimeMissing()
+{
+    dialogs_->MsgBox(cp1251::fromUtf8("Ошибка исполняющей среды"),
+                     cp1251::fromUtf8("На компьютере не установлена или неправильно работает "
+                                      "исполняющая среда. Необходимо выполнить ее установку."),
+                     "ICONWARNING");
+}
+
+void TQuillpad::RunClick()
+{
+    if (FileName.isEmpty()) {
+        dialogs_->MsgBox(cp1251::fromUtf8("Сохранение файла"),
+                         cp1251::fromUtf8("Перед первым звпуском скрипта нужно сохранить файл на диск."),
+                         "ICONWARNING");
+        SaveAsClick();
+        if (FileName.isEmpty()) return;
+    }
+    TMapWin *editor = Environment::instance().editor;
+    if (editor) {
+        editor->ErrorBox->clear();
+        editor->CodeEditor->set_MarkLine(-1);
+    }
+    LastErrorFunction.clear();
+    LastErrorLine = 0;
+    if (TempName.isEmpty()) {
+        StopButton->setEnabled(false);
+        return;
+    }
+    StopClick();
+
+    const GUID runtimeClass = pipeline_ ? pipeline_->runtimeClass() : GUID{};
+    void *object = nullptr;
+    if (runtimeClass.isNull() ||
+        FAILED(CoCreateInstance(runtimeClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IXUMApplication,
+                                &object)) || !object) {
+        StopButton->setEnabled(false);
+        runtimeMissing();
+        return;
+    }
+    ComPtr<IXUMApplication> application = ComPtr<IXUMApplication>::adopt(static_cast<IXUMApplication *>(object));
+    // A copy that could not be written is not run.
+    if (!writeDocument(TempName)) return;
+    tempWritten_ = true;
+    const std::u16string name = TempName.toStdU16String();
+    BSTR fileName = SysAllocString(name);
+    application->Start(fileName, nullptr);
+    SysFreeString(fileName);
+    running_ = application;
+    setRunState(true);
+}
+
+void TQuillpad::StopClick()
+{
+    setRunState(false);
+    deleteTemporaryFile();
+    running_.reset();
+    TMapWin *editor = Environment::instance().editor;
+    if (editor && editor->ErrorBox->count() == 0) {
+        editor->CodeEditor->set_MarkLine(-1);
+        editor->ErrorBox->clearSelection();
+        editor->ErrorBox->setCurrentRow(-1);
+    }
+}

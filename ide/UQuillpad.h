@@ -1,0 +1,99 @@
+// TQuillpad: the environment's main window, a strip across the top of the screen with the
+// main menu and the tool bar. It owns the dialog service, the run-time link's class factory
+// and the document-type pipeline; it opens, creates and saves documents (the editor
+// window's map control holds the document), toggles the other windows, and runs the
+// document in the external run-time and stops it.
+#pragma once
+
+#include "ide/FileDialogs.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComPtr.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class DocTypePipeline;
+class IXUMApplication;
+class QAction;
+class QToolButton;
+class TKivDialogs;
+class TMapWin;
+namespace KivCOMSrv { class TKivClassFactory; }
+
+class TQuillpad : public QMainWindow {
+public:
+    explicit TQuillpad(QWidget *owner = nullptr);
+    ~TQuillpad() override;
+
+    // Creates the pipeline over the editor window; the program does it once the editor
+    // window exists (it is created after this window).
+    void attachEditor(TMapWin &editor);
+
+    const TKivDialogs &dialogs() const { return *dialogs_; }
+    DocTypePipeline *pipeline() const { return pipeline_.get(); }
+    KivCOMSrv::TKivClassFactory *classFactory() const { return factory_; }
+    bool factoryRegistered() const { return cookie_ != 0; }
+
+    QString FileName;
+    QString TempName;
+    int DocumentKind = 0;
+    std::string LastErrorFunction;
+    int LastErrorLine = 0;
+    // Set when the window is first shown.
+    bool Shown = false;
+    const QString MajorVersion = QStringLiteral("1");
+    const QString MinorVersion = QStringLiteral("02");
+
+    FileDialogs fileDialogs;
+
+    QAction *N9 = nullptr; // "Редактор"
+    QAction *InspectorItem = nullptr;
+    QAction *ObjectsItem = nullptr;
+    QAction *JScriptItem = nullptr;
+    QAction *VBScriptItem = nullptr;
+    QToolButton *RunButton = nullptr;
+    QToolButton *StopButton = nullptr;
+
+    void setEditorChecked(bool checked);
+    void setLanguageMarks(int language);
+
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    void NewXumClick();
+    void NewTavroClick();
+    void NewProjectClick();
+    void RunClick();
+    void StopClick();
+    void ToggleEditor();
+    void ToggleInspector();
+    void ToggleObjects();
+    bool isRunning() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+    void buildToolBar();
+    void FormCreate();
+    void registerFactory();
+    void newDocument(int kind);
+    // Writes the edited document; false (after a message) when it could not be written.
+    bool writeDocument(const QString &fileName);
+    void deleteTemporaryFile();
+    void setRunState(bool running);
+    void runtimeMissing();
+
+    std::unique_ptr<TKivDialogs> dialogs_;
+    KivCOMSrv::TKivClassFactory *factory_ = nullptr; // counted
+    DWORD cookie_ = 0;
+    std::unique_ptr<DocTypePipeline> pipeline_;
+    ComPtr<IXUMApplication> running_;
+    // Whether the temporary file is one this window wrote (only such a file is deleted).
+    bool tempWritten_ = false;
+};

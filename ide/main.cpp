@@ -1,0 +1,89 @@
+// The program quillpad. With "/regserver" or "/unregserver" it registers or removes itself
+// as the local server of its class and ends without a window; otherwise it creates the
+// environment's windows in their fixed order and runs until the main window closes.
+#include "ide/Environment.h"
+#include "ide/ProgramSwitches.h"
+#include "ide/RuntimeLink.h"
+#include "ide/ServerRegistration.h"
+#include "ide/UMapForm.h"
+#include "ide/UQuillpad.h"
+#include "ide/UStartWin.h"
+#include "platform/com/DBusLocalServers.h"
+#include "platform/registry/Registry.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace {
+
+bool haveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+int registerOnly(int argc, char **argv, const ProgramSwitches &switches)
+{
+    // Without a display the messages go to standard error instead of a box nobody can close.
+    std::unique_ptr<QCoreApplication> app;
+    if (haveDisplay()) app = std::make_unique<QApplication>(argc, argv);
+    else app = std::make_unique<QCoreApplication>(argc, argv);
+    const bool boxes = haveDisplay();
+    registry::Registry reg;
+    const registration::Target target{
+        reg, QCoreApplication::applicationFilePath(), com::UserServiceFolder(),
+        [boxes](const QString &text) {
+            if (boxes) QMessageBox::information(nullptr, QCoreApplication::applicationName(), text);
+            else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }};
+    return registration::Run(switches, target);
+}
+
+int runEnvironment(QApplication &app)
+{
+    // Other processes reach the environment's class over the session bus, when there is one.
+    std::unique_ptr<com::DBusLocalServers> bus;
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (session.isConnected()) {
+        bus = std::make_unique<com::DBusLocalServers>(session);
+        AddRuntimeInterfaces(*bus);
+        com::SetLocalServerTransport(bus.get());
+    }
+    int result = 0;
+    {
+        Environment &env = Environment::instance();
+        TQuillpad main;
+        env.main = &main;
+        TStartForm splash(main.MajorVersion, main.MinorVersion);
+        env.splash = &splash;
+        TMapWin editor(main.dialogs());
+        env.editor = &editor;
+        main.attachEditor(editor);
+        main.show();
+        result = app.exec();
+        env.splash = nullptr;
+    }
+    com::SetLocalServerTransport(nullptr);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const ProgramSwitches switches(argc, argv); // the raw arguments, before Qt takes its own
+    if (switches.registrationOnly()) return registerOnly(argc, argv, switches);
+
+    QApplication app(argc, argv);
+    try {
+        return runEnvironment(app);
+    } catch (const std::exception &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kiv Quillpad"), QString::fromLocal8Bit(error.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The document-type pipeline with design-time script templates in a temporary "scripts"
+// folder, run by the real script engines.
+#include "IdeFixture.h"
+
+#include "codeedit/KivQuillpad.h"
+#include "docmodel/TMapMenus.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TMapPages.h"
+#include "ide/MapEditorControl.h"
+#include "platform/script/ScriptControl.h"
+
+#include <QTabWidget>
+
+namespace {
+
+class RecordingTemplates : public TemplateChooser {
+public:
+    std::optional<QString> ChooseTemplate() override
+    {
+        ++asked;
+        return answer;
+    }
+    int asked = 0;
+    std::optional<QString> answer;
+};
+
+class RecordingObjects : public ObjectsWindow {
+public:
+    void ClearScriptAddedFunctions() override { added.clear(); }
+    void AddScriptAddedFunction(const std::string &name) override { added.push_back(name); }
+    void Refresh() override { ++refreshed; }
+    std::vector<std::string> added;
+    int refreshed = 0;
+};
+
+} // namespace
+
+class PipelineTest : public IdeFixture {
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        Environment::instance().setTemplates(&templates);
+        Environment::instance().setObjects(&objects);
+    }
+    QString typeScript(const char *type) { return QDir(scripts()).filePath(QString::fromLatin1(type) + ".vmd"); }
+    void run(const QString &fileName, const QString &templatePath = QString())
+    {
+        main->pipeline()->RunPipeline(fileName, templatePath);
+    }
+    RecordingTemplates templates;
+    RecordingObjects objects;
+};
+
+TEST_F(PipelineTest, DocTypeFindsItsDesignScriptInTheScriptsFolder)
+{
+    ASSERT_TRUE(WriteDocument(typeScript("city"), "QUILLPAD",
+        {{"Main", "", "editor.Script(\"DEBUGER\") = \"{F50D2387-27FB-49E4-AD63-809AD465B954}\";\r\n"
+                      "editor.Script(\"ROVIVUVOR\") = 0;\r\n"
+                      "editor.Script(\"ADDFUNCTION\") = \"OnStart() { return 1; }\";"}}));
+    const QString doc = path("doc.vmd");
+    ASSERT_TRUE(WriteDocument(doc, "city", {}));
+    run(doc);
+    EXPECT_EQ(templates.asked, 0);
+    EXPECT_EQ(main->pipeline()->designData().Functions()->get_Count(), 1);
+    EXPECT_EQ(GuidToString(main->pipeline()->runtimeClass()), "{F50D2387-27FB-49E4-AD63-809AD465B954}");
+    EXPECT_FALSE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_EQ(editor->PageControl1->currentIndex(), TMapWin::CodePageIndex);
+    EXPECT_EQ(document()->scriptData()->Functions()->IndexOfName("OnStart"), 0);
+    EXPECT_EQ(objects.added, std::vector<std::string>{"OnStart"});
+    EXPECT_EQ(objects.refreshed, 1);
+    // The document gained the default menu.
+    TMapMenus *menus = document()->scriptData()->Menus();
+    ASSERT_EQ(menus->get_Count(), 1);
+    EXPECT_EQ(menus->get_Menu(0)->get_Name(), "Main_menu");
+
+    // The next run starts afresh: the class id and the pages are reset before the script.
+    ASSERT_TRUE(WriteDocument(doc, "missing", {}));
+    run(doc);
+    EXPECT_TRUE(main->pipeline()->runtimeClass().isNull());
+    EXPECT_EQ(main->pipeline()->designData().Functions()->get_Count(), 0);
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_EQ(editor->PageControl1->currentIndex(), TMapWin::MapPageIndex);
+    EXPECT_TRUE(objects.added.empty());
+}
+
+TEST_F(PipelineTest, TypeFilesOtherThanDesignScriptsCountAsAbsent)
+{
+    ASSERT_TRUE(WriteDocument(typeScript("plain"), "SOMETHING", {{"Main", "", "editor.Script(\"ROVIVUVOR\") = 0;"}}));
+    const QString doc = path("doc.vmd");
+    ASSERT_TRUE(WriteDocument(doc, "plain", {}));
+    run(doc);
+    EXPECT_EQ(main->pipeline()->designData().Functions()->get_Count(), 0);
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
+}
+
+TEST_F(PipelineTest, DocTypeIsOnlyAPlainNameInsideTheScriptsFolder)
+{
+    // A design script outside the scripts folder is never reached through a DocType.
+    ASSERT_TRUE(WriteDocument(path("evil.vmd"), "QUILLPAD", {{"Main", "", "editor.Script(\"ROVIVUVOR\") = 0;"}}));
+    for (const char *type : {"../evil", "..", "a/b", "a\\b", "c:evil"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(main->pipeline()->TypeScriptPath(type), QString());
+        const QString doc = path("doc.vmd");
+        ASSERT_TRUE(WriteDocument(doc, type, {}));
+        run(doc);
+        EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
+    }
+    EXPECT_EQ(main->pipeline()->TypeScriptPath("city"), typeScript("city"));
+}
+
+TEST_F(PipelineTest, NewDocumentAsksForATemplateAndGetsADefaultLayer)
+{
+    run(QString());
+    EXPECT_EQ(templates.asked, 1);
+    EXPECT_EQ(main->pipeline()->designData().Functions()->get_Count(), 0);
+    TMapPage *page = document()->pages()->get_Page(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->get_LayerCount(), 1);
+    EXPECT_EQ(page->get_Layer(0)->name(), "New layer");
+    EXPECT_EQ(page->currentLayerIndex(), 0);
+
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD", {{"Main", "", "editor.Script(\"FORMEDITOR\") = false;"}}));
+    templates.answer = path("t.vmd");
+    run(QString());
+    EXPECT_FALSE(editor->isPageVisible(TMapWin::DesignerPageIndex));
+}
+
+TEST_F(PipelineTest, AllPagesHiddenLeavesTheCodePage)
+{
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Main", "", "editor.Script(\"ROVIVUVOR\") = 0; editor.Script(\"CODEEDITOR\") = 0;"
+                      " editor.Script(\"FORMEDITOR\") = 0;"}}));
+    run(QString(), path("t.vmd"));
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::CodePageIndex));
+    EXPECT_FALSE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_EQ(editor->PageControl1->currentIndex(), TMapWin::CodePageIndex);
+}
+
+TEST_F(PipelineTest, WithoutMainOnlyFunctionsAreDefinedAndErrorsAreSwallowed)
+{
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Setup", "", "editor.Script(\"ROVIVUVOR\") = 0;"}}));
+    run(QString(), path("t.vmd"));
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_TRUE(main->pipeline()->engine()->hasProcedure("Setup"));
+
+    // A failing script keeps what it did before the error.
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Main", "", "editor.Script(\"ROVIVUVOR\") = 0;\r\nundefinedThing.call();\r\neditor.Script(\"CODEEDITOR\") = 0;"}}));
+    run(QString(), path("t.vmd"));
+    EXPECT_FALSE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::CodePageIndex));
+    EXPECT_EQ(main->pipeline()->engine()->Error().Number(), 0);
+}
+
+TEST_F(PipelineTest, VBScriptDesignScriptAndLanguageMarks)
+{
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Main", "", "editor.AddVariable \"counter\"\r\ncounter = 3\r\n"
+                      "editor.Script(\"SCRIPTTYPE\") = \"vbtype\""}}, 1));
+    const QString doc = path("doc.vmd");
+    ASSERT_TRUE(WriteDocument(doc, "", {}, 1));
+    run(doc, path("t.vmd"));
+    EXPECT_EQ(document()->values()->GetValue(TMapDocument::DocType), "vbtype");
+    EXPECT_TRUE(main->VBScriptItem->isChecked());
+    EXPECT_FALSE(main->JScriptItem->isChecked());
+    EXPECT_EQ(editor->CodeEditor->get_Language(), 1);
+    EXPECT_EQ(editor->CurrentFunction, "");
+}
