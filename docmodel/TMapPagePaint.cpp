@@ -23,6 +23,7 @@ constexpr int kLabelInset = 3;
 constexpr COLORREF kCompassNorthColor = 0x0000FF; // red: the bottom edge lies south of the equator line
 constexpr COLORREF kCompassSouthColor = 0xFF0000; // blue
 constexpr int kCompassInset = 52;
+constexpr int kPrefetchAhead = 8;
 
 // The compass: a star with its cross and the letters N, S, W and O round it, as polylines
 // of pixel points from the figure's top-left.
@@ -76,6 +77,10 @@ void TMapPage::DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::i
         if (!layer->Visible()) continue;
         layer->ClearDrawn();
         for (int i = 0; i < layer->get_Count(); ++i) {
+            // Most objects of a large layer lie outside the view, and skipping one costs
+            // little more than the load of its bounds: asking for objects ahead of time
+            // keeps those loads from waiting on memory one after the other.
+            __builtin_prefetch(layer->get_MapObject(i + kPrefetchAhead));
             TMapObject *o = layer->get_MapObject(i);
             if (o->Draw(dc, ox, oy, w, h, zoom_)) layer->AddDrawn(o);
         }
