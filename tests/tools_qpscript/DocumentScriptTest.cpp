@@ -3,6 +3,10 @@
 // document model.
 #include "QpScriptRunner.h"
 
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapCommNode.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
@@ -588,6 +592,140 @@ WScript.Echo hidden, kept, layer.Visible, layer.Params.Value("LayerName")
             "3 3 3 Подпись\n"
             "0 1\n"
             "false false true New layer\n",
+            checkSaved);
+}
+
+TEST_F(DocumentScriptTest, CommsAnswerTheirMemberTables)
+{
+    // Comm layers, lines and devices, nodes and state tables: AddNode returns nothing; a node
+    // placed on another comm's node links the two and GetLink's record names the other end;
+    // whole 32-bit colours and a low-byte width; mark indices outside the comm-mark library
+    // give -1; Clone takes exactly four arguments and does nothing; deleted comms, comm layers
+    // and the comm layers of a deleted page stay usable; what is left is saved.
+    const Scripts comms{
+        R"(function outcome(f) { try { f(); return "ok"; } catch (e) { return "error " + e.number; } }
+var marks = Document.CommMarks;
+for (var i = 0; i < 4; ++i) marks.Items(marks.Add()).AddFigure(2, 0, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1);
+var page = Document.Pages.Page(Document.Pages.Add(637103200, 100));
+var comms = page.Communications;
+WScript.Echo(comms.Count, comms.Add(), comms.Add(), comms.Add(), comms.Count, comms.Layer(5), outcome(function () { comms.Layer("0"); }));
+var level = comms.Layer(0);
+WScript.Echo(level.Count, level.Add(), level.Add(), level.Add(), level.Count, level.Visible, level.Params.Value("LevelName"));
+var line = level.CommObject(0), other = level.CommObject(1), device = level.CommObject(2);
+WScript.Echo(line.AddNode(10, 20), line.AddNode(110, 20), line.NodesCount, line.HSize, line.VSize, line.TextID, device.TextID);
+WScript.Echo(other.AddNode(110, 20), other.AddNode(110, 80), other.NodesCount);
+var last = line.Node(1);
+WScript.Echo(last.X, last.Y, last.LinksCount, last.MapObject, line.Node(5));
+var link = last.GetLink(0, 0, 0);
+WScript.Echo(link.NodeIndex, link.CommObject.TextID);
+WScript.Echo(line.Node(0).GetLink(0, 0, 0), outcome(function () { last.GetLink("0", 0, 0); }));
+line.Width = 300; line.Color = 0x12345678; line.Color = "red";
+last.ActiveColor = 0xFF00FF00; last.PassiveColor = 0x10203040;
+WScript.Echo(line.Width, line.Color, last.ActiveColor, last.PassiveColor, line.MarkIndex, line.FillMarkIndex);
+line.FillMarkIndex = 2; var fill = line.FillMarkIndex; line.FillMarkIndex = 9;
+device.MarkIndex = 1; device.AddNode(300, 300);
+WScript.Echo(fill, line.FillMarkIndex, device.MarkIndex, device.State.Count, device.State.CurrentState, device.State.MarkIndex);
+device.MarkIndex = 99;
+WScript.Echo(device.MarkIndex, device.State.Count);
+WScript.Echo(outcome(function () { level.Clone(0, line, 1); }), level.Clone(0, line, 1, 2), level.Count);
+WScript.Echo(comms.BuildModel(), line.SetStatus(0), line.InsertNode(0, 5, 5), line.NodesCount, line.DeleteNode(0), line.NodesCount);
+level.Delete(0);
+WScript.Echo(level.Count, line.NodesCount, line.Node(1).X, line.AddNode(200, 20), line.NodesCount, other.TextID);
+WScript.Echo(other.Node(0).LinksCount, line.Node(1).LinksCount, line.Node(1).GetLink(0, 0, 0));
+comms.Delete(0);
+WScript.Echo(comms.Count, level.Count, other.NodesCount, other.Node(1).Y);
+var second = Document.Pages.Page(Document.Pages.Add(637103200, 100)).Communications;
+var cable = second.Layer(second.Add()).CommObject(second.Layer(0).Add());
+cable.AddNode(1, 2);
+cable.AddNode(30, 2);
+cable.Width = 3;
+Document.Pages.Delete(0);
+WScript.Echo(comms.Count, comms.Add(), comms.Layer(0).Count, Document.Pages.Count);
+)",
+        R"(Set marks = Document.CommMarks
+For i = 0 To 3
+  marks.Items(marks.Add()).AddFigure 2, 0, 0, 10, 10, 0, 0, 0, 0, 255, -1, 1
+Next
+Set page = Document.Pages.Page(Document.Pages.Add(637103200, 100))
+Set comms = page.Communications
+On Error Resume Next
+x = comms.Layer("0")
+mismatch = "error " & Err.Number : Err.Clear
+On Error Goto 0
+WScript.Echo comms.Count, comms.Add(), comms.Add(), comms.Add(), comms.Count, comms.Layer(5), mismatch
+Set level = comms.Layer(0)
+WScript.Echo level.Count, level.Add(), level.Add(), level.Add(), level.Count, level.Visible, level.Params.Value("LevelName")
+Set line = level.CommObject(0)
+Set other = level.CommObject(1)
+Set device = level.CommObject(2)
+WScript.Echo line.AddNode(10, 20), line.AddNode(110, 20), line.NodesCount, line.HSize, line.VSize, line.TextID, device.TextID
+WScript.Echo other.AddNode(110, 20), other.AddNode(110, 80), other.NodesCount
+Set last = line.Node(1)
+WScript.Echo last.X, last.Y, last.LinksCount, last.MapObject, line.Node(5)
+Set link = last.GetLink(0, 0, 0)
+WScript.Echo link.NodeIndex, link.CommObject.TextID
+On Error Resume Next
+x = last.GetLink("0", 0, 0)
+mismatch = "error " & Err.Number : Err.Clear
+On Error Goto 0
+WScript.Echo line.Node(0).GetLink(0, 0, 0), mismatch
+line.Width = 300 : line.Color = &H12345678 : line.Color = "red"
+last.ActiveColor = &HFF00FF00 : last.PassiveColor = &H10203040
+WScript.Echo line.Width, line.Color, last.ActiveColor, last.PassiveColor, line.MarkIndex, line.FillMarkIndex
+line.FillMarkIndex = 2 : fill = line.FillMarkIndex : line.FillMarkIndex = 9
+device.MarkIndex = 1 : device.AddNode 300, 300
+WScript.Echo fill, line.FillMarkIndex, device.MarkIndex, device.State.Count, device.State.CurrentState, device.State.MarkIndex
+device.MarkIndex = 99
+WScript.Echo device.MarkIndex, device.State.Count
+On Error Resume Next
+level.Clone 0, line, 1
+badcount = "error " & Err.Number : Err.Clear
+On Error Goto 0
+WScript.Echo badcount, level.Clone(0, line, 1, 2), level.Count
+WScript.Echo comms.BuildModel(), line.SetStatus(0), line.InsertNode(0, 5, 5), line.NodesCount, line.DeleteNode(0), line.NodesCount
+level.Delete 0
+WScript.Echo level.Count, line.NodesCount, line.Node(1).X, line.AddNode(200, 20), line.NodesCount, other.TextID
+WScript.Echo other.Node(0).LinksCount, line.Node(1).LinksCount, line.Node(1).GetLink(0, 0, 0)
+comms.Delete 0
+WScript.Echo comms.Count, level.Count, other.NodesCount, other.Node(1).Y
+Set second = Document.Pages.Page(Document.Pages.Add(637103200, 100)).Communications
+Set cable = second.Layer(second.Add()).CommObject(second.Layer(0).Add())
+cable.AddNode 1, 2
+cable.AddNode 30, 2
+cable.Width = 3
+Document.Pages.Delete 0
+WScript.Echo comms.Count, comms.Add(), comms.Layer(0).Count, Document.Pages.Count
+)"};
+    const auto checkSaved = [&] {
+        DocumentRef saved;
+        ASSERT_EQ(saved->Open(dir.filePath("comms.vmd")), TMapDocument::LoadOk);
+        EXPECT_EQ(saved->commMarks()->get_Count(), 4);
+        ASSERT_EQ(saved->pages()->get_Count(), 1);
+        const TMapCommLevels &levels = *saved->pages()->get_Page(0)->commLevels();
+        ASSERT_EQ(levels.get_Count(), 1);
+        ASSERT_EQ(levels.get_Layer(0)->get_Count(), 1);
+        const TMapComm &cable = *levels.get_Layer(0)->get_CommObject(0);
+        EXPECT_EQ(cable.get_MarkIndex(), -1);
+        ASSERT_EQ(cable.get_NodesCount(), 2);
+        EXPECT_EQ(cable.get_Node(1)->x(), 30);
+    };
+    runBoth(comms, {"--document", "-", "--save", "comms.vmd"},
+            "0 0 1 2 3 null error {mismatch}\n"
+            "0 0 1 2 3 true \n"
+            "null null 2 100 0 0/0 0/2\n"
+            "null null 2\n"
+            "110 20 1 null null\n"
+            "0 0/1\n"
+            "null error {mismatch}\n"
+            "44 305419896 -16711936 270544960 -1 -1\n"
+            "2 -1 1 0 -1 -1\n"
+            "-1 0\n"
+            "error {badcount} null 3\n"
+            "null null null 3 null 2\n"
+            "2 2 110 null 3 0/0\n"
+            "0 1 null\n"
+            "2 2 2 80\n"
+            "2 2 0 1\n",
             checkSaved);
 }
 
