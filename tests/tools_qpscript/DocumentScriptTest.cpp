@@ -329,10 +329,12 @@ WScript.Echo x, y
 TEST_F(DocumentScriptTest, UnknownNamesGiveTheClassesUnknownIdResult)
 {
     // Names are matched exactly: a name in another case is unknown and reads as null (the
-    // document, marks) or 0 (pages, page, values, layers view). Children out of range are null.
+    // document, marks) or 0 (pages, page, values, layers view, comm layers, layer). Children out
+    // of range are null.
     const char *reads = R"(WScript.Echo(Document.pages, Document.Nothing, pages.count, page.radius, page.Params.count,
-             page.Map.count, Document.CommMarks.count, Document.Params.value);
-WScript.Echo(pages.Page(1), pages.Page(-1), page.Map.Layer(0), Document.CommMarks.Items(0));
+             page.Map.count, Document.CommMarks.count, Document.Params.value, page.Communications.count,
+             page.Map.Layer(page.Map.Add()).count);
+WScript.Echo(pages.Page(1), pages.Page(-1), page.Map.Layer(1), Document.CommMarks.Items(0));
 )";
     const std::string jscript = std::string("var pages = Document.Pages;\npages.Add(637103200, 100);\n"
                                             "var page = pages.Page(0);\n") + reads;
@@ -341,10 +343,10 @@ WScript.Echo(pages.Page(1), pages.Page(-1), page.Map.Layer(0), Document.CommMark
         R"(Set pages = Document.Pages
 pages.Add 637103200, 100
 Set page = pages.Page(0)
-WScript.Echo Document.pages, Document.Nothing, pages.count, page.radius, page.Params.count, page.Map.count, Document.CommMarks.count, Document.Params.value
-WScript.Echo pages.Page(1), pages.Page(-1), page.Map.Layer(0), Document.CommMarks.Items(0)
+WScript.Echo Document.pages, Document.Nothing, pages.count, page.radius, page.Params.count, page.Map.count, Document.CommMarks.count, Document.Params.value, page.Communications.count, page.Map.Layer(page.Map.Add()).count
+WScript.Echo pages.Page(1), pages.Page(-1), page.Map.Layer(1), Document.CommMarks.Items(0)
 )"};
-    runBoth(unknown, {"--document", "-"}, "null null 0 0 0 0 null 0\nnull null null null\n");
+    runBoth(unknown, {"--document", "-"}, "null null 0 0 0 0 null 0 0 0\nnull null null null\n");
 
     // VBScript knows a call when it sees one, so a call of an unknown name gets the same
     // result; the JScript bridge reads an unknown name as a property, which is no function.
