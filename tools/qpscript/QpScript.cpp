@@ -2,9 +2,10 @@
 // Script Control in order, then runs "Main" when the code defines it. The language comes from
 // the files' extension (".js" JScript, ".vbs" VBScript) unless --lang names it. Scripts reach
 // the host object WScript and, with --document, the map document DOC ("-" for a new one) as
-// Document; --save writes the document to OUT after the scripts ran without an error. Errors
-// go to standard error as "file:line:column: number: description" and make the exit code
-// non-zero.
+// Document; --save writes the document to OUT after the scripts ran without an error (a script
+// that quits has ended normally). Errors go to standard error, a script's as
+// "file:line:column: number: description". Exit codes: 1 a script failed, 2 bad usage or a
+// file that cannot be read or opened, 3 the save failed; otherwise 0 or WScript.Quit's code.
 #include "TWScript.h"
 
 #include "docmodel/DocMessages.h"
