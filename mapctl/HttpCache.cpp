@@ -28,6 +28,22 @@ QString portable(const QString &element)
     return out;
 }
 
+// The longest prefix of `element` whose UTF-8 form takes at most `bytes` bytes (portable()
+// leaves no surrogates, so every unit is one character).
+QString fitting(const QString &element, qsizetype bytes)
+{
+    qsizetype used = 0, keep = 0;
+    for (; keep < element.size(); ++keep) {
+        const char16_t u = element[keep].unicode();
+        used += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (used > bytes) break;
+    }
+    return element.left(keep);
+}
+
+// File systems take names of up to 255 bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
 } // namespace
 
 bool IsHttpName(const QString &name)
@@ -53,7 +69,7 @@ QString CacheFileName(const QString &folder, const QString &name)
     const QByteArray digest =
         QCryptographicHash::hash(HttpAddress(name).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     QString file = QString::fromLatin1(digest);
-    const QString element = portable(lastElement(name));
+    const QString element = fitting(portable(lastElement(name)), kMaxFileNameBytes - file.size() - 1);
     if (!element.isEmpty()) file += '-' + element;
     return folder + '/' + file;
 }

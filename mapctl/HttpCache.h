@@ -1,7 +1,8 @@
 // The local copies of map documents named by "http:" addresses. They live in one folder
 // of the user's cache, never beside the program, under names made from the address: the
 // last element of its path in lower case, after a digest of the whole address so that two
-// addresses never share a copy and no name is empty, a dot name or holds a separator.
+// addresses never share a copy and no name is empty, a dot name or holds a separator. The
+// element is cut so that the name fits the 255 bytes a file system allows.
 #pragma once
 
 #include <QString>

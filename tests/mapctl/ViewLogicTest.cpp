@@ -128,6 +128,9 @@ TEST(HttpCopyNames, AddressesAndFileNames)
         {"http://host/..", ".."},
         {"http://host/get?file=a b.map", "get_file_a_b.map"},
         {"http://host/Карта.map", "карта.map"},
+        // Cut to the 255 bytes of a file name: 16 for the digest, 1 for the dash.
+        {"http://host/" + QString(300, 'a'), QString(238, 'a')},
+        {"http://host/" + QString(200, QChar(0x436)), QString(119, QChar(0x436))},
     };
     for (const Case &c : cases) {
         const QString file = mapview::CacheFileName(folder, c.name);
@@ -136,6 +139,7 @@ TEST(HttpCopyNames, AddressesAndFileNames)
         EXPECT_FALSE(base.contains('/')) << base.toStdString();
         EXPECT_NE(base, ".");
         EXPECT_NE(base, "..");
+        EXPECT_LE(base.toUtf8().size(), 255) << base.toStdString();
         if (c.element.isEmpty()) EXPECT_EQ(base.size(), 16) << base.toStdString();
         else EXPECT_EQ(base.mid(17), c.element) << base.toStdString();
     }
