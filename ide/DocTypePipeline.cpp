@@ -15,6 +15,7 @@
 #include "ide/Environment.h"
 #include "ide/MapEditorControl.h"
 #include "ide/UMapForm.h"
+#include "mapctl/TKivStradaNV.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/text/Cp1251.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-// Load messages off for the time of one read of a template, then as they were.
+// Load messages off for the time of one read of a template's script data, then as they were.
 class QuietLoads {
 public:
     QuietLoads() : saved_(ShowLoadErrors) { ShowLoadErrors = 0; }
@@ -35,14 +36,13 @@ private:
     std::uint8_t saved_;
 };
 
-// The "DocType" of the document in the file; "" when it does not open.
+// The "DocType" of the document in the file; "" when it does not open. The holder opens
+// without load messages.
 std::string documentTypeOf(const QString &path)
 {
-    auto *document = new TMapDocument();
-    std::string type;
-    if (document->Open(path) == TMapDocument::LoadOk) type = document->values()->GetValue(TMapDocument::DocType);
-    document->Release();
-    return type;
+    TKivStradaNV holder;
+    if (!holder.set_FileName(path)) return {};
+    return holder.Document()->values()->GetValue(TMapDocument::DocType);
 }
 
 } // namespace
@@ -88,17 +88,17 @@ void DocTypePipeline::loadDesignData(const QString &path)
 {
     designData_ = std::make_unique<TMapScriptData>();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    QuietLoads quiet;
     if (documentTypeOf(path) != "QUILLPAD") return;
+    QuietLoads quiet;
     if (designData_->LoadFromFile(path) != TMapScriptData::LoadOk)
         designData_ = std::make_unique<TMapScriptData>();
 }
 
-void DocTypePipeline::RunPipeline(const QString &fileName, const QString &templatePath)
+bool DocTypePipeline::RunPipeline(const QString &fileName, const QString &templatePath)
 {
+    if (!editor_.MapControl->set_FileName(fileName)) return false;
     Environment &env = Environment::instance();
     env.inspector().FormDestroy();
-    editor_.MapControl->set_FileName(fileName);
     editor_.SpeedButton11Click();
     runtimeClass_ = GUID{};
     env.objects().ClearScriptAddedFunctions();
@@ -137,6 +137,7 @@ void DocTypePipeline::RunPipeline(const QString &fileName, const QString &templa
     if (onLanguageMarks) onLanguageMarks(language);
     editor_.CodeEditor->set_Language(language);
     editor_.FormCodeEditor->set_Language(kLanguageMarkup);
+    return true;
 }
 
 void DocTypePipeline::runDesignScript()

@@ -30,8 +30,9 @@ public:
     std::function<void(int language)> onLanguageMarks;
 
     // `fileName` is the current document ("" for a new one); `templatePath` the chosen
-    // template, or "".
-    void RunPipeline(const QString &fileName, const QString &templatePath);
+    // template, or "". False when the document did not open: the map control has reported
+    // it and keeps the previous document, and nothing else changed.
+    bool RunPipeline(const QString &fileName, const QString &templatePath);
 
     // The design-time script's path for a document type: only a plain file name is taken
     // (no separator, no "..", no colon), inside the scripts folder; "" otherwise.

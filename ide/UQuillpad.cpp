@@ -243,6 +243,11 @@ void TQuillpad::OpenClick()
     const QString chosen = fileDialogs.openFileName(
         QStringLiteral("Файлы карт (*.vmd)|*.vmd|Скрипты TAVRO (*.vds)|*.vds"));
     if (chosen.isEmpty()) return;
+    // A file that does not open leaves the window on the document it had, under its name,
+    // so that a save never writes that document over the file that failed.
+    const QString previousName = FileName, previousTemp = TempName, previousCaption = windowTitle();
+    const int previousKind = DocumentKind;
+    const bool previousWritten = tempWritten_;
     FileName = chosen;
     setWindowTitle(docnames::MainCaption(FileName));
     TempName = docnames::TemporaryName(FileName);
@@ -250,7 +255,13 @@ void TQuillpad::OpenClick()
     TMapWin *editor = Environment::instance().editor;
     if (editor && !editor->isVisible()) editor->show();
     DocumentKind = docnames::DocumentKind(FileName);
-    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+    if (pipeline_ && !pipeline_->RunPipeline(FileName, QString())) {
+        FileName = previousName;
+        TempName = previousTemp;
+        DocumentKind = previousKind;
+        tempWritten_ = previousWritten;
+        setWindowTitle(previousCaption);
+    }
 }
 
 bool TQuillpad::writeDocument(const QString &fileName)

@@ -131,6 +131,25 @@ TEST_F(QuillpadTest, OpenSetsCaptionTemporaryNameAndKind)
     EXPECT_EQ(main->DocumentKind, -1);
 }
 
+TEST_F(QuillpadTest, AFileThatDoesNotOpenLeavesTheOpenDocument)
+{
+    open(path("city.vmd"));
+    QFile broken(path("broken.vmd"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a map document");
+    broken.close();
+    TMapDocument *before = document();
+    open(path("broken.vmd"));
+    EXPECT_EQ(main->FileName, path("city.vmd"));
+    EXPECT_EQ(main->TempName, path("city.vm~"));
+    EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
+    EXPECT_EQ(document(), before);
+    main->SaveClick();
+    QFile check(path("broken.vmd"));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("not a map document"));
+}
+
 TEST_F(QuillpadTest, SaveAsAppendsTheExtensionAndWritesTheDocument)
 {
     open(path("city.vmd"));

@@ -15,11 +15,11 @@ using Screenshot = IdeFixture;
 TEST_F(Screenshot, MainAndEditorWindows)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
+    main->show();
+    QTest::qWait(300); // the first showing runs the pipeline, which starts a new document
     TMapFunctions *functions = document()->scriptData()->Functions();
     TMapFunction *f = functions->get_Items(functions->Add("Main"));
     f->Body = "var x = 1;\r\neditor.alert(x);";
-    main->show();
-    QTest::qWait(300); // the first showing runs the pipeline, which empties the code page
     editor->CodeEditor->set_Language(0);
     editor->OpenFunction(0);
     editor->ErrorBox->addItem("Main:2:   ERROR: x is undefined");
