@@ -3,14 +3,18 @@
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapScriptData.h"
 #include "ide/DocTypePipeline.h"
 #include "ide/DocumentNames.h"
 #include "ide/Environment.h"
 #include "ide/MapEditorControl.h"
+#include "ide/RuntimeErrors.h"
 #include "ide/RuntimeLink.h"
 #include "ide/UMapForm.h"
 #include "ide/UStartWin.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/RtlText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -153,9 +157,8 @@ void TQuillpad::buildToolBar()
 void TQuillpad::registerFactory()
 {
     factory_ = new KivCOMSrv::TKivClassFactory(
-        [this](const std::string &, std::int32_t, const std::string &) {
-            // The error box's report of a run-time error is the run-time link's; until it is
-            // part of the program, reports reach the sink and stop there.
+        [this](const std::string &description, std::int32_t line, const std::string &funcName) {
+            ReportError(description, line, funcName);
         });
     factory_->AddRef();
     if (FAILED(CoRegisterClassObject(CLSID_KivQuillpad, factory_, CLSCTX_LOCAL_SERVER,
@@ -390,6 +393,29 @@ void TQuillpad::RunClick()
     SysFreeString(fileName);
     running_ = application;
     setRunState(true);
+}
+
+void TQuillpad::ReportError(const std::string &description, std::int32_t line,
+                            const std::string &funcName)
+{
+    TMapWin *editor = Environment::instance().editor;
+    if (!editor) return;
+    if (editor->errorBoxHeight() <= 1) editor->setErrorBoxHeight(50);
+    // A report without a function keeps the function and line of the run's previous one.
+    if (!funcName.empty()) {
+        const TMapFunctions *functions = editor->document()->scriptData()->Functions();
+        const TMapFunction *function = functions->get_Items(functions->IndexOfName(funcName));
+        LastErrorLine = function ? runtimeerrors::OwnLineOf(function->SourceText(functions->language()),
+                                                           functions->language(), line)
+                                 : 0;
+        LastErrorFunction = funcName;
+    }
+    const std::string text = LastErrorFunction + ":" + rtl::IntToStr(LastErrorLine) + ":   ERROR: " + description;
+    editor->ErrorBox->addItem(cp1251::toQString(text));
+    raise();
+    activateWindow();
+    editor->ErrorBox->setCurrentRow(editor->ErrorBox->count() - 1);
+    editor->ErrorBoxDblClick();
 }
 
 void TQuillpad::StopClick()

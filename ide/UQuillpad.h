@@ -72,6 +72,9 @@ public:
     void ToggleInspector();
     void ToggleObjects();
     bool isRunning() const;
+    // A script error the run-time reported: a line in the editor window's error box, which
+    // then opens the function at the line.
+    void ReportError(const std::string &description, std::int32_t line, const std::string &funcName);
 
 protected:
     void showEvent(QShowEvent *event) override;
