@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QToolButton>
 
 class MapWinTest : public IdeFixture {
 protected:
@@ -174,4 +175,29 @@ TEST_F(MapWinTest, PagesAndErrorBox)
     editor->setPageVisible(0, false);
     EXPECT_FALSE(editor->isPageVisible(0));
     EXPECT_EQ(editor->CodeEditor->get_Language(), -1);
+}
+
+TEST_F(MapWinTest, ToolBarModesAndEditorEvents)
+{
+    EXPECT_TRUE(editor->SpeedButton14->isChecked());
+    const std::pair<QToolButton *, int> clicks[] = {
+        {editor->SpeedButton15, 12}, {editor->SpeedButton14, 11}, {editor->SpeedButton16, 14},
+        {editor->SpeedButton16, 13}, {editor->SpeedButton17, 3}, {editor->SpeedButton18, 8}};
+    for (auto [button, mode] : clicks) {
+        button->click();
+        EXPECT_EQ(editor->MapControl->mode(), mode) << button->toolTip().toStdString();
+    }
+    EXPECT_TRUE(editor->SpeedButton14->isChecked());
+
+    TMapPage *page = editor->MapControl->currentPage();
+    ASSERT_NE(page, nullptr);
+    editor->SpeedButton19->setChecked(true);
+    page->BackgroundPicture().Visible = 0;
+    editor->MapControl->OnEditorEvent(28);
+    EXPECT_FALSE(editor->SpeedButton19->isChecked());
+    editor->SpeedButton19->click(); // down: the picture shows
+    EXPECT_EQ(page->BackgroundPicture().Visible, 1);
+    editor->SpeedButton18->setChecked(true);
+    editor->MapControl->OnEditorEvent(29);
+    EXPECT_FALSE(editor->SpeedButton18->isChecked());
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QAction>
 #include <QToolButton>
 
 namespace {
@@ -255,4 +256,20 @@ TEST_F(QuillpadTest, ShowingTheWindowStartsANewDocumentAndRegistersTheFactory)
     main->show();
     EXPECT_TRUE(main->Shown);
     EXPECT_EQ(document()->pages()->get_Page(0)->get_LayerCount(), 1);
+}
+
+TEST_F(QuillpadTest, WindowTogglesAndTheEditorCheckMark)
+{
+    editor->show();
+    EXPECT_TRUE(main->N9->isChecked());
+    main->ToggleEditor();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(main->N9->isChecked());
+    main->N9->trigger();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(main->N9->isChecked());
+    EXPECT_EQ(main->N9->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(main->InspectorItem->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(main->ObjectsItem->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(main->VBScriptItem->text(), "VBScropt");
 }
