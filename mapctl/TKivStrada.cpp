@@ -6,6 +6,8 @@
 #include "mapctl/HttpCache.h"
 #include "mapctl/TMapNavigate.h"
 #include "mapctl/ViewMath.h"
+#include "mapctl/toolwindows/TMapFind.h"
+#include "mapctl/toolwindows/TMapStateSelector.h"
 #include "platform/gdi/ImageDc.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
@@ -57,6 +59,8 @@ TKivStrada::TKivStrada(QWidget *owner)
     auto *document = new TMapDocument;
     document->pages()->Add();
     replaceDocument(document);
+    setFindWindow(std::make_unique<TMapFind>());
+    setStateSelector(std::make_unique<TMapStateSelector>());
 }
 
 TKivStrada::~TKivStrada()
