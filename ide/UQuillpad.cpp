@@ -53,7 +53,7 @@ QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixm
 
 } // namespace
 
-TQuillpad::TQuillpad(QWidget *owner) : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>(this))
+TQuillpad::TQuillpad(QWidget *owner) : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>())
 {
     setWindowTitle(QStringLiteral("Kiv Quillpad"));
     fileDialogs = FileDialogs::standard(this);

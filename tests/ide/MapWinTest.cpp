@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -200,4 +201,18 @@ TEST_F(MapWinTest, ToolBarModesAndEditorEvents)
     editor->SpeedButton18->setChecked(true);
     editor->MapControl->OnEditorEvent(29);
     EXPECT_FALSE(editor->SpeedButton18->isChecked());
+}
+
+TEST_F(MapWinTest, OwnMaximizeTogglesAndRestores)
+{
+    const QRect normal = editor->geometry();
+    editor->FitMaximized(); // only while own-maximised
+    EXPECT_EQ(editor->geometry(), normal);
+    editor->ToggleMaximized();
+    EXPECT_EQ(editor->WindowState, 2);
+    EXPECT_EQ(editor->geometry().left(), editor->screen()->availableGeometry().left());
+    EXPECT_EQ(editor->geometry().width(), editor->screen()->availableGeometry().width());
+    editor->ToggleMaximized();
+    EXPECT_EQ(editor->WindowState, 1);
+    EXPECT_EQ(editor->geometry(), normal);
 }

@@ -76,8 +76,11 @@ TEST(Bus, StartReachesTheRuntimeAndItsErrorReachesTheSink)
     EchoRuntime runtime(runtimeSide);
     ASSERT_EQ(runtimeSide.publish(kRuntimeClass, &runtime), S_OK);
 
+    // The environment creates the run-time's class as the main window's Run does.
+    com::SetLocalServerTransport(&environment);
     void *object = nullptr;
-    ASSERT_EQ(environment.connect(kRuntimeClass, IID_IXUMApplication, &object), S_OK);
+    ASSERT_EQ(CoCreateInstance(kRuntimeClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IXUMApplication, &object), S_OK);
+    com::SetLocalServerTransport(nullptr);
     auto *application = static_cast<IXUMApplication *>(object);
     BSTR name = SysAllocString(u"/tmp/город.vm~");
     // Start returns at once; the run-time gets it, and its report arrives, from the event loop.
