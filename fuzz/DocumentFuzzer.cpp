@@ -1,9 +1,12 @@
 // The whole document file (.vmd) as TMapDocument opens it from memory: a file that opens
 // must save and open again to the same bytes; a file that is refused must leave the open
-// document exactly as it was. The pages read are measured, and their objects drawn and
-// hit-tested, as the map view does.
+// document exactly as it was. The pages read are measured and painted, and their objects
+// and comms drawn and hit-tested, as the map view does.
 #include "FuzzSupport.h"
 
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
@@ -19,8 +22,8 @@ std::vector<std::uint8_t> savedBytes(const TMapDocument &document)
     return out.bytes();
 }
 
-// Every object of every layer drawn round its own position and hit-tested there, as the
-// map view and the editor do.
+// Every object and comm drawn round its own position and hit-tested there, as the map view
+// and the editor do, and the page painted whole into a small window.
 void useLayer(const TMapObjects &layer, gdi::Dc &dc)
 {
     for (int i = 0; i < layer.get_Count(); ++i) {
@@ -30,16 +33,30 @@ void useLayer(const TMapObjects &layer, gdi::Dc &dc)
     }
 }
 
+void useComms(const TMapComms &layer, gdi::Dc &dc)
+{
+    for (int i = 0; i < layer.get_Count(); ++i) {
+        const TMapComm &comm = *layer.get_CommObject(i);
+        comm.Draw(dc, fuzz::near(comm.x(), -20), fuzz::near(comm.y(), -20), 64, 48, 100.0);
+        (void)comm.HitTest(comm.x(), comm.y());
+        (void)layer.CommWithNodeAt(comm.x(), comm.y());
+    }
+}
+
 void usePages(const TMapPages &pages)
 {
     fuzz::Surface surface;
     for (int i = 0; i < pages.get_Count(); ++i) {
         TMapPage *page = pages.get_Page(i);
         (void)page->GetSize();
-        page->SetWindow({nullptr, 0, 0, 640, 480});
+        page->SetWindow({nullptr, 0, 0, 64, 48});
+        page->PaintOn(surface.dc);
         page->SetViewCoord(123456, -654321);
         page->set_Scale(37);
+        page->PaintOn(surface.dc);
         for (int l = 0; l < page->get_LayerCount(); ++l) useLayer(*page->get_Layer(l), surface.dc);
+        TMapCommLevels *levels = page->commLevels();
+        for (int l = 0; l < levels->get_Count(); ++l) useComms(*levels->get_Layer(l), surface.dc);
     }
 }
 

@@ -1,5 +1,9 @@
 // Writes the binary seed inputs of corpus/ from elements built with the model's own API, so
 // the seeds are what the program itself saves. Usage: fuzz_seed_writer <corpus folder>.
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapCommNode.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
@@ -172,6 +176,23 @@ void writeDocuments(const fs::path &dir)
         fillObject(*library->get_MapObject(library->Add(type)), 0);
     TMapMark *mark = doc->commMarks()->get_Items(doc->commMarks()->Add());
     mark->AddFigure(ftEllipse, 0, 0, 6, 6, 0, 0, 0, 0, 0, 0xFF, 1);
+    // Two comm layers: a line of three nodes, the first bound where a map object lies, and
+    // a device drawn with the comm mark, linked to the line's last node.
+    TMapCommLevels *levels = page->commLevels();
+    TMapComms *lines = levels->get_Layer(levels->Add());
+    TMapComms *devices = levels->get_Layer(levels->Add());
+    TMapComm *line = lines->get_CommObject(lines->Add());
+    line->AddNode(30, 10);
+    line->AddNode(120, 40);
+    line->AddNode(200, -40);
+    line->set_Color(0x0000FF);
+    line->get_Node(0)->FindBinding();
+    TMapComm *device = devices->get_CommObject(devices->Add());
+    device->set_MarkIndex(0);
+    device->AddNode(200, -40);
+    device->get_Node(0)->AddLink(0, 0, 2, 0);
+    line->get_Node(2)->AddLink(1, 0, 0, 0);
+    line->SaveState();
     MemoryStream out;
     doc->SaveToStream(out, 0);
     save(dir / "document" / "pages-layers-objects-marks.vmd", out.bytes());
