@@ -7,6 +7,7 @@
 #include "docmodel/TMapMarks.h"
 #include "mapctl/toolwindows/ToolForm.h"
 #include "platform/gdi/ImageDc.h"
+#include "platform/vcl/VclColor.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -107,7 +108,9 @@ TMapStateSelector::TMapStateSelector(QWidget *owner)
     : window_(std::make_unique<toolwindows::ToolForm>(
           Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint, owner))
 {
-    window_->onPaint = [](gdi::Dc &dc) { dc.FillRect({0, 0, dc.size().cx, dc.size().cy}, gdi::Brush::solid(0xC0C0C0)); };
+    window_->onPaint = [](gdi::Dc &dc) {
+        dc.FillRect({0, 0, dc.size().cx, dc.size().cy}, gdi::Brush::solid(vcl::ColorToRGB(vcl::clBtnFace)));
+    };
     // A popup closes when the user clicks elsewhere: that is its loss of the focus.
     window_->onHide = [this] { FormDeactivate(); };
     grid_ = new StateGrid(window_.get());
