@@ -77,7 +77,12 @@ TMapFind::TMapFind(QWidget *owner)
     pages_->addTab(criteriaTab, QString::fromUtf8("Критерии поиска"));
     criteria_ = new QPlainTextEdit(criteriaTab);
     criteria_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    criteria_->setGeometry(0, 0, FormWidth, 100);
+    criteria_->setFixedHeight(100);
+    // The memo spans the tab's width; the controls below keep their places.
+    auto *criteriaLayout = new QVBoxLayout(criteriaTab);
+    criteriaLayout->setContentsMargins(0, 0, 0, 0);
+    criteriaLayout->addWidget(criteria_);
+    criteriaLayout->addStretch();
     layerChoice_ = addChoice(criteriaTab, "Слои карты:", {60, 125}, {140, 120});
     levelChoice_ = addChoice(criteriaTab, "Уровни коммуникаций:", {10, 145}, {140, 140});
     findButton_ = new QPushButton(QString::fromUtf8("Найти"), criteriaTab);

@@ -147,6 +147,13 @@ TEST_F(FindDialog, ShowPlacesTheWindowKeepsItsSizeAndClearsTheCriteria)
     EXPECT_EQ(find.pageControl()->currentIndex(), 0);
     EXPECT_TRUE(find.get_Visible());
 
+    // The criteria span the window's width as it is resized.
+    find.window()->resize(500, 300);
+    QTest::qWait(0);
+    EXPECT_GT(find.criteria()->width(), 400);
+    EXPECT_EQ(find.criteria()->height(), 100);
+    find.window()->resize(size);
+
     find.Show(page, -1, -1);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize outer = find.window()->frameGeometry().size();
