@@ -2,6 +2,8 @@
 
 #include "platform/vcl/VclAlign.h"
 
+#include <QContextMenuEvent>
+
 namespace {
 
 constexpr Qt::WindowFlags kFloatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint
@@ -63,4 +65,9 @@ void InspectorWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit visibilityChanged();
+}
+
+void InspectorWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (menu_) menu_->exec(event->globalPos());
 }

@@ -3,7 +3,9 @@
 // its owner when it is shown or hidden.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +32,8 @@ public:
     void setAlign(int align);
     // Outer bounds for a floating window, inside the host when docked.
     void setBounds(int left, int top, int width, int height);
+    // The menu offered on a right click anywhere in the window that no child takes.
+    void setPopupMenu(QMenu *menu) { menu_ = menu; }
 
 signals:
     void visibilityChanged();
@@ -37,4 +41,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QPointer<QMenu> menu_;
 };

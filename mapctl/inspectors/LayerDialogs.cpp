@@ -43,7 +43,7 @@ std::int32_t editLayerTexts(const TKivDialogs &dialogs, std::string_view caption
     return result;
 }
 
-std::int32_t layerMessage(const TKivDialogs &dialogs, std::string_view captionUtf8,
+std::int32_t inspectorMessage(const TKivDialogs &dialogs, std::string_view captionUtf8,
                           std::string_view textUtf8, std::string_view button1Utf8,
                           std::string_view button2Utf8, std::string_view icon)
 {

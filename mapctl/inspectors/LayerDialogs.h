@@ -1,5 +1,5 @@
-// The dialogs of the layer editor: the identifier-and-name dialog of a map layer or comm
-// layer, and the warnings and questions before a layer goes.
+// The dialogs of the inspectors: the identifier-and-name dialog of a map layer or comm
+// layer, and the warnings and questions before a layer or a parameter goes.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ struct LayerTexts {
 std::int32_t editLayerTexts(const TKivDialogs &dialogs, std::string_view caption,
                             LayerTexts &texts);
 
-// The message box of the layer editor: red text on the button face. `textUtf8`, `caption`,
+// The inspectors' message box: red text on the button face. `textUtf8`, `caption`,
 // the buttons and the icon are the program's own texts.
-std::int32_t layerMessage(const TKivDialogs &dialogs, std::string_view captionUtf8,
+std::int32_t inspectorMessage(const TKivDialogs &dialogs, std::string_view captionUtf8,
                           std::string_view textUtf8, std::string_view button1Utf8,
                           std::string_view button2Utf8, std::string_view icon);

@@ -237,7 +237,7 @@ void TMapLayersEditor::deleteLayer(QAction *sender)
 {
     if (!page_) return;
     if (page_->get_LayerCount() < 2) {
-        layerMessage(dialogs_, "Удаление слоя", "Невозможно удалить единственный слой!", "OK",
+        inspectorMessage(dialogs_, "Удаление слоя", "Невозможно удалить единственный слой!", "OK",
                      "Отмена", "ICONWARNING");
         return;
     }
@@ -245,7 +245,7 @@ void TMapLayersEditor::deleteLayer(QAction *sender)
     const TMapObjects *layer = page_->get_Layer(index);
     if (!layer) return;
     if (layer->get_Count() > 0
-        && layerMessage(dialogs_, "Удаление слоя",
+        && inspectorMessage(dialogs_, "Удаление слоя",
                         "Удаляется слой, содержащий объекты! Продолжить?", "Да", "Нет",
                         "ICONQUESTION")
                != 1)
@@ -301,7 +301,7 @@ void TMapLayersEditor::deleteLevel(QAction *sender)
     const TMapComms *level = levels ? levels->get_Layer(index) : nullptr;
     if (!level) return;
     if (level->get_Count() > 0
-        && layerMessage(dialogs_, "Удаление уровня коммуникаций",
+        && inspectorMessage(dialogs_, "Удаление уровня коммуникаций",
                         "Удаляется уровень, содержащий объекты! Продолжить?", "Да", "Нет",
                         "ICONQUESTION")
                != 1)

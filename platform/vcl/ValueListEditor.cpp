@@ -1,0 +1,227 @@
+#include "platform/vcl/ValueListEditor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace vcl {
+namespace {
+
+constexpr int kStyleRole = Qt::UserRole;
+constexpr int kPickListRole = Qt::UserRole + 1;
+constexpr int kReadOnlyRole = Qt::UserRole + 2;
+
+// A line edit with the ellipsis button beside it.
+class EllipsisEditor : public QWidget {
+public:
+    explicit EllipsisEditor(QWidget *parent) : QWidget(parent), edit(new QLineEdit(this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        button = new QToolButton(this);
+        button->setText(QStringLiteral("…"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        setFocusProxy(edit);
+    }
+    QLineEdit *edit;
+    QToolButton *button;
+};
+
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    explicit ValueDelegate(ValueListEditor *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        const int row = index.row() + 1;
+        switch (grid_->editStyle(row)) {
+        case ValueListEditor::esEllipsis: {
+            auto *editor = new EllipsisEditor(parent);
+            QObject::connect(editor->button, &QToolButton::clicked, grid_,
+                             [grid = grid_, row] { emit grid->editButtonClicked(row); });
+            return editor;
+        }
+        case ValueListEditor::esPickList: {
+            auto *combo = new QComboBox(parent);
+            combo->setEditable(!grid_->pickListReadOnly(row));
+            combo->addItems(grid_->pickList(row));
+            return combo;
+        }
+        case ValueListEditor::esSimple:
+            break;
+        }
+        return new QLineEdit(parent);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) e->edit->setText(text);
+        else if (auto *c = qobject_cast<QComboBox *>(editor)) {
+            const int at = c->findText(text, Qt::MatchExactly);
+            if (c->isEditable()) c->setEditText(text);
+            else c->setCurrentIndex(at);
+        } else if (auto *l = qobject_cast<QLineEdit *>(editor)) l->setText(text);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        QString text;
+        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) text = e->edit->text();
+        else if (auto *c = qobject_cast<QComboBox *>(editor)) text = c->currentText();
+        else if (auto *l = qobject_cast<QLineEdit *>(editor)) text = l->text();
+        model->setData(index, text, Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto *editor = qobject_cast<QWidget *>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                emit grid_->enterPressed();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    ValueListEditor *grid_;
+};
+
+} // namespace
+
+ValueListEditor::ValueListEditor(QWidget *parent) : QTableWidget(0, 2, parent)
+{
+    setItemDelegateForColumn(1, new ValueDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setDefaultColWidth(100);
+}
+
+void ValueListEditor::setTitleCaptions(const QString &keyTitle, const QString &valueTitle)
+{
+    setHorizontalHeaderLabels({keyTitle, valueTitle});
+}
+
+void ValueListEditor::setDefaultColWidth(int width)
+{
+    setColumnWidth(0, width);
+    horizontalHeader()->setDefaultSectionSize(width);
+}
+
+void ValueListEditor::clearRows()
+{
+    setRowCount(0);
+}
+
+int ValueListEditor::addRow(const QString &key, const QString &value)
+{
+    const int at = rowCount();
+    insertRow(at);
+    auto *keyItem = new QTableWidgetItem(key);
+    keyItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    setItem(at, 0, keyItem);
+    auto *valueItem = new QTableWidgetItem(value);
+    valueItem->setData(kStyleRole, int(esSimple));
+    setItem(at, 1, valueItem);
+    return at + 1;
+}
+
+QTableWidgetItem *ValueListEditor::valueItem(int row) const
+{
+    return row >= 1 && row <= rowCount() ? item(row - 1, 1) : nullptr;
+}
+
+QString ValueListEditor::key(int row) const
+{
+    return row >= 1 && row <= rowCount() ? item(row - 1, 0)->text() : QString();
+}
+
+QString ValueListEditor::value(int row) const
+{
+    const QTableWidgetItem *it = valueItem(row);
+    return it ? it->text() : QString();
+}
+
+void ValueListEditor::setValue(int row, const QString &value)
+{
+    if (QTableWidgetItem *it = valueItem(row)) it->setText(value);
+}
+
+int ValueListEditor::currentDataRow() const
+{
+    return currentRow() + 1;
+}
+
+void ValueListEditor::setCurrentDataRow(int row)
+{
+    setCurrentCell(row - 1, 1);
+}
+
+void ValueListEditor::setItemProps(int row, EditStyle style, const QStringList &pickList,
+                                   bool readOnly)
+{
+    QTableWidgetItem *it = valueItem(row);
+    if (!it) return;
+    it->setData(kStyleRole, int(style));
+    it->setData(kPickListRole, pickList);
+    it->setData(kReadOnlyRole, readOnly);
+}
+
+ValueListEditor::EditStyle ValueListEditor::editStyle(int row) const
+{
+    const QTableWidgetItem *it = valueItem(row);
+    return it ? EditStyle(it->data(kStyleRole).toInt()) : esSimple;
+}
+
+QStringList ValueListEditor::pickList(int row) const
+{
+    const QTableWidgetItem *it = valueItem(row);
+    return it ? it->data(kPickListRole).toStringList() : QStringList();
+}
+
+bool ValueListEditor::pickListReadOnly(int row) const
+{
+    const QTableWidgetItem *it = valueItem(row);
+    return it && it->data(kReadOnlyRole).toBool();
+}
+
+QWidget *ValueListEditor::openEditor(int row)
+{
+    QTableWidgetItem *it = valueItem(row);
+    if (!it) return nullptr;
+    setCurrentItem(it);
+    if (state() != EditingState) editItem(it);
+    // The open editor is the viewport's only visible child widget.
+    for (QWidget *child : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden()) return child;
+    return nullptr;
+}
+
+void ValueListEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit enterPressed();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+} // namespace vcl
