@@ -162,13 +162,31 @@ void TMapLayersEditor::set_Parent(QWidget *parent)
     if (window_) window_->setHost(parent);
 }
 
+void TMapLayersEditor::tellMapVisible(QObject *sender)
+{
+    fire(OnMapVisibleChange, sender);
+    if (OnMapLayersVisibleChange) OnMapLayersVisibleChange();
+}
+
+void TMapLayersEditor::tellCommsVisible(QObject *sender)
+{
+    fire(OnCommsVisibleChange, sender);
+    if (OnCommLayersVisibleChange) OnCommLayersVisibleChange();
+}
+
+void TMapLayersEditor::tellEditChange()
+{
+    fire(OnEditChange, pageControl_);
+    if (OnPageChange) OnPageChange();
+}
+
 // ---- Lists -----------------------------------------------------------------------------------
 
 void TMapLayersEditor::layersClick()
 {
     if (!page_) return;
     page_->setCurrentLayerIndex(layersList_->currentRow());
-    fire(OnEditChange, pageControl_);
+    tellEditChange();
 }
 
 void TMapLayersEditor::layersDoubleClick()
@@ -179,7 +197,7 @@ void TMapLayersEditor::layersDoubleClick()
     const int row = layersList_->currentRow();
     fillLayers();
     selectRow(layersList_, row);
-    fire(OnMapVisibleChange, layersList_);
+    tellMapVisible(layersList_);
 }
 
 void TMapLayersEditor::levelsClick()
@@ -187,7 +205,7 @@ void TMapLayersEditor::levelsClick()
     TMapCommLevels *levels = commLevels();
     if (!levels) return;
     levels->CurrentLayerIndex = levelsList_->currentRow();
-    fire(OnEditChange, pageControl_);
+    tellEditChange();
 }
 
 void TMapLayersEditor::levelsDoubleClick()
@@ -199,7 +217,7 @@ void TMapLayersEditor::levelsDoubleClick()
     const int row = levelsList_->currentRow();
     fillLevels();
     selectRow(levelsList_, row);
-    fire(OnCommsVisibleChange, levelsList_);
+    tellCommsVisible(levelsList_);
 }
 
 void TMapLayersEditor::PageChange()
@@ -214,7 +232,7 @@ void TMapLayersEditor::PageChange()
                 for (TMapComm *comm : levels->get_Layer(i)->comms()) comm->Selected = false;
         page_->Paint();
     }
-    fire(OnEditChange, pageControl_);
+    tellEditChange();
 }
 
 // ---- Layer menu ------------------------------------------------------------------------------
@@ -254,7 +272,7 @@ void TMapLayersEditor::deleteLayer(QAction *sender)
     page->DeleteLayer(index);
     page->setCurrentLayerIndex(0);
     set_MapPage(page.get());
-    fire(OnMapVisibleChange, sender);
+    tellMapVisible(sender);
 }
 
 void TMapLayersEditor::layerProperties()
@@ -275,7 +293,7 @@ void TMapLayersEditor::moveLayer(QAction *sender, bool up)
     const std::int64_t moved = up ? page->MoveLayerDown(index) : page->MoveLayerUp(index);
     page->setCurrentLayerIndex(std::int32_t(moved));
     set_MapPage(page.get());
-    fire(OnMapVisibleChange, sender);
+    tellMapVisible(sender);
 }
 
 // ---- Level menu ------------------------------------------------------------------------------
@@ -310,7 +328,7 @@ void TMapLayersEditor::deleteLevel(QAction *sender)
     levels->Delete(index);
     levels->CurrentLayerIndex = levels->get_Count() - 1;
     set_MapPage(page.get());
-    fire(OnCommsVisibleChange, sender);
+    tellCommsVisible(sender);
 }
 
 void TMapLayersEditor::toggleLevelHidden()

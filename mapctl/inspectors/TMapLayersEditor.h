@@ -1,14 +1,15 @@
 // The layer editor: a tool window with the map layers (tab "Слои") and the comm layers
 // (tab "Коммуникации") of one page. A click makes a layer the page's current one, a double
 // click shows or hides it, and two context menus create, delete, rename, reorder and hide
-// layers. The document tells it the page to show through TMapLayersEdit.
+// layers. The document tells it the page to show through TMapLayersEdit; the map view
+// takes it as its layers window (MapLayersPanel), whose events follow the editor's own.
 //
 // The page is held by a counted reference, so a page that its document lets go while it
 // is shown stays valid (and detached) until the editor shows another.
 #pragma once
 
 #include "dialogs/TKivDialogs.h"
-#include "docmodel/TMapLayersEdit.h"
+#include "mapctl/ToolWindows.h"
 #include "mapctl/inspectors/InspectorWindow.h"
 #include "platform/com/ComPtr.h"
 
@@ -21,7 +22,7 @@ class QTabWidget;
 class TMapCommLevels;
 class TMapPage;
 
-class TMapLayersEditor : public TMapLayersEdit {
+class TMapLayersEditor : public MapLayersPanel {
 public:
     // Floating without a parent control, docked into it otherwise; hidden, with no page.
     explicit TMapLayersEditor(QWidget *parent = nullptr);
@@ -45,6 +46,10 @@ public:
     // Docks the window into `parent`, or floats it with a sizeable border for none.
     void set_Parent(QWidget *parent);
 
+    int activeTab() const override { return ActivePageIndex(); }
+    bool isShown() const override { return get_Visible(); }
+    void setShown(bool shown) override { set_Visible(shown); }
+
     // A map layer's visibility or the layer order changed, or a map layer was deleted.
     NotifyEvent OnMapVisibleChange;
     // A comm layer's visibility changed or a comm layer was deleted.
@@ -63,6 +68,11 @@ public:
     QMenu *levelMenu() const { return levelMenu_; }
 
 private:
+    // Each event, and the map view's event of the same meaning.
+    void tellMapVisible(QObject *sender);
+    void tellCommsVisible(QObject *sender);
+    void tellEditChange();
+
     TMapCommLevels *commLevels() const;
     void fillLayers();
     void fillLevels();

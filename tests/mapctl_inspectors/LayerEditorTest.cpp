@@ -8,6 +8,7 @@
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPages.h"
+#include "mapctl/TKivStrada.h"
 #include "mapctl/inspectors/LayerListBox.h"
 #include "mapctl/inspectors/TMapLayerInspector.h"
 #include "platform/gdi/ImageDc.h"
@@ -442,6 +443,31 @@ TEST(LayerListItem, RowsDrawTheirMarkInRed)
         EXPECT_EQ(image.pixel(100, 30), grey);
         EXPECT_EQ(image.pixel(100, 10), qRgb(0, 0, 0)) << "outside the row";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayerEditorInTheView, TheViewShowsItsPageAndHearsTheEditor)
+{
+    TKivStrada view;
+    TMapLayersEditor editor;
+    editor.set_Visible(true);
+    int tab = -1;
+    view.layersChangeHook = [&](TKivStrada *, int t) { tab = t; };
+    view.SetLayerInspector(&editor);
+    ASSERT_TRUE(view.currentPage());
+    EXPECT_EQ(editor.get_MapPage(), view.currentPage());
+    view.currentPage()->AddLayer();
+    ASSERT_EQ(editor.layersList()->count(), view.currentPage()->get_LayerCount());
+    editor.pageControl()->setCurrentIndex(1);
+    EXPECT_EQ(tab, 1);
+    editor.pageControl()->setCurrentIndex(0);
+    tab = -1;
+    doubleClickRow(editor.layersList(), 0);
+    EXPECT_EQ(tab, 0) << "a layer shown or hidden repaints the view and tells its host";
+    view.SetLayerInspector(nullptr);
 }
 
 } // namespace
