@@ -1,0 +1,116 @@
+// The map editor control in an offscreen window: mouse events in pixels reach the editor
+// as map points, right-button drags pan without editing, cursors and events reach the host.
+#include "mapctl/TKivStradaED.h"
+
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TMapPages.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class EditorControlTest : public ::testing::Test {
+protected:
+    EditorControlTest()
+    {
+        control.resize(400, 300);
+        control.show();
+        page = control.currentPage();
+        page->AddLayer();
+        page->setCurrentLayerIndex(0);
+        page->SetViewCoord(1000, 2000);
+        layer = page->get_CurrentLayer();
+        control.OnEditorEvent = [this](TKivStradaED *sender, int code) {
+            EXPECT_EQ(sender, &control);
+            events.push_back(code);
+        };
+    }
+
+    // A mouse move as the window system sends it, with the buttons held.
+    void moveTo(int px, int py, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(px, py), control.mapToGlobal(QPointF(px, py)), Qt::NoButton,
+                         buttons, Qt::NoModifier);
+        QApplication::sendEvent(&control, &move);
+    }
+    void clickAt(int px, int py, Qt::MouseButton button = Qt::LeftButton)
+    {
+        moveTo(px, py);
+        QTest::mouseClick(&control, button, {}, {px, py});
+    }
+
+    TKivStradaED control;
+    TMapPage *page = nullptr;
+    TMapObjects *layer = nullptr;
+    std::vector<int> events;
+};
+
+TEST_F(EditorControlTest, RectangleDrawnWithTheMouse)
+{
+    control.SetMode(19);
+    EXPECT_EQ(control.editorCursor(), EditorCursor::Edit);
+    clickAt(10, 20);
+    clickAt(50, 60);
+    ASSERT_EQ(layer->get_Count(), 1);
+    const auto tops = layer->get_MapObject(0)->vertices();
+    ASSERT_EQ(tops.size(), 4u);
+    EXPECT_EQ(tops[0], (TMapObject::Vertex{1010, 2020}));
+    EXPECT_EQ(tops[2], (TMapObject::Vertex{1050, 2060}));
+    EXPECT_EQ(events.back(), 9);
+}
+
+TEST_F(EditorControlTest, RightDragPansWithoutMovingVertices)
+{
+    TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+    line->AddTop(1050, 2050);
+    line->AddTop(1150, 2050);
+    control.Paint(); // hit tests inside the view go by what was painted
+    moveTo(50, 50);
+    EXPECT_EQ(control.editorCursor(), EditorCursor::MoveNode);
+    EXPECT_EQ(control.cursor().shape(), Qt::BitmapCursor);
+    QTest::mousePress(&control, Qt::RightButton, {}, {50, 50});
+    moveTo(80, 50, Qt::RightButton);
+    QTest::mouseRelease(&control, Qt::RightButton, {}, {80, 50});
+    EXPECT_EQ(line->vertices()[0], (TMapObject::Vertex{1050, 2050}));
+    EXPECT_EQ(page->GetViewCoord().x, 970);
+}
+
+TEST_F(EditorControlTest, ModesOfTheViewAndTheLayersHook)
+{
+    control.SetMode(12);
+    EXPECT_FALSE(control.dragMovesMap);
+    control.SetMode(11);
+    EXPECT_TRUE(control.dragMovesMap);
+    int loads = 0;
+    control.LoadBGImage = [&loads] { ++loads; };
+    control.SetMode(3);
+    EXPECT_EQ(loads, 1);
+    control.LayerInspectorEvent(&control, 0);
+    control.LayerInspectorEvent(&control, 1);
+    control.LayerInspectorEvent(&control, 2);
+    EXPECT_EQ(events, (std::vector<int>{30, 31}));
+}
+
+TEST_F(EditorControlTest, ReplacedDocumentDropsTheShapeInConstruction)
+{
+    control.SetMode(16);
+    clickAt(10, 10);
+    ASSERT_NE(control.editor().objectInConstruction(), nullptr);
+    control.set_FileName(QString());
+    EXPECT_EQ(control.editor().objectInConstruction(), nullptr);
+    control.SetMode(9); // nothing of the old document is touched
+}
+
+TEST_F(EditorControlTest, SetActivePageChecksTheIndex)
+{
+    control.Document()->pages()->Add();
+    control.SetActivePage(1);
+    EXPECT_EQ(control.Document()->pages()->get_CurrentPage(), 1);
+    control.SetActivePage(5);
+    control.SetActivePage(-1);
+    EXPECT_EQ(control.Document()->pages()->get_CurrentPage(), 1);
+}
