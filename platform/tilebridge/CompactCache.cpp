@@ -12,9 +12,9 @@ namespace tilebridge {
 
 namespace {
 
-std::map<void *, std::unique_ptr<MbTilesCache>> &openCaches()
+std::map<void *, std::shared_ptr<MbTilesCache>> &openCaches()
 {
-    static std::map<void *, std::unique_ptr<MbTilesCache>> caches;
+    static std::map<void *, std::shared_ptr<MbTilesCache>> caches;
     return caches;
 }
 
@@ -36,7 +36,7 @@ std::vector<std::int64_t> numbered(const QDir &dir, QDir::Filters filter, std::i
 
 void *OpenCaches::connect(const QString &path)
 {
-    std::unique_ptr<MbTilesCache> cache = MbTilesCache::open(path);
+    std::shared_ptr<MbTilesCache> cache = MbTilesCache::open(path);
     if (!cache) return nullptr;
     void *handle = cache.get();
     openCaches().emplace(handle, std::move(cache));
@@ -48,10 +48,10 @@ bool OpenCaches::disconnect(void *handle)
     return openCaches().erase(handle) == 1;
 }
 
-MbTilesCache *OpenCaches::find(void *handle)
+std::shared_ptr<MbTilesCache> OpenCaches::find(void *handle)
 {
     const auto it = openCaches().find(handle);
-    return it == openCaches().end() ? nullptr : it->second.get();
+    return it == openCaches().end() ? nullptr : it->second;
 }
 
 std::int32_t packFolder(const QString &tlzPath, const QString &folderPath)

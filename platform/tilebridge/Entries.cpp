@@ -62,13 +62,13 @@ TILEBRIDGE_EXPORT std::int32_t _CreateRectangleBitmapDiscret(
         if (!bitmap || mapKind != kStreetMap) return kTileBadArgument;
         const auto &target = *static_cast<const TileBitmap *>(bitmap);
         if (target.width != width || target.height != height) return kTileBadArgument;
-        MbTilesCache *compact = nullptr;
-        if (cache && !(compact = OpenCaches::find(cache))) return kTileBadArgument;
+        const std::shared_ptr<MbTilesCache> compact = cache ? OpenCaches::find(cache) : nullptr;
+        if (cache && !compact) return kTileBadArgument;
         const QString folderPath = pathOf(cachePath);
         FolderTileCache folder(folderPath);
         const TileFetcher fetcher(ProxyTarget::parse(QByteArray(proxy ? proxy : "")));
         TileSource source;
-        source.store = compact ? static_cast<TileStore *>(compact)
+        source.store = compact ? static_cast<TileStore *>(compact.get())
                                : (folderPath.isEmpty() ? nullptr : &folder);
         source.keepDownloaded = keepDownloaded != 0;
         if (!cacheOnly) source.settings = TileSettings::load();

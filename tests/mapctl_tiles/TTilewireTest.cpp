@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -198,4 +199,30 @@ TEST_F(Tilewire, TheEditorsTileRoundTrip)
     EXPECT_EQ(tiles.DisconnectCashe(cache), 0);
     EXPECT_EQ(tiles.DisconnectCashe(cache), tilebridge::kTileBadArgument);
     EXPECT_EQ(tiles.DisconnectCashe(nullptr), tilebridge::kTileBadArgument);
+}
+
+// Downloads process events; code run meanwhile may disconnect the cache being filled.
+TEST_F(Tilewire, ACacheDisconnectedDuringTheDownloadIsClosedAfterIt)
+{
+    TileServer server;
+    settings.setTileUrl(server.urlTemplate());
+    settings.setDownload("1");
+    const TTilewire tiles(nullptr, kLibrary);
+    const QString tlz = dir.filePath("cache.tlz");
+    void *cache = tiles.ConnectToCashe(QFile::encodeName(tlz).constData());
+    ASSERT_NE(cache, nullptr);
+    int disconnected = 1;
+    QTimer::singleShot(0, [&] { disconnected = tiles.DisconnectCashe(cache); });
+    QImage picture(40, 30, QImage::Format_RGB32);
+    tilebridge::TileBitmap bitmap = TTilewire::BitmapOf(picture);
+    // Four tiles meet in the middle of the picture.
+    const tiletest::Place place = tiletest::placeOf(1024 - 20, 1024 - 15, 3);
+    const auto latitude = float(place.latitude), longitude = float(place.longitude);
+    EXPECT_EQ(tiles.CreateRectangleBitmapDiscret(latitude, longitude, 40, 30,
+                                                 tiles.GetDiscret(latitude, longitude, 3), 3,
+                                                 cache, "", 9, &bitmap, 0, 1, ""),
+              4);
+    EXPECT_EQ(disconnected, 0) << "the disconnect ran during the download";
+    EXPECT_EQ(tileCount(tlz), 4);
+    EXPECT_EQ(tiles.DisconnectCashe(cache), tilebridge::kTileBadArgument);
 }

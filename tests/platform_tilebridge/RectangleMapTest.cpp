@@ -83,12 +83,12 @@ TEST_F(TilePictures, CachedTilesAreNotDownloadedAgain)
     const QString tlz = dir.filePath("cache.tlz");
     void *handle = OpenCaches::connect(tlz);
     ASSERT_TRUE(handle);
-    EXPECT_EQ(draw(image, 10, 10, OpenCaches::find(handle)), 2);
+    EXPECT_EQ(draw(image, 10, 10, OpenCaches::find(handle).get()), 2);
     EXPECT_EQ(server.targets.size(), 2);
     const QImage first = image.copy();
     image.fill(Qt::black);
     server.status = 500;
-    EXPECT_EQ(draw(image, 10, 10, OpenCaches::find(handle)), 2);
+    EXPECT_EQ(draw(image, 10, 10, OpenCaches::find(handle).get()), 2);
     EXPECT_EQ(server.targets.size(), 2);
     EXPECT_EQ(image, first);
     OpenCaches::disconnect(handle);
@@ -118,6 +118,13 @@ TEST_F(TilePictures, FailedDownloadsLeaveWhiteAndKeepNothing)
     EXPECT_EQ(draw(image, 0, 0, &folder, /*keep*/ false), 2);
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty()) << "caching off keeps nothing";
     EXPECT_EQ(draw(image, 0, 0, nullptr), 2);
+    // What does not read as a picture is neither drawn nor kept.
+    server.body = "<html>offline</html>";
+    EXPECT_EQ(draw(image, 0, 0, &folder), 0);
+    EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
+    server.body = TileServer::tilePng(kZoom, 0, 0).left(300);
+    EXPECT_EQ(draw(image, 0, 0, &folder), 0) << "a cut-off picture";
+    EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
 }
 
 TEST_F(TilePictures, AStalledServerEndsTheWait)

@@ -96,6 +96,8 @@ void TileServer::answer(QTcpSocket *socket, const QByteArray &head)
         socket->write(response(404, "Not Found", "text/plain", "no such tile"));
     } else if (status != 200) {
         socket->write(response(status, "Refused", "text/plain", "refused"));
+    } else if (!body.isEmpty()) {
+        socket->write(response(200, "OK", "image/png", body));
     } else {
         socket->write(response(200, "OK", "image/png",
                                tilePng(match.captured(1).toInt(), match.captured(2).toLongLong(),

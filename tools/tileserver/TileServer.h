@@ -32,6 +32,8 @@ public:
 
     // The status tiles are answered with (200: the tile).
     int status = 200;
+    // When not empty, tiles are answered with these bytes instead.
+    QByteArray body;
     // Requests are read but never answered.
     bool stall = false;
     // When not empty, requests must carry these proxy credentials ("user:password"); others
