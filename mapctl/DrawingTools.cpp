@@ -44,8 +44,13 @@ void MapEditor::deleteEmptyObjects()
 {
     TMapObjects *objects = layer();
     if (!objects) return;
-    for (int i = objects->get_Count() - 1; i >= 0; --i)
-        if (!objects->get_MapObject(i)->HasContent()) objects->Delete(i);
+    bool deleted = false;
+    for (int i = objects->get_Count() - 1; i >= 0; --i) {
+        if (objects->get_MapObject(i)->HasContent()) continue;
+        objects->Delete(i);
+        deleted = true;
+    }
+    if (deleted) objectsDeleted();
 }
 
 void MapEditor::endConstruction()
@@ -212,6 +217,7 @@ void MapEditor::splitStep(int x, int y)
             for (const drawgeom::Point &p : *outline) part->AddTop(p.x, p.y);
         }
         objects.Delete(objects.IndexOf(cut));
+        objectsDeleted();
     }
     SetTBSelect();
 }

@@ -89,6 +89,11 @@ void MapEditor::paint() const { if (host_.paint) host_.paint(); }
 void MapEditor::cursor(EditorCursor c) const { if (host_.setCursor) host_.setCursor(c); }
 void MapEditor::event(int code) const { if (host_.editorEvent) host_.editorEvent(code); }
 
+void MapEditor::objectsDeleted() const
+{
+    if (PropertyEditor) PropertyEditor->set_MapPage(page());
+}
+
 void MapEditor::documentChanged()
 {
     building_.reset();
@@ -171,9 +176,10 @@ void MapEditor::SetTBSelect1()
     if (!newComm_) return;
     if (newComm_->get_NodesCount() < 2) {
         if (TMapComms *comms = newComm_->layer()) {
-            int hint = -1;
+            int hint = 0;
             const int index = comms->IndexOf(newComm_.get(), hint);
             if (index >= 0) comms->Delete(index);
+            if (PropertyEditor) PropertyEditor->set_CommLayer(comms);
         }
     }
     newComm_.reset();

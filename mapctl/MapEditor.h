@@ -180,6 +180,8 @@ private:
     void followMouse(int x, int y);
     void endConstruction();
     void deleteEmptyObjects();
+    // The property editor may show a deleted object: it goes back to the page.
+    void objectsDeleted() const;
     bool sourceIsPolyline() const;
 
     MapEditorHost host_;

@@ -1,14 +1,18 @@
 #include "mapctl/TKivStradaED.h"
 
+#include "docmodel/TMapComm.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPages.h"
 #include "mapctl/EditorCursors.h"
+#include "mapctl/toolwindows/TNodeEdit.h"
 
 #include <QCursor>
 #include <QFileDialog>
 
-TKivStradaED::TKivStradaED(QWidget *owner) : TKivStrada(owner), editor_(makeHost())
+TKivStradaED::TKivStradaED(QWidget *owner)
+    : TKivStrada(owner), nodeEdit_(std::make_unique<TNodeEdit>()), editor_(makeHost())
 {
+    nodeEdit_->OnClosed = [this] { Paint(); };
     dragMovesMap = true;
     layersChangeHook = [this](TKivStrada *sender, int tab) { LayerInspectorEvent(sender, tab); };
     OnMapMouseDown = [this](TKivStrada *, TMouseButton button, TShiftState shift, int x, int y) {
@@ -47,7 +51,8 @@ MapEditorHost TKivStradaED::makeHost()
         if (editComm) editComm(comm);
     };
     host.editNode = [this](TMapComm *comm, int node) {
-        if (editNode) editNode(comm, node, QCursor::pos());
+        const QPoint at = QCursor::pos();
+        nodeEdit_->Show(comm->get_Node(node), at.x(), at.y());
     };
     host.placeBackground = [this](int x, int y) {
         if (placeBackground) placeBackground(x, y);

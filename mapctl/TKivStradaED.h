@@ -7,6 +7,9 @@
 #include "mapctl/TKivStrada.h"
 
 #include <functional>
+#include <memory>
+
+class TNodeEdit;
 
 class TKivStradaED : public TKivStrada {
 public:
@@ -21,11 +24,12 @@ public:
 
     // The picture dialog of mode 2; a file dialog unless replaced.
     std::function<QString()> choosePicture;
-    // Tool windows the host attaches: the marks list (the chosen index, -1 when
-    // cancelled), the comm editor and the node editor. Unset, their steps are skipped.
+    // Dialogs the host attaches: the marks list (the chosen index, -1 when cancelled) and
+    // the comm editor. Unset, their steps are skipped.
     std::function<int(TMapMarks *marks, int index)> chooseMark;
     std::function<void(TMapComm *comm)> editComm;
-    std::function<void(TMapComm *comm, int node, QPoint screenPosition)> editNode;
+    // The node editor that a right-button release on a dragged node opens.
+    TNodeEdit &nodeEditor() { return *nodeEdit_; }
     // The background tools: mode 3 loads a picture to place, mode 8 switches the tile
     // background; the placement click and the tile reload after each mouse-up.
     std::function<void()> LoadBGImage;
@@ -55,5 +59,6 @@ private:
     void showCursor(EditorCursor cursor);
 
     EditorCursor cursor_ = EditorCursor::Default;
+    std::unique_ptr<TNodeEdit> nodeEdit_;
     MapEditor editor_;
 };

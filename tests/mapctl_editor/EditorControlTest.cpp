@@ -1,7 +1,11 @@
 // The map editor control in an offscreen window: mouse events in pixels reach the editor
 // as map points, right-button drags pan without editing, cursors and events reach the host.
 #include "mapctl/TKivStradaED.h"
+#include "mapctl/toolwindows/TNodeEdit.h"
 
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
@@ -77,6 +81,26 @@ TEST_F(EditorControlTest, RightDragPansWithoutMovingVertices)
     QTest::mouseRelease(&control, Qt::RightButton, {}, {80, 50});
     EXPECT_EQ(line->vertices()[0], (TMapObject::Vertex{1050, 2050}));
     EXPECT_EQ(page->GetViewCoord().x, 970);
+}
+
+TEST_F(EditorControlTest, RightReleaseOnADraggedNodeOpensTheNodeEditor)
+{
+    TMapCommLevels &levels = *page->commLevels();
+    TMapComms *comms = levels.get_Layer(levels.Add());
+    levels.CurrentLayerIndex = 0;
+    TMapComm *line = comms->get_CommObject(comms->Add());
+    line->AddNode(1010, 2010);
+    line->AddNode(1100, 2010);
+    line->Selected = true;
+    struct OnCommTab : PageKeepingLayersPanel {
+        int activeTab() const override { return 1; }
+    } commTab;
+    control.SetLayerInspector(&commTab);
+    moveTo(10, 10);
+    EXPECT_EQ(control.editor().dragKind(), MapEditor::DragNode);
+    QTest::mouseClick(&control, Qt::RightButton, {}, {10, 10});
+    EXPECT_EQ(control.nodeEditor().node(), line->get_Node(0));
+    control.SetLayerInspector(nullptr);
 }
 
 TEST_F(EditorControlTest, ModesOfTheViewAndTheLayersHook)
