@@ -8,6 +8,7 @@
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
+#include "ide/UTemplForm.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/registry/Registry.h"
 
@@ -64,8 +65,11 @@ int runEnvironment(QApplication &app)
         TMapWin editor(main.dialogs());
         env.editor = &editor;
         main.attachEditor(editor);
+        TTemplForm templates;
+        env.setTemplates(&templates);
         main.show();
         result = app.exec();
+        env.setTemplates(nullptr);
         env.splash = nullptr;
     }
     com::SetLocalServerTransport(nullptr);
