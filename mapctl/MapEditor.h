@@ -46,6 +46,20 @@ public:
     virtual void set_MapComm(TMapComm *comm) = 0;
 };
 
+// Any property editor with these four setters, such as the property inspector's.
+template <class Editor>
+class PropertyViewOf final : public MapPropertyView {
+public:
+    explicit PropertyViewOf(Editor &editor) : editor_(editor) {}
+    void set_MapPage(TMapPage *page) override { editor_.set_MapPage(page); }
+    void set_MapObject(TMapObject *object) override { editor_.set_MapObject(object); }
+    void set_CommLayer(TMapComms *layer) override { editor_.set_CommLayer(layer); }
+    void set_MapComm(TMapComm *comm) override { editor_.set_MapComm(comm); }
+
+private:
+    Editor &editor_;
+};
+
 struct MapEditorHost {
     std::function<TMapPage *()> currentPage;
     // The layers editor's active tab: 0 map layers, 1 comm layers.

@@ -1,6 +1,7 @@
 // The map editor control in an offscreen window: mouse events in pixels reach the editor
 // as map points, right-button drags pan without editing, cursors and events reach the host.
 #include "mapctl/TKivStradaED.h"
+#include "mapctl/inspectors/TMapObjEdit.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
 
 #include "docmodel/TMapComm.h"
@@ -12,6 +13,8 @@
 #include "docmodel/TMapPages.h"
 
 #include <QTest>
+
+#include "platform/vcl/ValueListEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +140,24 @@ TEST_F(EditorControlTest, SetActivePageChecksTheIndex)
     control.SetActivePage(5);
     control.SetActivePage(-1);
     EXPECT_EQ(control.Document()->pages()->get_CurrentPage(), 1);
+}
+
+TEST_F(EditorControlTest, PropertyInspectorShowsTheClickedObject)
+{
+    TMapObjEdit inspector;
+    PropertyViewOf<TMapObjEdit> view(inspector);
+    control.editor().PropertyEditor = &view;
+    TMapObject *box = layer->get_MapObject(layer->AddRasterObject());
+    box->AllocRaster(20, 20);
+    box->SetPixel(0, 0, true);
+    box->SetPosition(1000, 2000);
+    box->captionAngle = 450;
+    control.Paint();
+    clickAt(5, 5);
+    EXPECT_TRUE(box->Selected);
+    QStringList values;
+    for (int row = 0; row < inspector.propsGrid()->dataRowCount(); ++row)
+        values << inspector.propsGrid()->key(row) + "=" + inspector.propsGrid()->value(row);
+    EXPECT_TRUE(values.contains(QString::fromUtf8("Ориентация подписи=45"))) << values.join(", ").toStdString();
+    control.editor().PropertyEditor = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
@@ -40,8 +41,9 @@ protected:
         host.paint = [this] { ++paints; };
         host.setCursor = [this](EditorCursor c) { cursor = c; };
         host.editorEvent = [this](int code) { events.push_back(code); };
-        host.chooseMark = [this](TMapMarks *, int index) {
+        host.chooseMark = [this](TMapMarks *marks, int index) {
             markListIndex = index;
+            for (int i = 0; i < marksToAdd; ++i) marks->Add();
             return chosenMark;
         };
         host.editNode = [this](TMapComm *, int node) { editedNode = node; };
@@ -126,5 +128,7 @@ protected:
     std::vector<int> events;
     int chosenMark = -1;
     int markListIndex = -2;
+    // Marks the list adds (as a person would) before the choice.
+    int marksToAdd = 0;
     int editedNode = -1;
 };

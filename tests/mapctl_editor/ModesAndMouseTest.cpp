@@ -48,16 +48,24 @@ TEST_F(ModesTest, LibraryMarkNeedsAValidIndex)
 
 TEST_F(ModesTest, StateMarkTakesTheChosenStateInItsColour)
 {
-    editor->currentColor = 0xAABBCC;
+    marksToAdd = 3;
     chosenMark = 2;
     editor->SetMode(7);
     click(5, 6);
     ASSERT_EQ(layer->get_Count(), 1);
     TMapObject &mark = *layer->get_MapObject(0);
     EXPECT_EQ(mark.type(), TMapObject::MultiState);
+    EXPECT_EQ(mark.x(), 5);
     EXPECT_EQ(markListIndex, 0);
+    EXPECT_EQ(mark.currentState(), 2);
     EXPECT_EQ(events.back(), 7);
     EXPECT_EQ(editor->pendingAction(), 0);
+
+    chosenMark = -1; // cancelled: no state
+    marksToAdd = 1;
+    editor->SetMode(7);
+    click(50, 6);
+    EXPECT_EQ(layer->get_MapObject(1)->currentState(), -1);
 }
 
 TEST_F(ModesTest, ModeTable)
