@@ -242,7 +242,7 @@ void MapEditor::MouseWheel(int delta)
 
 // ---- Mouse-down ----------------------------------------------------------------------------
 
-void MapEditor::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
+void MapEditor::FormMouseDown(TMouseButton, TShiftState shift, int x, int y)
 {
     if (ReadOnly) return;
     lastX_ = x;
@@ -279,7 +279,7 @@ void MapEditor::FormMouseDown(TMouseButton button, TShiftState shift, int x, int
         } else if (t == 0 && selectObjects_ && shift.has(TShiftState::ssRight)) {
             rightClicked_ = hold(under && under->Selected ? under : nullptr);
         } else if (t == 1 && selectComms_) {
-            commSelectionStep(button, shift, x, y);
+            commSelectionStep(shift, x, y);
         } else if (left && onLayer && rasterPaint_) {
             rasterPaintClick(x, y);
         } else if (left && onLayer && floodFill_) {
@@ -482,7 +482,7 @@ void MapEditor::placeSourceObject(int x, int y)
     event(26);
 }
 
-void MapEditor::commSelectionStep(TMouseButton, TShiftState shift, int x, int y)
+void MapEditor::commSelectionStep(TShiftState shift, int x, int y)
 {
     TMapPage *p = page();
     TMapComms *comms = commLayer();
@@ -668,7 +668,7 @@ void MapEditor::hover(int x, int y)
 
 // ---- Mouse-up ------------------------------------------------------------------------------
 
-void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int x, int y)
+void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int, int)
 {
     TMapPage *p = page();
     if (ReadOnly || !p) return;
@@ -718,8 +718,6 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int x, int y)
         const int chosen = host_.chooseMark(o.stateMarks(), o.currentState());
         if (chosen >= 0) o.set_Color((o.get_Color() & 0xFFFFFF) | (std::uint32_t(chosen) << 24));
     }
-    (void)x;
-    (void)y;
     dragged_.reset();
     rightClicked_.reset();
     movedComm_.reset();

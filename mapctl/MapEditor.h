@@ -166,7 +166,7 @@ private:
     void placeDevice(int x, int y);
     void placeSourceComm(int x, int y);
     void selectionStep(TShiftState shift, TMapObject *under, int x, int y);
-    void commSelectionStep(TMouseButton button, TShiftState shift, int x, int y);
+    void commSelectionStep(TShiftState shift, int x, int y);
     void placeSourceObject(int x, int y);
     // Deselects the selected objects of the layer, deleting those without content (but not
     // `keep`, the object under the mouse).

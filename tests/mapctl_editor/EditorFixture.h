@@ -47,6 +47,7 @@ protected:
             return chosenMark;
         };
         host.editNode = [this](TMapComm *, int node) { editedNode = node; };
+        host.editComm = [this](TMapComm *comm) { editedComms.push_back(comm); };
         editor = std::make_unique<MapEditor>(host);
     }
     ~EditorFixture() override
@@ -131,4 +132,5 @@ protected:
     // Marks the list adds (as a person would) before the choice.
     int marksToAdd = 0;
     int editedNode = -1;
+    std::vector<TMapComm *> editedComms;
 };

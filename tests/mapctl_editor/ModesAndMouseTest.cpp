@@ -305,6 +305,26 @@ TEST_F(CommToolsTest, DevicePlacementWithoutCommLayerPlacesNothing)
     EXPECT_EQ(events, (std::vector<int>{10, 10}));
 }
 
+TEST_F(CommToolsTest, NewDeviceStandsOnTheGridAndOpensTheCommEditor)
+{
+    tab = 1;
+    editor->snapToGrid = true;
+    TMapComms *comms = addCommLayer();
+    editor->SetMode(5);
+    click(-5, 7);
+    ASSERT_EQ(comms->get_Count(), 1);
+    TMapComm *device = comms->get_CommObject(0);
+    ASSERT_EQ(device->get_NodesCount(), 1);
+    int x = 0;
+    int y = 0;
+    device->GetNodeCoord(0, x, y);
+    EXPECT_EQ(x, -4);
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(editedComms, (std::vector<TMapComm *>{device}));
+    EXPECT_EQ(editor->pendingAction(), 0) << "one device per mode 5";
+    EXPECT_EQ(events, (std::vector<int>{10}));
+}
+
 TEST_F(CommToolsTest, DraggingACommMovesTheSelectedComms)
 {
     tab = 1;
