@@ -325,6 +325,34 @@ TEST_F(CommToolsTest, NewDeviceStandsOnTheGridAndOpensTheCommEditor)
     EXPECT_EQ(events, (std::vector<int>{10}));
 }
 
+TEST_F(CommToolsTest, ShiftDragOfANodeInsertsOneNodeBesideIt)
+{
+    tab = 1;
+    TMapComm *line = addComm(*addCommLayer(), {{0, 0}, {100, 0}});
+    line->Selected = true;
+    click(500, 500, true); // a mouse-up allows the insert; Shift keeps the selection
+    drag({100, 0}, {{100, 10}, {100, 20}}, true);
+    ASSERT_EQ(line->get_NodesCount(), 3);
+    const std::pair<int, int> expected[] = {{0, 0}, {101, 21}, {100, 0}};
+    for (int i = 0; i < 3; ++i) {
+        int x = 0;
+        int y = 0;
+        line->GetNodeCoord(i, x, y);
+        EXPECT_EQ(std::make_pair(x, y), expected[i]) << i;
+    }
+}
+
+TEST_F(CommToolsTest, FrameSelectsCommsStrictlyInside)
+{
+    tab = 1;
+    TMapComms *comms = addCommLayer();
+    TMapComm *inside = addComm(*comms, {{10, 10}, {20, 20}});
+    TMapComm *outside = addComm(*comms, {{10, 10}, {60, 20}});
+    drag({50, 50}, {{5, 5}});
+    EXPECT_TRUE(inside->Selected);
+    EXPECT_FALSE(outside->Selected);
+}
+
 TEST_F(CommToolsTest, DraggingACommMovesTheSelectedComms)
 {
     tab = 1;
