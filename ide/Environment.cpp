@@ -1,7 +1,7 @@
 #include "ide/Environment.h"
 
 namespace {
-InspectorWindow noInspector;
+InspectorTool noInspector;
 ObjectsWindow noObjects;
 TemplateChooser noTemplates;
 FormDesigner noDesigner;
@@ -18,7 +18,7 @@ Environment &Environment::instance()
     return environment;
 }
 
-void Environment::setInspector(InspectorWindow *window) { inspector_ = window ? window : &noInspector; }
+void Environment::setInspector(InspectorTool *window) { inspector_ = window ? window : &noInspector; }
 void Environment::setObjects(ObjectsWindow *window) { objects_ = window ? window : &noObjects; }
 void Environment::setTemplates(TemplateChooser *window) { templates_ = window ? window : &noTemplates; }
 void Environment::setDesigner(FormDesigner *window) { designer_ = window ? window : &noDesigner; }

@@ -17,19 +17,19 @@ public:
     TStartForm *splash = nullptr;
     TMapWin *editor = nullptr;
 
-    InspectorWindow &inspector() const { return *inspector_; }
+    InspectorTool &inspector() const { return *inspector_; }
     ObjectsWindow &objects() const { return *objects_; }
     TemplateChooser &templates() const { return *templates_; }
     FormDesigner &designer() const { return *designer_; }
     // None puts back the window that does nothing. The caller keeps ownership.
-    void setInspector(InspectorWindow *window);
+    void setInspector(InspectorTool *window);
     void setObjects(ObjectsWindow *window);
     void setTemplates(TemplateChooser *window);
     void setDesigner(FormDesigner *window);
 
 private:
     Environment();
-    InspectorWindow *inspector_;
+    InspectorTool *inspector_;
     ObjectsWindow *objects_;
     TemplateChooser *templates_;
     FormDesigner *designer_;

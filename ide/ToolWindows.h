@@ -11,10 +11,10 @@
 
 class QWidget;
 
-class InspectorWindow {
+class InspectorTool {
 public:
     enum Panel { TreePanel = 1, DesignerPanel = 2, MapInspectorsPanel = 3 };
-    virtual ~InspectorWindow() = default;
+    virtual ~InspectorTool() = default;
     virtual QWidget *window() { return nullptr; }
     // Clears the object-model tree.
     virtual void FormDestroy() {}

@@ -256,9 +256,9 @@ void TMapWin::pageShown(int index)
 {
     TQuillpad *main = Environment::instance().main;
     if (!main || !main->Shown) return;
-    static constexpr InspectorWindow::Panel panels[] = {InspectorWindow::MapInspectorsPanel,
-                                                        InspectorWindow::TreePanel,
-                                                        InspectorWindow::DesignerPanel};
+    static constexpr InspectorTool::Panel panels[] = {InspectorTool::MapInspectorsPanel,
+                                                        InspectorTool::TreePanel,
+                                                        InspectorTool::DesignerPanel};
     if (index >= 0 && index < 3) Environment::instance().inspector().ShowPanel(panels[index]);
 }
 

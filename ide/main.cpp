@@ -5,6 +5,7 @@
 #include "ide/ProgramSwitches.h"
 #include "ide/RuntimeLink.h"
 #include "ide/ServerRegistration.h"
+#include "ide/UInspector.h"
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
@@ -62,6 +63,8 @@ int runEnvironment(QApplication &app)
         env.main = &main;
         TStartForm splash(main.MajorVersion, main.MinorVersion);
         env.splash = &splash;
+        TInspector inspector;
+        env.setInspector(&inspector);
         TMapWin editor(main.dialogs());
         env.editor = &editor;
         main.attachEditor(editor);
