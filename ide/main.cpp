@@ -7,6 +7,7 @@
 #include "ide/ServerRegistration.h"
 #include "ide/UInspector.h"
 #include "ide/UMapForm.h"
+#include "ide/UObjects.h"
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
@@ -65,6 +66,8 @@ int runEnvironment(QApplication &app)
         env.splash = &splash;
         TInspector inspector;
         env.setInspector(&inspector);
+        TObjectsForm objects(main.dialogs());
+        env.setObjects(&objects);
         TMapWin editor(main.dialogs());
         env.editor = &editor;
         main.attachEditor(editor);

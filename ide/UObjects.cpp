@@ -1,0 +1,721 @@
+#include "ide/UObjects.h"
+
+#include "dialogs/TKivDialogs.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMenus.h"
+#include "docmodel/TMapScriptData.h"
+#include "codeedit/KivQuillpad.h"
+#include "ide/Environment.h"
+#include "ide/UMapForm.h"
+#include "ide/UQuillpad.h"
+#include "platform/kivdialogs/DataBlock.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/RtlText.h"
+#include "platform/vcl/OwnerDrawMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::string cp(const char *utf8) { return cp1251::fromUtf8(utf8); }
+std::string pasted(std::string_view text) { return TKivDialogs::DescriptionText(text); }
+
+// What a tree node shows, kept in the node: the kind and the (uncounted) script object.
+enum NodeRole { KindRole = Qt::UserRole, ObjectRole };
+enum NodeKind { MenuNode = 1, ItemNode = 2 };
+
+QColor fromColorRef(unsigned c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
+
+// The function list's rows in their own colour and weight.
+class FunctionDelegate : public QStyledItemDelegate {
+public:
+    explicit FunctionDelegate(const TObjectsForm &form, QObject *parent)
+        : QStyledItemDelegate(parent), form_(form)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+        const TObjectsForm::EntryLook look = form_.functionLook(index.row(), selected);
+        QFont font = option.font;
+        font.setBold(look.bold);
+        painter->setFont(font);
+        painter->setPen(fromColorRef(look.colour));
+        painter->drawText(option.rect.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data().toString());
+        painter->restore();
+    }
+
+private:
+    const TObjectsForm &form_;
+};
+
+QIcon glyphIcon(const TBitmap *glyph)
+{
+    if (!glyph || glyph->isEmpty()) return QIcon();
+    const QImage &image = glyph->image();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // The pixel at (15, 15) is the see-through colour.
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(15, 15), Qt::MaskInColor)));
+    return QIcon(pixmap);
+}
+
+// The text entered in a 256-byte field, "" when the block lacks it.
+std::string blockText(const kivdialogs::DataBlock &block, int offset)
+{
+    return block.text(offset).value_or(std::string());
+}
+
+} // namespace
+
+TMapMenu *NodeMenu(const QTreeWidgetItem *node)
+{
+    if (!node || node->data(0, KindRole).toInt() != MenuNode) return nullptr;
+    return reinterpret_cast<TMapMenu *>(node->data(0, ObjectRole).value<quintptr>());
+}
+
+TMapMenuItem *NodeItem(const QTreeWidgetItem *node)
+{
+    if (!node || node->data(0, KindRole).toInt() != ItemNode) return nullptr;
+    return reinterpret_cast<TMapMenuItem *>(node->data(0, ObjectRole).value<quintptr>());
+}
+
+TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
+    : QWidget(owner, Qt::Tool), dialogs_(dialogs)
+{
+    setWindowTitle(QStringLiteral("Объекты"));
+    setMinimumSize(150, 300);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setMinimumWidth(125);
+    PageControl1->setUsesScrollButtons(false);
+    MenuTree = new QTreeWidget;
+    MenuTree->setHeaderHidden(true);
+    MenuTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MenuTree->setDragEnabled(false);
+    MenuTree->viewport()->installEventFilter(this);
+    FuncList = new QListWidget;
+    FuncList->setItemDelegate(new FunctionDelegate(*this, FuncList));
+    FormList = new QListWidget;
+    PageControl1->addTab(MenuTree, QStringLiteral("Меню"));
+    PageControl1->addTab(FuncList, QStringLiteral("Функции"));
+    PageControl1->addTab(FormList, QStringLiteral("Формы"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl1);
+
+    connect(MenuTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *node) {
+        if (TMapMenu *menu = NodeMenu(node)) menu->expanded = true;
+        if (TMapMenuItem *item = NodeItem(node)) item->expanded = true;
+    });
+    connect(MenuTree, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *node) {
+        if (TMapMenu *menu = NodeMenu(node)) menu->expanded = false;
+        if (TMapMenuItem *item = NodeItem(node)) item->expanded = false;
+    });
+    connect(MenuTree, &QTreeWidget::itemDoubleClicked, this, [this] { MenuTreeDblClick(); });
+    connect(FuncList, &QListWidget::itemDoubleClicked, this, [this] { FuncListDblClick(); });
+    connect(FormList, &QListWidget::itemDoubleClicked, this, [this] { FormListDblClick(); });
+    buildPopups();
+    FormCreate();
+}
+
+TObjectsForm::~TObjectsForm()
+{
+    if (&Environment::instance().objects() == this) Environment::instance().setObjects(nullptr);
+}
+
+void TObjectsForm::FormCreate()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    int mainHeight = 0;
+    if (TQuillpad *main = Environment::instance().main) mainHeight = main->frameGeometry().height();
+    setGeometry(area.right() + 1 - 150, area.top() + mainHeight, 150,
+                std::max(minimumHeight(), area.height() - mainHeight));
+}
+
+void TObjectsForm::buildPopups()
+{
+    const auto add = [this](QMenu *menu, const char *caption, void (TObjectsForm::*handler)()) {
+        connect(menu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this, handler);
+    };
+    MenuPopup = new QMenu(this);
+    add(MenuPopup, "Добавить меню", &TObjectsForm::N1Click);
+    add(MenuPopup, "Удалить меню", &TObjectsForm::N2Click);
+    MenuPopup->addSeparator();
+    add(MenuPopup, "Добавить пункт", &TObjectsForm::N4Click);
+    add(MenuPopup, "Удалить пункт", &TObjectsForm::N5Click);
+    add(MenuPopup, "Загрузить пиктограмму", &TObjectsForm::N10Click);
+    MenuPopup->addSeparator();
+    add(MenuPopup, "Свойства", &TObjectsForm::N7Click);
+    FuncPopup = new QMenu(this);
+    add(FuncPopup, "Добавить функцию", &TObjectsForm::N8Click);
+    add(FuncPopup, "Удалить функцию", &TObjectsForm::N9Click);
+    FormPopup = new QMenu(this);
+    add(FormPopup, "Новая форма", &TObjectsForm::N11Click);
+    add(FormPopup, "Удалить форму", &TObjectsForm::N12Click);
+    FormPopup->addSeparator();
+    add(FormPopup, "Свойства", &TObjectsForm::N14Click);
+    const std::array<std::pair<QWidget *, QMenu *>, 3> owners{
+        {{MenuTree, MenuPopup}, {FuncList, FuncPopup}, {FormList, FormPopup}}};
+    for (auto [widget, menu] : owners) {
+        OwnerDrawMenuStyle::apply(menu, 20);
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this, [widget, menu](const QPoint &p) {
+            menu->popup(widget->mapToGlobal(p));
+        });
+    }
+}
+
+TMapScriptData *TObjectsForm::scriptData() const
+{
+    if (data_) return data_;
+    const TMapWin *editor = Environment::instance().editor;
+    return editor ? editor->document()->scriptData() : nullptr;
+}
+
+// ---- Showing the script data ----
+
+void TObjectsForm::AddScriptAddedFunction(const std::string &name)
+{
+    ScriptAddedFunctions.push_back(name);
+}
+
+void TObjectsForm::Refresh()
+{
+    FillFunctionList();
+    FillMenuTree();
+    FillFormList();
+}
+
+void TObjectsForm::addItemNodes(QTreeWidgetItem *parent, const TMapMenuItem &item)
+{
+    for (int i = 0; i < item.get_Count(); ++i) {
+        TMapMenuItem *child = item.get_Items(i);
+        auto *node = new QTreeWidgetItem(parent, {cp1251::toQString(child->Caption)});
+        node->setData(0, KindRole, ItemNode);
+        node->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
+        node->setIcon(0, glyphIcon(child->get_Glyph()));
+        addItemNodes(node, *child);
+        node->setExpanded(child->expanded);
+    }
+}
+
+void TObjectsForm::FillMenuTree()
+{
+    DragNode = nullptr;
+    dragging_ = false;
+    MenuTree->clear();
+    const TMapScriptData *data = scriptData();
+    if (!data) return;
+    const QIcon menuIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
+    const TMapMenus *menus = data->Menus();
+    for (int m = 0; m < menus->get_Count(); ++m) {
+        TMapMenu *menu = menus->get_Menu(m);
+        auto *root = new QTreeWidgetItem(MenuTree, {cp1251::toQString(menu->get_Name())});
+        root->setData(0, KindRole, MenuNode);
+        root->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(menu)));
+        root->setIcon(0, menuIcon);
+        // An item's children are its own; the menu's items hang below the root.
+        for (int i = 0; i < menu->get_Count(); ++i) {
+            TMapMenuItem *item = menu->get_Items(i);
+            auto *node = new QTreeWidgetItem(root, {cp1251::toQString(item->Caption)});
+            node->setData(0, KindRole, ItemNode);
+            node->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+            node->setIcon(0, glyphIcon(item->get_Glyph()));
+            addItemNodes(node, *item);
+            node->setExpanded(item->expanded);
+        }
+        root->setExpanded(menu->expanded);
+    }
+}
+
+void TObjectsForm::FillFunctionList()
+{
+    FuncList->clear();
+    const TMapScriptData *data = scriptData();
+    if (!data) return;
+    const TMapFunctions *functions = data->Functions();
+    for (int i = 0; i < functions->get_Count(); ++i)
+        FuncList->addItem(cp1251::toQString(functions->get_Items(i)->Name));
+}
+
+void TObjectsForm::FillFormList()
+{
+    FormList->clear();
+    const TMapScriptData *data = scriptData();
+    if (!data) return;
+    const TMapForms *forms = data->Forms();
+    for (int i = 0; i < forms->get_Count(); ++i)
+        FormList->addItem(cp1251::toQString(forms->get_Form(i)->get_Name()));
+}
+
+TObjectsForm::EntryLook TObjectsForm::functionLook(int index, bool selected) const
+{
+    const QListWidgetItem *entry = FuncList->item(index);
+    const std::string name = entry ? cp1251::fromQString(entry->text()) : std::string();
+    const bool added = std::find(ScriptAddedFunctions.begin(), ScriptAddedFunctions.end(), name)
+                       != ScriptAddedFunctions.end();
+    const TMapScriptData *data = scriptData();
+    const TMapFunction *function =
+        data ? data->Functions()->get_Items(data->Functions()->IndexOfName(name)) : nullptr;
+    return {added ? 0x0000CFu : selected ? 0xFFFFFFu : 0u, function && !function->Body.empty()};
+}
+
+void TObjectsForm::SelectFunction(const std::string &name)
+{
+    const QList<QListWidgetItem *> found =
+        FuncList->findItems(cp1251::toQString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty()) FuncList->setCurrentItem(found.first());
+}
+
+void TObjectsForm::RepaintFunctionList() { FuncList->viewport()->update(); }
+
+// ---- Opening ----
+
+void TObjectsForm::FuncListDblClick()
+{
+    const QListWidgetItem *entry = FuncList->currentItem();
+    TMapWin *editor = Environment::instance().editor;
+    const TMapScriptData *data = scriptData();
+    if (!entry || !editor || !data) return;
+    editor->OpenFunction(data->Functions()->IndexOfName(cp1251::fromQString(entry->text())));
+}
+
+void TObjectsForm::FormListDblClick()
+{
+    if (const QListWidgetItem *entry = FormList->currentItem())
+        Environment::instance().designer().EditForm(cp1251::fromQString(entry->text()));
+}
+
+void TObjectsForm::MenuTreeDblClick()
+{
+    const TMapMenuItem *item = NodeItem(selectedNode());
+    TMapScriptData *data = scriptData();
+    if (!item || item->Function.empty() || !data) return;
+    DragNode = nullptr;
+    dragging_ = false;
+    TMapFunctions *functions = data->Functions();
+    // A handler that names no function yet gets one of that name, so the item opens the
+    // function it runs.
+    if (functions->IndexOfName(item->Function) < 0 && functions->IsValidName(item->Function)) {
+        functions->Add(item->Function);
+        FillFunctionList();
+    }
+    const QList<QListWidgetItem *> found =
+        FuncList->findItems(cp1251::toQString(item->Function), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) return;
+    FuncList->setCurrentItem(found.first());
+    FuncListDblClick();
+    PageControl1->setCurrentIndex(FunctionsPage);
+}
+
+// ---- Dragging items ----
+
+bool TObjectsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != MenuTree->viewport()) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton) break;
+        QTreeWidgetItem *node = MenuTree->itemAt(mouse->position().toPoint());
+        DragNode = NodeItem(node) ? node : nullptr;
+        dragging_ = false;
+        pressPoint_ = mouse->position().toPoint();
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (DragNode && (mouse->buttons() & Qt::LeftButton)
+            && (mouse->position().toPoint() - pressPoint_).manhattanLength() >= 10)
+            dragging_ = true;
+        if (dragging_) return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (dragging_) {
+            dragging_ = false;
+            MenuTreeDragDrop(MenuTree->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TObjectsForm::MenuTreeDragDrop(QTreeWidgetItem *target)
+{
+    TMapMenuItem *dragged = NodeItem(DragNode);
+    if (!dragged || !target || target == DragNode) return;
+    TMapMenuItem *targetItem = NodeItem(target);
+    if (targetItem && dragged->items().Reaches(targetItem)) return;
+    if (targetItem) {
+        QTreeWidgetItem *from = DragNode->parent();
+        QTreeWidgetItem *to = target->parent();
+        // The list's reference moves with the item; Insert adds its own.
+        TMapMenuItem *taken = NodeItem(from) ? NodeItem(from)->Extract(dragged) : NodeMenu(from)->Extract(dragged);
+        if (taken) {
+            if (TMapMenuItem *parent = NodeItem(to)) parent->Insert(parent->IndexOf(targetItem), taken);
+            else if (TMapMenu *menu = NodeMenu(to)) menu->Insert(menu->IndexOf(targetItem), taken);
+            taken->Release();
+        }
+    }
+    FillMenuTree();
+    FillFunctionList();
+}
+
+// ---- Dialogs ----
+
+QTreeWidgetItem *TObjectsForm::selectedNode() const
+{
+    QTreeWidgetItem *node = MenuTree->currentItem();
+    return node && node->isSelected() ? node : nullptr;
+}
+
+void TObjectsForm::warn(const char *captionUtf8, const char *textUtf8) const
+{
+    dialogs_.MsgBox(cp(captionUtf8), cp(textUtf8), "ICONWARNING");
+}
+
+int TObjectsForm::askDelete(const char *captionUtf8, const std::string &text, const char *yesUtf8,
+                            const char *noUtf8) const
+{
+    return dialogs_.MsgBox(cp(captionUtf8), text, cp(yesUtf8), cp(noUtf8), 255,
+                           TKivDialogs::clBtnFace, "ICONWARNING");
+}
+
+void TObjectsForm::N1Click()
+{
+    TMapScriptData *data = scriptData();
+    if (!data) return;
+    std::array<std::uint8_t, kivdialogs::DataBlock::kTextFieldSize> block{};
+    // The result is not looked at: an empty name is refused below, with its message.
+    dialogs_.FreeDialog(cp("Новыое меню"),
+                        cp("{OKBUTTON(1,115,60,70,20,0,Ok) LABEL(10,20,0,0,0,Имя меню: ) "
+                           "EDIT(0,70,20,200,0,0,0) }"),
+                        block, 300, 120);
+    const std::string name = blockText(kivdialogs::DataBlock(block.data(), int(block.size())), 0);
+    TMapMenus *menus = data->Menus();
+    if (menus->IsValidMenuName(name)) menus->get_Menu(menus->Add())->set_Name(name);
+    else warn("Неверный параметр", "Меню с таким именем уже существует или имя недопустимое!");
+    FillMenuTree();
+}
+
+void TObjectsForm::N2Click()
+{
+    TMapScriptData *data = scriptData();
+    const TMapMenu *menu = NodeMenu(selectedNode());
+    if (!data || !menu) return;
+    const int index = data->Menus()->IndexOf(menu);
+    if (index >= 0
+        && askDelete("Удаление меню", cp("Меню с именем\r\n") + menu->get_Name() + cp("\r\nбудет удалено. Продолжить?"),
+                     "Ok", "Отмена") == 1)
+        data->Menus()->Delete(index);
+    FillMenuTree();
+}
+
+void TObjectsForm::N4Click()
+{
+    TMapScriptData *data = scriptData();
+    QTreeWidgetItem *node = selectedNode();
+    if (!data || !node) return;
+    std::array<std::uint8_t, 2 * kivdialogs::DataBlock::kTextFieldSize> bytes{};
+    if (dialogs_.FreeDialog(cp("Новый пункт меню"),
+                            cp("{OKBUTTON(1,115,60,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) "
+                               "EDIT(0,100,10,170,0,0,0)LABEL(10,30,0,0,0,Заголовок: ) "
+                               "EDIT(256,100,30,170,0,0,0) }"),
+                            bytes, 300, 120)
+        != 1)
+        return;
+    const kivdialogs::DataBlock block(bytes.data(), int(bytes.size()));
+    const std::string name = blockText(block, 0);
+    const std::string caption = blockText(block, 256);
+    TMapMenuItem *item = NodeItem(node);
+    TMapMenu *menu = NodeMenu(node);
+    if (item) item->expanded = true;
+    if (menu) menu->expanded = true;
+    if (data->Menus()->IsValidItemName(name)) {
+        TMapMenuItem *added = item ? item->get_Items(item->Add(caption)) : menu->get_Items(menu->Add(caption));
+        added->Name = name;
+    } else {
+        warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
+    }
+    FillMenuTree();
+    FillFunctionList();
+}
+
+void TObjectsForm::N5Click()
+{
+    QTreeWidgetItem *node = selectedNode();
+    const TMapMenuItem *item = NodeItem(node);
+    if (!item) return;
+    if (askDelete("Удаление пункта меню",
+                  cp("Пункт меню с именем\r\n") + item->Name + cp("\r\nбудет удален. Продолжить?"), "Ok",
+                  "Отмена")
+        != 1)
+        return;
+    if (TMapMenuItem *parent = NodeItem(node->parent())) parent->Delete(parent->IndexOf(item));
+    else if (TMapMenu *menu = NodeMenu(node->parent())) menu->Delete(menu->IndexOf(item));
+    FillMenuTree();
+}
+
+void TObjectsForm::N10Click()
+{
+    if (TMapMenuItem *item = NodeItem(selectedNode())) {
+        const QString file = ChoosePicture
+                                 ? ChoosePicture()
+                                 : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                QStringLiteral("Bitmaps (*.bmp)"));
+        if (!file.isEmpty()) item->LoadGlyph(file);
+    }
+    FillMenuTree();
+}
+
+void TObjectsForm::N7Click()
+{
+    TMapScriptData *data = scriptData();
+    TMapMenuItem *item = NodeItem(selectedNode());
+    if (!data || !item) {
+        FillMenuTree();
+        FillFunctionList();
+        return;
+    }
+    TMapFunctions *functions = data->Functions();
+    // The handlers offered: the functions without parameters, then "" (none).
+    std::vector<std::string> choices;
+    std::string itemsText;
+    for (int i = 0; i < functions->get_Count(); ++i)
+        if (const TMapFunction *f = functions->get_Items(i); f->Params.empty()) {
+            choices.push_back(f->Name);
+            itemsText += pasted(f->Name) + ",";
+        }
+    if (itemsText.empty()) itemsText = ",";
+    choices.emplace_back();
+
+    std::vector<std::uint8_t> bytes(ItemBlockSize);
+    kivdialogs::DataBlock block(bytes.data(), ItemBlockSize);
+    block.setText(0, item->Name);
+    block.setText(256, item->Caption);
+    const TBitmap *glyph = item->get_Glyph();
+    block.setInteger(NoIconOffset, glyph ? 0 : 1);
+    block.setInteger(IconOffset, 16);
+    block.setInteger(IconOffset + 4, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            block.setInteger(IconOffset + 8 + 4 * (y * 16 + x),
+                             std::int32_t(glyph ? glyph->Pixel(x, y) : 0xFFFFFF));
+    const auto chosen = std::find(choices.begin(), choices.end(), item->Function);
+    block.setInteger(HandlerIndexOffset, chosen == choices.end() ? -1 : int(chosen - choices.begin()));
+    block.setInteger(NewHandlerOffset, 0);
+    const std::string description =
+        cp("{OKBUTTON(1,115,190,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) EDIT(0,100,10,170,0,0,0)"
+           "LABEL(10,30,0,0,0,Заголовок: ) EDIT(256,100,30,170,0,0,0) "
+           "GROUPBOX(7,60,280,40,-2147483633,-2147483640,Пиктограмма) {IMAGE(772,10,15,16,16,0) "
+           "CHECKBOX(768,50,16,110,17,-2147483640,Нет пиктограммы)}"
+           "GROUPBOX(7,105,280,80,-2147483633,-2147483640,Обработчик) {COMBOBOX(1804,10,20,260,22,0,0,")
+        + itemsText + cp(")CHECKBOX(1808,10,50,0,0,0,Новый: ) EDIT(512,70,50,200,0,0,0) }}");
+    if (dialogs_.FreeDialog(cp("Свойства пункта меню"), description, bytes, 300, 240) != 1) return;
+
+    const std::string name = blockText(block, 0);
+    if (name != item->Name) {
+        if (data->Menus()->IsValidItemName(name)) item->Name = name;
+        else warn("Неверный параметр", "Пункт меню с таким именем уже существует или имя недопустимое!");
+    }
+    const std::string caption = blockText(block, 256);
+    if (caption != item->Caption && !caption.empty()) item->Caption = caption;
+    if (block.integer(NoIconOffset).value_or(0) == 1) item->LoadGlyph(QString());
+
+    const std::string newHandler = blockText(block, NewHandlerNameOffset);
+    std::string handler;
+    if (block.integer(NewHandlerOffset).value_or(0) == 0 || newHandler.empty()) {
+        const int index = block.integer(HandlerIndexOffset).value_or(-1);
+        if (index >= 0 && index < int(choices.size())) handler = choices[std::size_t(index)];
+    } else if (functions->IsValidName(newHandler) && functions->Add(newHandler) >= 0) {
+        handler = newHandler;
+    } else {
+        warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
+    }
+    item->Function = handler;
+    FillMenuTree();
+    FillFunctionList();
+}
+
+void TObjectsForm::N8Click()
+{
+    TMapScriptData *data = scriptData();
+    if (!data) return;
+    std::array<std::uint8_t, 2 * kivdialogs::DataBlock::kTextFieldSize> bytes{};
+    if (dialogs_.FreeDialog(cp("Новая функция"),
+                            cp("{OKBUTTON(1,115,60,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) "
+                               "EDIT(0,100,10,170,0,0,0)LABEL(10,30,0,0,0,Параметры: ) "
+                               "EDIT(256,100,30,170,0,0,0) }"),
+                            bytes, 300, 120)
+        != 1)
+        return;
+    const kivdialogs::DataBlock block(bytes.data(), int(bytes.size()));
+    TMapFunctions *functions = data->Functions();
+    const std::string name = blockText(block, 0);
+    const int added = functions->IsValidName(name) ? functions->Add(name) : -1;
+    if (added >= 0) functions->get_Items(added)->Params = blockText(block, 256);
+    else warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
+    FillFunctionList();
+}
+
+void TObjectsForm::emptyCodePage()
+{
+    if (TMapWin *editor = Environment::instance().editor) {
+        editor->CodeEditor->set_Title(std::string());
+        editor->CodeEditor->set_SubTitle(std::string());
+        editor->CodeEditor->set_Body("");
+        editor->CurrentFunction.clear();
+    }
+}
+
+void TObjectsForm::N9Click()
+{
+    TMapScriptData *data = scriptData();
+    const QListWidgetItem *entry = FuncList->currentItem();
+    if (!data || !entry) return;
+    const std::string name = cp1251::fromQString(entry->text());
+    if (askDelete("Удаление функции", cp("Функция с именем\r\n") + name + cp("\r\nбудет удалена. Продолжить?"),
+                  "Да", "Нет")
+        != 1)
+        return;
+    data->Functions()->Delete(data->Functions()->IndexOfName(name));
+    FillFunctionList();
+    emptyCodePage();
+}
+
+int TObjectsForm::formDialog(const std::string &description, std::string &name, std::string &caption,
+                             std::int32_t &typeIndex, std::int32_t &width, std::int32_t &height) const
+{
+    std::array<std::uint8_t, 2 * kivdialogs::DataBlock::kTextFieldSize + 12> bytes{};
+    kivdialogs::DataBlock block(bytes.data(), int(bytes.size()));
+    block.setText(0, name);
+    block.setText(256, caption);
+    block.setInteger(512, typeIndex);
+    block.setInteger(516, width);
+    block.setInteger(520, height);
+    const int result = dialogs_.FreeDialog(cp("Новая форма"), description, bytes, 300, 180);
+    name = blockText(block, 0);
+    caption = blockText(block, 256);
+    typeIndex = block.integer(512).value_or(-1);
+    // The number boxes hold the sizes to their ranges; a block is held to them as well.
+    width = std::clamp(block.integer(516).value_or(100), 100, 640);
+    height = std::clamp(block.integer(520).value_or(30), 30, 480);
+    return result;
+}
+
+void TObjectsForm::N11Click()
+{
+    TMapScriptData *data = scriptData();
+    if (!data) return;
+    std::string name, caption;
+    std::int32_t typeIndex = 1, width = 300, height = 200;
+    if (formDialog(cp("{OKBUTTON(1,115,125,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) EDIT(0,100,10,170,0,0,0)"
+                      "LABEL(10,30,0,0,0,Заголовок: ) EDIT(256,100,30,170,0,0,0)LABEL(10,50,0,0,0,Тип: )  "
+                      "COMBOBOX(512,100,50,170,0,0,0,HTML форма,Обычная форма) LABEL(10,75,0,0,0,Ширина: ) "
+                      "NUMBOX(516,100,75,70,0,0,0,100,640)LABEL(10,95,0,0,0,Высота: ) "
+                      "NUMBOX(520,100,95,70,0,0,0,30,480) }"),
+                   name, caption, typeIndex, width, height)
+        != 1)
+        return;
+    TMapForms *forms = data->Forms();
+    const int added = forms->IsValidName(name) ? forms->Add(name, typeIndex + 1) : -1;
+    if (TMapForm *form = forms->get_Form(added); form && added >= 0) {
+        form->set_Caption(caption);
+        form->SetBounds(-1, -1, width, height);
+    } else {
+        warn("Неверные параметры", "Форма с таким именем уже существует или имя недопустимое!");
+    }
+    FillFormList();
+}
+
+void TObjectsForm::N14Click()
+{
+    TMapScriptData *data = scriptData();
+    const QListWidgetItem *entry = FormList->currentItem();
+    TMapForm *form = data && entry ? data->Forms()->FormByName(cp1251::fromQString(entry->text())) : nullptr;
+    if (!form) return;
+    const std::int32_t type = form->get_Type();
+    const char *typeText = type == 1 ? "HTML форма" : type == 2 ? "Обычная форма" : "Неопределен";
+    std::string name = form->get_Name(), caption = form->get_Caption();
+    std::int32_t typeIndex = type - 1, width = form->bounds().Width,
+                 height = form->bounds().Height;
+    const std::string description =
+        cp("{OKBUTTON(1,115,125,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) LABEL(100,10,0,0,0,") + pasted(name)
+        + cp(")LABEL(10,50,0,0,0,Заголовок: ) EDIT(256,100,50,170,0,0,0)LABEL(10,30,0,0,0,Тип: )  "
+             "LABEL(100,30,0,0,0,")
+        + cp(typeText)
+        + cp(") LABEL(10,75,0,0,0,Ширина: ) NUMBOX(516,100,75,70,0,0,0,100,640)LABEL(10,95,0,0,0,Высота: ) "
+             "NUMBOX(520,100,95,70,0,0,0,30,480) }");
+    if (formDialog(description, name, caption, typeIndex, width, height) != 1) return;
+    form->set_Caption(caption);
+    form->SetBounds(-1, -1, width, height);
+    const std::string formName = form->get_Name();
+    FillFormList();
+    Environment::instance().designer().EditForm(formName);
+}
+
+void TObjectsForm::N12Click()
+{
+    TMapScriptData *data = scriptData();
+    const QListWidgetItem *entry = FormList->currentItem();
+    if (!data || !entry) return;
+    const std::string name = cp1251::fromQString(entry->text());
+    if (askDelete("Удаление формы", cp("Форма с именем\r\n") + name + cp("\r\nбудет удалена. Продолжить?"),
+                  "Да", "Нет")
+        != 1)
+        return;
+    TMapWin *editor = Environment::instance().editor;
+    // The designer lets go of the form before it is deleted.
+    if (editor && editor->CurrentForm == name) Environment::instance().designer().EditForm(std::string());
+    data->Forms()->Delete(data->Forms()->IndexOfName(name));
+    FillFormList();
+    if (editor) {
+        editor->FormCodeEditor->set_Title(std::string());
+        editor->FormCodeEditor->set_SubTitle(std::string());
+        editor->FormCodeEditor->set_Body("");
+        editor->CurrentForm.clear();
+    }
+}
+
+// ---- Showing and hiding ----
+
+void TObjectsForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Environment &env = Environment::instance();
+    if (env.main && env.main->ObjectsItem) env.main->ObjectsItem->setChecked(true);
+    if (env.editor) env.editor->FitMaximized();
+}
+
+void TObjectsForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    Environment &env = Environment::instance();
+    if (env.main && env.main->ObjectsItem) env.main->ObjectsItem->setChecked(false);
+    if (env.editor) env.editor->FitMaximized();
+}
