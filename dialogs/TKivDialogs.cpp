@@ -30,7 +30,7 @@ std::string textIn(const std::vector<char> &buffer)
 } // namespace
 
 TKivDialogs::TKivDialogs(QObject *owner)
-    : QObject(owner), m_libraryPath(KivDialogsLibrary::defaultPath())
+    : QObject(owner), m_libraryPath(kivdialogs::defaultLibraryPath())
 {
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-namespace kivdialogs { class KivDialogsLibrary; }
 
 class TKivDialogs : public QObject
 {

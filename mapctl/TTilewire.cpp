@@ -26,7 +26,7 @@ TTilewire::TTilewire(QObject *owner, const QString &libraryPath) : QObject(owner
 {
     if (owner) vcl::InsertComponent(owner, this);
     const TilebridgeLibrary *library = TilebridgeLibrary::load(
-        libraryPath.isEmpty() ? TilebridgeLibrary::defaultPath() : libraryPath);
+        libraryPath.isEmpty() ? tilebridge::defaultLibraryPath() : libraryPath);
     if (!library) return;
     m_loaded = true;
     m_dllInfo = library->entry<DllInfoFn>(kDllInfo);

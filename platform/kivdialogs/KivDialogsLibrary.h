@@ -1,36 +1,15 @@
-// The dialog library as the program uses it: loaded from an absolute path (by default the
-// program's own folder, never the library search path), once, and kept loaded until the
-// process ends, so no entry or widget of it can outlive its code.
+// The dialog library as the program uses it: a ProgramLibrary (loaded by absolute path, once,
+// and kept loaded), by default from the program's own folder.
 #pragma once
 
 #include "platform/kivdialogs/KivDialogsEntries.h"
-
-#include <QString>
+#include "platform/sharedlib/ProgramLibrary.h"
 
 namespace kivdialogs {
 
-class KivDialogsLibrary
-{
-public:
-    // kivdialogs.so in the folder of the running program.
-    static QString defaultPath();
+using KivDialogsLibrary = ProgramLibrary;
 
-    // The library at `path` (made absolute), loaded on first use; nullptr when it cannot be
-    // loaded. A library that failed to load is tried again by the next call.
-    static const KivDialogsLibrary *load(const QString &path);
-
-    // The entry's address; nullptr when the library has no such entry.
-    template<typename Fn>
-    Fn entry(const char *name) const
-    {
-        return reinterpret_cast<Fn>(symbol(name));
-    }
-
-private:
-    explicit KivDialogsLibrary(void *handle) : m_handle(handle) {}
-    void *symbol(const char *name) const;
-
-    void *m_handle;
-};
+// The library in the folder of the running program.
+inline QString defaultLibraryPath() { return ProgramLibrary::inProgramFolder(kLibraryFileName); }
 
 } // namespace kivdialogs
