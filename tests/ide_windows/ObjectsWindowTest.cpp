@@ -10,12 +10,14 @@
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/OwnerDrawMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -491,5 +493,66 @@ TEST_F(ObjectsForm, ANameWithDescriptionCharactersCannotAddElements)
             d.reject();
         });
         form->N14Click();
+    }
+}
+
+TEST_F(ObjectsForm, IconsLoadOnlyAt16By16AndTheNoIconBoxRemovesThem)
+{
+    QTemporaryDir dir;
+    const QString good = writeGlyph(QDir(dir.path()), "g.bmp", 0x0000FF);
+    TBitmap large;
+    large.SetSize(32, 32);
+    const QString bad = QDir(dir.path()).filePath("large.bmp");
+    ASSERT_TRUE(large.SaveToFile(bad));
+    QString chosen;
+    form->ChoosePicture = [&] { return chosen; };
+    select(node(open));
+    chosen = good;
+    form->N10Click();
+    ASSERT_NE(open->get_Glyph(), nullptr);
+    EXPECT_EQ(open->get_Glyph()->Pixel(15, 15), 0x0000FFu);
+    select(node(open));
+    chosen.clear(); // cancelled: the glyph stays
+    form->N10Click();
+    EXPECT_NE(open->get_Glyph(), nullptr);
+    select(node(open));
+    chosen = bad;
+    form->N10Click();
+    EXPECT_EQ(open->get_Glyph(), nullptr);
+    open->LoadGlyph(good);
+    form->FillMenuTree();
+    select(node(open));
+    {
+        ModalDriver driver([](QDialog &d) {
+            for (QCheckBox *box : d.findChildren<QCheckBox *>())
+                if (box->text() == utf("Нет пиктограммы")) {
+                    EXPECT_FALSE(box->isChecked());
+                    box->setChecked(true);
+                }
+            clickButton(d, "Ok");
+        });
+        form->N7Click();
+    }
+    EXPECT_EQ(open->get_Glyph(), nullptr);
+    EXPECT_TRUE(node(open)->icon(0).isNull());
+}
+
+TEST_F(ObjectsForm, PopupMenusOfferTheCommandsInTheirLook)
+{
+    const auto captions = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *a : menu->actions()) out << (a->isSeparator() ? "-" : a->text());
+        return out;
+    };
+    EXPECT_EQ(captions(form->MenuPopup),
+              (QStringList{utf("Добавить меню"), utf("Удалить меню"), "-", utf("Добавить пункт"),
+                           utf("Удалить пункт"), utf("Загрузить пиктограмму"), "-", utf("Свойства")}));
+    EXPECT_EQ(captions(form->FuncPopup), (QStringList{utf("Добавить функцию"), utf("Удалить функцию")}));
+    EXPECT_EQ(captions(form->FormPopup),
+              (QStringList{utf("Новая форма"), utf("Удалить форму"), "-", utf("Свойства")}));
+    for (const QMenu *menu : {form->MenuPopup, form->FuncPopup, form->FormPopup}) {
+        const auto *style = qobject_cast<const OwnerDrawMenuStyle *>(menu->style());
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->widthIncrement(), 20);
     }
 }
