@@ -22,6 +22,9 @@ public:
     virtual void LoadDictionary(const std::string & /*text*/) {}
     // Shows only that panel.
     virtual void ShowPanel(Panel) {}
+    // The hosts the map property inspector and the layer inspector dock into.
+    virtual QWidget *PropertyPanel() { return nullptr; }
+    virtual QWidget *LayerPanel() { return nullptr; }
 };
 
 class ObjectsWindow {

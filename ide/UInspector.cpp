@@ -189,6 +189,9 @@ void TInspector::ShowPanel(Panel panel)
     Panel3->setVisible(panel == MapInspectorsPanel);
 }
 
+QWidget *TInspector::PropertyPanel() { return Panel4; }
+QWidget *TInspector::LayerPanel() { return Panel5; }
+
 void TInspector::visibilityChanged(bool shown)
 {
     Environment &env = Environment::instance();

@@ -37,6 +37,8 @@ public:
     void LoadTree(int kind) override;
     void LoadDictionary(const std::string &text) override;
     void ShowPanel(Panel panel) override;
+    QWidget *PropertyPanel() override;
+    QWidget *LayerPanel() override;
 
     // Fills the description pane for the selected node.
     void TreeView1Change();

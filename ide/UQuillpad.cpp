@@ -2,6 +2,14 @@
 
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
+#include "docmodel/TMapPages.h"
+#include "ide/AboutBox.h"
+#include "ide/ComponentPalette.h"
+#include "ide/FindReplace.h"
+#include "mapctl/inspectors/TMapLayerInspector.h"
+#include "mapctl/inspectors/TMapPropertyInspector.h"
+#include "platform/registry/Registry.h"
+#include "platform/vcl/OwnerDrawMenu.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapScriptData.h"
@@ -53,7 +61,11 @@ QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixm
 
 } // namespace
 
-TQuillpad::TQuillpad(QWidget *owner) : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>())
+TQuillpad::TQuillpad(QWidget *owner)
+    : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>()),
+      settingsStore_(std::make_unique<DialogSettingsStore>(*dialogs_)), secrets_(std::make_unique<SecretStore>()),
+      propertyInspector_(std::make_unique<TMapPropertyInspector>()),
+      layerInspector_(std::make_unique<TMapLayerInspector>())
 {
     setWindowTitle(QStringLiteral("Kiv Quillpad"));
     fileDialogs = FileDialogs::standard(this);
@@ -75,6 +87,9 @@ TQuillpad::~TQuillpad()
         factory_->clearErrorHandler();
         factory_->Release();
     }
+    // The map control goes back to its own layers editor before the inspector goes.
+    if (TMapWin *editor = Environment::instance().editor)
+        if (editor->MapControl->layersEditor() == layerInspector_->editor()) editor->MapControl->SetLayerInspector(nullptr);
     if (Environment::instance().main == this) Environment::instance().main = nullptr;
 }
 
@@ -98,8 +113,8 @@ void TQuillpad::buildMenu()
     QAction *exit = item(file, QStringLiteral("Выход"));
 
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
-    item(edit, QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    item(edit, QStringLiteral("Поиск и замена"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction *find = item(edit, QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction *replace = item(edit, QStringLiteral("Поиск и замена"), QKeySequence(Qt::CTRL | Qt::Key_R));
 
     QMenu *language = bar->addMenu(QStringLiteral("Язык"));
     JScriptItem = item(language, QStringLiteral("JScript"));
@@ -108,8 +123,8 @@ void TQuillpad::buildMenu()
     VBScriptItem->setCheckable(true);
 
     QMenu *settings = bar->addMenu(QStringLiteral("Настройки"));
-    item(settings, QStringLiteral("Редактор"));
-    item(settings, QStringLiteral("Палитра компонент"));
+    QAction *editorSettings = item(settings, QStringLiteral("Редактор"));
+    QAction *paletteSettings = item(settings, QStringLiteral("Палитра компонент"));
 
     QMenu *windows = bar->addMenu(QStringLiteral("Окна"));
     N9 = item(windows, QStringLiteral("Редактор"), QKeySequence(Qt::Key_F12));
@@ -121,7 +136,8 @@ void TQuillpad::buildMenu()
     item(windows, QStringLiteral("Слои"))->setVisible(false);
 
     QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
-    item(help, QStringLiteral("О программе"));
+    QAction *aboutItem = item(help, QStringLiteral("О программе"));
+    for (QMenu *menu : {file, newMenu, edit, language, settings, windows, help}) OwnerDrawMenuStyle::apply(menu, 40);
 
     connect(newXum, &QAction::triggered, this, [this] { NewXumClick(); });
     connect(newTavro, &QAction::triggered, this, [this] { NewTavroClick(); });
@@ -133,6 +149,26 @@ void TQuillpad::buildMenu()
     connect(N9, &QAction::triggered, this, [this] { ToggleEditor(); });
     connect(InspectorItem, &QAction::triggered, this, [this] { ToggleInspector(); });
     connect(ObjectsItem, &QAction::triggered, this, [this] { ToggleObjects(); });
+    // The language items keep the document's marks: a click decides, not the toggle.
+    connect(JScriptItem, &QAction::triggered, this, [this](bool checked) {
+        JScriptItem->setChecked(!checked);
+        LanguageClick(0);
+    });
+    connect(VBScriptItem, &QAction::triggered, this, [this](bool checked) {
+        VBScriptItem->setChecked(!checked);
+        LanguageClick(1);
+    });
+    connect(find, &QAction::triggered, this, [this] { FindClick(); });
+    connect(replace, &QAction::triggered, this, [this] { ReplaceClick(); });
+    connect(editorSettings, &QAction::triggered, this, [this] { if (ShowSettings) ShowSettings(0); });
+    connect(paletteSettings, &QAction::triggered, this, [this] { if (ShowSettings) ShowSettings(1); });
+    connect(aboutItem, &QAction::triggered, this, [this] { AboutClick(); });
+
+    FindDialog1 = new FindReplaceDialog(false, this);
+    ReplaceDialog1 = new FindReplaceDialog(true, this);
+    FindDialog1->OnFind = [this] { FindDialogFind(*FindDialog1); };
+    ReplaceDialog1->OnFind = [this] { FindDialogFind(*ReplaceDialog1); };
+    ReplaceDialog1->OnReplace = [this](FindReplaceDialog::Replace mode) { ReplaceDialogReplace(*ReplaceDialog1, mode); };
 }
 
 void TQuillpad::buildToolBar()
@@ -152,6 +188,19 @@ void TQuillpad::buildToolBar()
     connect(open, &QToolButton::clicked, this, [this] { OpenClick(); });
     connect(save, &QToolButton::clicked, this, [this] { SaveClick(); });
     connect(saveAs, &QToolButton::clicked, this, [this] { SaveAsClick(); });
+    bar->addSeparator();
+    Palette = new ComponentPalette(bar);
+    bar->addWidget(Palette);
+    Palette->FormOpen = [] {
+        TMapWin *editor = Environment::instance().editor;
+        return editor && !editor->CurrentForm.empty();
+    };
+    Palette->OnPicked = [] {
+        if (TMapWin *editor = Environment::instance().editor) {
+            editor->raise();
+            editor->activateWindow();
+        }
+    };
 }
 
 void TQuillpad::registerFactory()
@@ -204,9 +253,50 @@ void TQuillpad::setLanguageMarks(int language)
 void TQuillpad::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (Shown) return;
+    if (!Shown) FormShow();
+}
+
+void TQuillpad::FormShow()
+{
+    TMapWin *editor = Environment::instance().editor;
+    if (editor) settings::LoadCodeEditor(*settingsStore_, *editor->CodeEditor);
+    // The tile fields are applied to the map editor by the settings window's apply step.
+    TileFields = settings::LoadTiles(*settingsStore_, *secrets_);
+    setActiveXList(palette::ReadActiveXList(registry::Registry()));
+    dockInspectors();
     Shown = true;
     if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+    if (editor) editor->document()->pages()->set_CurrentPage(0);
+    // Docking rebuilt the property editor without its events: a change repaints the map.
+    propertyInspector_->set_OnPropertyChange([](QObject *) {
+        if (TMapWin *editor = Environment::instance().editor) editor->MapControl->Paint();
+    });
+}
+
+void TQuillpad::dockInspectors()
+{
+    InspectorTool &inspector = Environment::instance().inspector();
+    if (QWidget *host = inspector.PropertyPanel()) {
+        propertyInspector_->set_Parent(host);
+        propertyInspector_->Show();
+    }
+    if (QWidget *host = inspector.LayerPanel()) layerInspector_->set_Parent(host);
+    // The map editor takes the property inspector's editor once it edits on the map.
+    if (TMapWin *editor = Environment::instance().editor) editor->MapControl->SetLayerInspector(layerInspector_->editor());
+    layerInspector_->set_Visible(true);
+}
+
+void TQuillpad::setActiveXList(const std::vector<std::string> &classIds)
+{
+    Palette->setActiveXClasses(classIds, registry::Registry());
+}
+
+void TQuillpad::SaveSettings()
+{
+    if (TMapWin *editor = Environment::instance().editor) settings::SaveCodeEditor(*settingsStore_, *editor->CodeEditor);
+    settings::SaveTiles(*settingsStore_, *secrets_, TileFields);
+    registry::Registry reg;
+    palette::WriteActiveXList(reg, Palette->activeXClasses());
 }
 
 void TQuillpad::closeEvent(QCloseEvent *event)
@@ -216,6 +306,7 @@ void TQuillpad::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    SaveSettings();
     if (pipeline_) pipeline_->FreeEngine();
     Environment &env = Environment::instance();
     if (QWidget *inspector = env.inspector().window()) inspector->close();
@@ -429,4 +520,82 @@ void TQuillpad::StopClick()
         editor->ErrorBox->clearSelection();
         editor->ErrorBox->setCurrentRow(-1);
     }
+}
+
+// ---- Language, find and replace, about ----
+
+void TQuillpad::LanguageClick(int language)
+{
+    QAction *chosen = language == 1 ? VBScriptItem : JScriptItem;
+    if (chosen->isChecked()) return;
+    TMapWin *editor = Environment::instance().editor;
+    if (!editor) return;
+    const std::int32_t answer = dialogs_->MsgBox(
+        cp1251::fromUtf8("Изменение языка скрипта"),
+        cp1251::fromUtf8("После изменения языка скрипта необходимо изменить содержимое функций в соответствии "
+                         "с синтаксисом выбранного языка!\r\nПродолжить?"),
+        "ICONWARNING");
+    if (answer == 1) {
+        editor->document()->scriptData()->Functions()->set_LanguageName(language == 1 ? "VBScript" : "JScript");
+        setLanguageMarks(language);
+    }
+    // Either way the code page no longer shows a function, and highlights the chosen language.
+    TKivQuillpad *code = editor->CodeEditor;
+    code->set_Title("");
+    code->set_SubTitle("");
+    code->set_Body("");
+    editor->CurrentFunction.clear();
+    code->set_Language(language);
+    code->Paint();
+}
+
+TKivQuillpad *TQuillpad::activeEditor() const
+{
+    TMapWin *editor = Environment::instance().editor;
+    if (!editor) return nullptr;
+    // The form page shows the form's text while the designer is not built.
+    switch (editor->PageControl1->currentIndex()) {
+    case TMapWin::DesignerPageIndex: return editor->FormCodeEditor;
+    case TMapWin::CodePageIndex: return editor->CodeEditor;
+    default: return nullptr;
+    }
+}
+
+void TQuillpad::FindClick()
+{
+    TKivQuillpad *editor = activeEditor();
+    if (!editor) return;
+    FindDialog1->setFindText(editor->get_SelectedText());
+    FindDialog1->show();
+}
+
+void TQuillpad::ReplaceClick()
+{
+    TKivQuillpad *editor = activeEditor();
+    if (!editor) return;
+    ReplaceDialog1->setFindText(editor->get_SelectedText());
+    ReplaceDialog1->show();
+}
+
+void TQuillpad::FindDialogFind(FindReplaceDialog &dialog)
+{
+    TKivQuillpad *editor = activeEditor();
+    if (!editor) return;
+    if (editor->FindTextA(dialog.findText())) return;
+    dialog.close();
+    dialogs_->MsgBox(cp1251::fromUtf8("Поиск текста"), cp1251::fromUtf8("Поиск завершен!"), "ICONWARNING");
+}
+
+void TQuillpad::ReplaceDialogReplace(FindReplaceDialog &dialog, int replace)
+{
+    TKivQuillpad *editor = activeEditor();
+    if (!editor || replace == FindReplaceDialog::ReplaceNone) return;
+    editor->set_Body(findreplace::ReplaceText(editor->get_Body(), dialog.findText(), dialog.replaceText(),
+                                              replace == FindReplaceDialog::ReplaceAll, dialog.matchCase()));
+    editor->Paint();
+}
+
+void TQuillpad::AboutClick()
+{
+    about::Show(*dialogs_, MajorVersion, MinorVersion);
 }

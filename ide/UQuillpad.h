@@ -6,16 +6,25 @@
 #pragma once
 
 #include "ide/FileDialogs.h"
+#include "ide/QuillpadSettings.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 #include <memory>
 #include <string>
 
+class ComponentPalette;
 class DocTypePipeline;
+class FindReplaceDialog;
+class TKivQuillpad;
+class TMapLayerInspector;
+class TMapPropertyInspector;
 class IXUMApplication;
 class QAction;
 class QToolButton;
@@ -56,6 +65,25 @@ public:
     QAction *VBScriptItem = nullptr;
     QToolButton *RunButton = nullptr;
     QToolButton *StopButton = nullptr;
+    ComponentPalette *Palette = nullptr;
+    // The map inspectors the environment keeps; they dock into the inspector window.
+    TMapPropertyInspector &propertyInspector() const { return *propertyInspector_; }
+    TMapLayerInspector &layerInspector() const { return *layerInspector_; }
+    FindReplaceDialog *FindDialog1 = nullptr;
+    FindReplaceDialog *ReplaceDialog1 = nullptr;
+
+    // The settings window's tile fields, read when the window is first shown and saved when
+    // it closes.
+    settings::TileSettings TileFields;
+    // Opens the settings window modal on `page` (0 the editor, 1 the component palette);
+    // the settings window installs it.
+    std::function<void(int page)> ShowSettings;
+    // The stores the settings go to; the dialog service's and none for secrets unless set.
+    void setSettingsStore(std::unique_ptr<SettingsStore> store) { settingsStore_ = std::move(store); }
+    void setSecretStore(std::unique_ptr<SecretStore> store) { secrets_ = std::move(store); }
+    SettingsStore &settingsStore() const { return *settingsStore_; }
+    // Rebuilds the ActiveX palette from this list of class ids.
+    void setActiveXList(const std::vector<std::string> &classIds);
 
     void setEditorChecked(bool checked);
     void setLanguageMarks(int language);
@@ -71,6 +99,18 @@ public:
     void ToggleEditor();
     void ToggleInspector();
     void ToggleObjects();
+    // Switches the script language (0 JScript, 1 VBScript) after asking.
+    void LanguageClick(int language);
+    void FindClick();
+    void ReplaceClick();
+    void FindDialogFind(FindReplaceDialog &dialog);
+    void ReplaceDialogReplace(FindReplaceDialog &dialog, int replace);
+    // The editor find and replace work in: the form-code editor on the form page, the code
+    // editor on the code page; none otherwise.
+    TKivQuillpad *activeEditor() const;
+    void AboutClick();
+    void FormShow();
+    void SaveSettings();
     bool isRunning() const;
     // A script error the run-time reported: a line in the editor window's error box, which
     // then opens the function at the line.
@@ -85,6 +125,8 @@ private:
     void buildToolBar();
     void FormCreate();
     void registerFactory();
+    // Docks the map property and layer inspectors into the inspector window's panels.
+    void dockInspectors();
     void newDocument(int kind);
     // Writes the edited document; false (after a message) when it could not be written.
     bool writeDocument(const QString &fileName);
@@ -93,6 +135,10 @@ private:
     void runtimeMissing();
 
     std::unique_ptr<TKivDialogs> dialogs_;
+    std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<TMapPropertyInspector> propertyInspector_;
+    std::unique_ptr<TMapLayerInspector> layerInspector_;
     KivCOMSrv::TKivClassFactory *factory_ = nullptr; // counted
     DWORD cookie_ = 0;
     std::unique_ptr<DocTypePipeline> pipeline_;
