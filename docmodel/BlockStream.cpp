@@ -36,6 +36,14 @@ std::int64_t BlockStream::read(void *data, std::int64_t count)
     return n;
 }
 
+std::span<const std::uint8_t> BlockStream::contiguousAt(std::int64_t position) const
+{
+    if (position < 0 || position >= size_) return {};
+    const std::int64_t offset = position % kBlockSize;
+    const std::int64_t length = std::min(kBlockSize - offset, size_ - position);
+    return {blocks_[size_t(position / kBlockSize)].get() + offset, size_t(length)};
+}
+
 bool BlockStream::write(const void *data, std::int64_t count)
 {
     if (count < 0) return false;

@@ -20,6 +20,7 @@ public:
     bool seek(std::int64_t position) override;
     std::int64_t read(void *data, std::int64_t count) override;
     bool write(const void *data, std::int64_t count) override;
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
 
     // Appends everything `device` has left; false on a read error or when memory runs out.
     bool appendFrom(QIODevice &device);

@@ -13,7 +13,18 @@ std::int64_t ByteStream::readLimit() const
     return readLimits_.empty() ? streamEnd : std::min(readLimits_.back(), streamEnd);
 }
 
+std::span<const std::uint8_t> ByteStream::contiguousAt(std::int64_t) const
+{
+    return {};
+}
+
 // ---- MemoryStream --------------------------------------------------------------------------
+
+std::span<const std::uint8_t> MemoryStream::contiguousAt(std::int64_t position) const
+{
+    if (position < 0 || position >= size()) return {};
+    return std::span<const std::uint8_t>(bytes_).subspan(size_t(position));
+}
 
 bool MemoryStream::seek(std::int64_t position)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QFileDevice;
@@ -28,6 +29,11 @@ public:
     virtual std::int64_t read(void *data, std::int64_t count) = 0;
     // Writes `count` bytes at the position; false when not all of them were written.
     virtual bool write(const void *data, std::int64_t count) = 0;
+    // The bytes from `position` on that lie in one piece of memory, up to the end of that
+    // piece or of the stream; empty when the stream keeps no such piece (a file) or the
+    // position is outside it. Readers take fields from here instead of a read() call each.
+    // Valid until the next write.
+    virtual std::span<const std::uint8_t> contiguousAt(std::int64_t position) const;
 
     // Where reading must stop: the end of the innermost chunk being read, else the size.
     std::int64_t readLimit() const;
@@ -54,6 +60,7 @@ public:
     bool seek(std::int64_t position) override;
     std::int64_t read(void *data, std::int64_t count) override;
     bool write(const void *data, std::int64_t count) override;
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
 
     const std::vector<std::uint8_t> &bytes() const { return bytes_; }
 

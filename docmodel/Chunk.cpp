@@ -3,6 +3,7 @@
 #include "docmodel/LittleEndian.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 // ---- ByteReader ----------------------------------------------------------------------------
@@ -37,6 +38,17 @@ void ByteReader::fail()
     markDamaged(stream_);
 }
 
+bool ByteReader::inWindow(std::int64_t count)
+{
+    if (cursor_ < windowBegin_ || count > windowEnd_ - cursor_) {
+        const std::span<const std::uint8_t> piece = stream_.contiguousAt(cursor_);
+        window_ = piece.data();
+        windowBegin_ = cursor_;
+        windowEnd_ = cursor_ + std::min<std::int64_t>(std::int64_t(piece.size()), end_ - cursor_);
+    }
+    return count <= windowEnd_ - cursor_;
+}
+
 bool ByteReader::readRaw(void *data, std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {
@@ -44,6 +56,11 @@ bool ByteReader::readRaw(void *data, std::int64_t count)
         return false;
     }
     if (count == 0) return ok_;
+    if (inWindow(count)) {
+        std::memcpy(data, window_ + (cursor_ - windowBegin_), size_t(count));
+        cursor_ += count;
+        return true;
+    }
     if ((stream_.position() != cursor_ && !stream_.seek(cursor_)) ||
         stream_.read(data, count) != count) {
         fail();
@@ -53,27 +70,11 @@ bool ByteReader::readRaw(void *data, std::int64_t count)
     return true;
 }
 
-bool ByteReader::readUInt32(std::uint32_t &out)
+bool ByteReader::readUInt32Slow(std::uint32_t &out)
 {
     unsigned char bytes[4];
     if (!readRaw(bytes, 4)) return false;
     out = le::getU32(bytes);
-    return true;
-}
-
-bool ByteReader::readInt32(std::int32_t &out)
-{
-    std::uint32_t bits;
-    if (!readUInt32(bits)) return false;
-    out = std::int32_t(bits);
-    return true;
-}
-
-bool ByteReader::readFloat(float &out)
-{
-    std::uint32_t bits;
-    if (!readUInt32(bits)) return false;
-    out = le::toFloat(bits);
     return true;
 }
 
@@ -91,6 +92,23 @@ bool ByteReader::readBytes(std::int64_t count, std::string &out)
     std::string bytes(size_t(count), '\0');
     if (!readRaw(bytes.data(), count)) return false;
     out = std::move(bytes);
+    return true;
+}
+
+bool ByteReader::readView(std::int64_t count, std::string &buffer, std::string_view &out)
+{
+    if (count < 0 || count > bytesLeft()) {
+        fail();
+        return false;
+    }
+    if (count > 0 && inWindow(count)) {
+        out = {reinterpret_cast<const char *>(window_ + (cursor_ - windowBegin_)), size_t(count)};
+        cursor_ += count;
+        return true;
+    }
+    buffer.resize(size_t(count));
+    if (!readRaw(buffer.data(), count)) return false;
+    out = buffer;
     return true;
 }
 
@@ -112,14 +130,20 @@ bool ByteReader::skip(std::int64_t count)
 bool ByteReader::readText(std::string &out)
 {
     std::int32_t length;
-    return readInt32(length) && readBytes(length, out);
+    std::string buffer;
+    std::string_view bytes;
+    if (!readInt32(length) || !readView(length, buffer, bytes)) return false;
+    out.assign(bytes);
+    return true;
 }
 
 bool ByteReader::readZText(std::string &out)
 {
-    std::string bytes;
-    if (!readText(bytes)) return false;
-    out = textBeforeZero(bytes);
+    std::int32_t length;
+    std::string buffer;
+    std::string_view bytes;
+    if (!readInt32(length) || !readView(length, buffer, bytes)) return false;
+    out.assign(textBeforeZero(bytes));
     return true;
 }
 
@@ -155,6 +179,8 @@ bool ByteReader::skipChild()
 
 bool ByteReader::takeChild(std::int64_t next)
 {
+    window_ = nullptr;
+    windowBegin_ = windowEnd_ = 0;
     if (next <= cursor_ || next > end_) {
         fail();
         return false;
@@ -177,7 +203,10 @@ std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std
     };
     if (position < 0 || position > limit - docfile::FrameSize) return damaged();
     unsigned char bytes[docfile::FrameSize];
-    if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
+    if (const std::span<const std::uint8_t> piece = stream.contiguousAt(position);
+        piece.size() >= size_t(docfile::FrameSize))
+        std::memcpy(bytes, piece.data(), docfile::FrameSize);
+    else if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
         return damaged();
     const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
     const std::int64_t bodyBegin = position + docfile::FrameSize;

@@ -38,6 +38,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/ChunkTags.h"
+#include "docmodel/LittleEndian.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,14 +63,36 @@ public:
     bool more() const { return bytesLeft() > 0; }
 
     // Each read fails (false, `out` unchanged, the reader ended) when the bytes are not there.
-    bool readInt32(std::int32_t &out);
-    bool readUInt32(std::uint32_t &out);
+    // The words are taken here from the window when they lie in it (most do).
+    bool readUInt32(std::uint32_t &out)
+    {
+        if (!ok_ || cursor_ < windowBegin_ || windowEnd_ - cursor_ < 4) return readUInt32Slow(out);
+        out = le::getU32(window_ + (cursor_ - windowBegin_));
+        cursor_ += 4;
+        return true;
+    }
+    bool readInt32(std::int32_t &out)
+    {
+        std::uint32_t bits;
+        if (!readUInt32(bits)) return false;
+        out = std::int32_t(bits);
+        return true;
+    }
+    bool readFloat(float &out)
+    {
+        std::uint32_t bits;
+        if (!readUInt32(bits)) return false;
+        out = le::toFloat(bits);
+        return true;
+    }
     bool readByte(std::uint8_t &out);
-    bool readFloat(float &out);
     // `count` raw bytes; a negative count or one above bytesLeft() fails before allocating.
     bool readBytes(std::int64_t count, std::string &out);
     // `count` raw bytes into the caller's buffer; fails as readBytes does.
     bool readInto(void *data, std::int64_t count);
+    // `count` raw bytes without a copy where the stream keeps them in memory, else copied
+    // into `buffer`; fails as readBytes does. `out` is valid until the next read.
+    bool readView(std::int64_t count, std::string &buffer, std::string_view &out);
     bool skip(std::int64_t count);
     // A text stored as an int32 length and that many bytes.
     bool readText(std::string &out);
@@ -115,11 +138,20 @@ protected:
 
 private:
     bool readRaw(void *data, std::int64_t count);
+    bool readUInt32Slow(std::uint32_t &out);
+    // Whether the `count` bytes at the cursor lie in the window, taken anew when needed.
+    bool inWindow(std::int64_t count);
     bool takeChild(std::int64_t next);
 
     std::int64_t cursor_ = 0;
     std::int64_t end_ = 0;
     bool ok_ = true;
+    // The piece of stream memory that fields are copied from without a read() call each:
+    // the bytes [windowBegin_, windowEnd_) at window_. Taken again after every child, which
+    // may have done anything with the stream.
+    const std::uint8_t *window_ = nullptr;
+    std::int64_t windowBegin_ = 0;
+    std::int64_t windowEnd_ = 0;
 };
 
 // The reader of one chunk: validates the frame at `position` and reads its body.

@@ -70,8 +70,11 @@ double floatOf(const std::string &data) { return double(le::toFloat(bitsOf(data)
 // A string value is its text and a zero byte; the text ends at its first zero.
 void setText(std::string &data, std::string_view text)
 {
-    data.assign(textBeforeZero(text));
-    data.push_back('\0');
+    text = textBeforeZero(text);
+    std::string value;
+    value.reserve(text.size() + 1); // one allocation, and `text` may lie in `data`
+    value.append(text).push_back('\0');
+    data = std::move(value);
 }
 std::string_view textOf(const std::string &data) { return textBeforeZero(data); }
 
@@ -172,7 +175,12 @@ void TObjectParam::EnsureValues()
 {
     const TParams *params = schema();
     if (!params) return;
-    for (int i = 0; i < params->get_Count(); ++i) {
+    // Usually the records are the schema's IDs in its order: then none is missing.
+    const int count = params->get_Count();
+    int same = 0;
+    while (same < count && same < get_Count() && records_[size_t(same)].id == params->get_Items(same)->id()) ++same;
+    if (same == count) return;
+    for (int i = 0; i < count; ++i) {
         const std::int32_t id = params->get_Items(i)->id();
         if (!HasValue(id)) Add(id, "");
     }
@@ -291,22 +299,22 @@ std::int64_t TObjectParam::ReadChunk(ByteStream &stream, std::int64_t position)
     const TParams *params = schema();
     if (params) records_.reserve(size_t(params->get_Count())); // one record per entry, usually
     if (r.tag() == chunktag::ObjectParam) {
+        std::string buffer;
         while (r.more()) {
-            std::int32_t id = 0;
-            std::string data;
-            if (!r.readInt32(id) || !r.readText(data)) break;
+            std::int32_t id = 0, size = 0;
+            std::string_view data;
+            if (!r.readInt32(id) || !r.readInt32(size) || !r.readView(size, buffer, data)) break;
             const TParam *p = params ? params->Find(id) : nullptr;
             if (!p || !isParamType(p->type())) continue;
-            Record record{id, p->type(), {}};
+            Record &record = records_.emplace_back(Record{id, p->type(), {}});
             switch (record.type) {
             case ptString: setText(record.data, data); break;
-            case ptPicture: record.data = std::move(data); break;
+            case ptPicture: record.data.assign(data); break;
             default:
-                data.resize(4, '\0');
-                record.data = std::move(data);
+                record.data.assign(data.substr(0, 4));
+                record.data.resize(4, '\0');
                 break;
             }
-            records_.push_back(std::move(record));
         }
     }
     return r.finish();

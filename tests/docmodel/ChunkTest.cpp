@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -60,6 +62,32 @@ struct List {
         return r.finish();
     }
 };
+
+// A stream that keeps its bytes in memory in pieces of `piece` bytes (none for 0), so that
+// fields straddle the pieces the readers take them from, or come through read() only.
+class PieceStream final : public ByteStream {
+public:
+    PieceStream(Bytes bytes, std::int64_t piece) : memory_(std::move(bytes)), piece_(piece) {}
+
+    std::int64_t size() const override { return memory_.size(); }
+    std::int64_t position() const override { return memory_.position(); }
+    bool seek(std::int64_t position) override { return memory_.seek(position); }
+    std::int64_t read(void *data, std::int64_t count) override { return memory_.read(data, count); }
+    bool write(const void *data, std::int64_t count) override { return memory_.write(data, count); }
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override
+    {
+        const std::span<const std::uint8_t> all = memory_.contiguousAt(position);
+        if (piece_ == 0) return {};
+        return all.first(std::min<size_t>(all.size(), size_t(piece_ - position % piece_)));
+    }
+
+private:
+    MemoryStream memory_;
+    std::int64_t piece_;
+};
+
+// Piece sizes that split words and texts in every way, none, and one piece for all.
+const std::int64_t kPieceSizes[] = {0, 1, 3, 4, 5, 8, 1 << 20};
 
 Bytes leafBytes(std::int32_t value, std::string_view name, std::uint32_t tag = kLeafTag)
 {
@@ -218,6 +246,51 @@ TEST(ChunkReader, HostileFramesEndQuicklyWithTheRightResult)
         List list;
         EXPECT_EQ(list.ReadChunk(s, 0), c.expectedNext);
         EXPECT_EQ(list.items.size(), c.expectedItems);
+        for (const std::int64_t piece : kPieceSizes) {
+            SCOPED_TRACE(piece);
+            PieceStream p(c.stream, piece);
+            EXPECT_EQ(list.ReadChunk(p, 0), c.expectedNext);
+            EXPECT_EQ(list.items.size(), c.expectedItems);
+            EXPECT_EQ(p.damaged(), s.damaged());
+        }
+    }
+}
+
+TEST(ChunkReader, ReadsTheSameWhateverPiecesTheStreamKeepsInMemory)
+{
+    List list;
+    list.items = {{1, "one"}, {-7, ""}, {0x12345678, std::string(40, 'x')}, {2, "\xc0\xff"}};
+    MemoryStream written;
+    const std::int64_t size = list.WriteChunk(written, 0);
+    // A field after the list, and texts in both forms, one cut short by its chunk.
+    const Bytes bytes = concat({written.bytes(), Fixture().i32(77).ztext("abc").text("tail").bytes});
+    for (const std::int64_t piece : kPieceSizes) {
+        SCOPED_TRACE(piece);
+        PieceStream s(bytes, piece);
+        List back;
+        ASSERT_EQ(back.ReadChunk(s, 0), size);
+        ASSERT_EQ(back.items.size(), list.items.size());
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            EXPECT_EQ(back.items[i].value, list.items[i].value);
+            EXPECT_EQ(back.items[i].name, list.items[i].name);
+        }
+        ByteReader r(s, size, std::int64_t(bytes.size()) - 2);
+        std::int32_t after = 0;
+        std::string z, tail = "kept";
+        EXPECT_TRUE(r.readInt32(after));
+        EXPECT_EQ(after, 77);
+        EXPECT_TRUE(r.readZText(z));
+        EXPECT_EQ(z, "abc");
+        EXPECT_FALSE(r.readText(tail)); // two of its bytes lie past the reader's end
+        EXPECT_EQ(tail, "kept");
+        EXPECT_TRUE(s.damaged());
+
+        // A word cut by the reader's end is not read, though the stream holds its bytes.
+        ByteReader cut(s, 0, 6);
+        std::uint32_t word = 0;
+        EXPECT_TRUE(cut.readUInt32(word));
+        EXPECT_FALSE(cut.readUInt32(word));
+        EXPECT_EQ(cut.position(), 4);
     }
 }
 
