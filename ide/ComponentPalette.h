@@ -3,6 +3,8 @@
 // button and a row of 24 x 24 buttons, of which at most one is down.
 #pragma once
 
+#include "ide/UQPSettings.h"
+
 #include <QTabWidget>
 
 #include <array>
@@ -70,6 +72,20 @@ private:
     std::vector<std::string> activeX_;
     QScrollArea *standardScroll_ = nullptr;
     QScrollArea *activeXScroll_ = nullptr;
+};
+
+// The ActiveX palette as the settings window edits it: its list is the palette's, and a new
+// list rebuilds the palette.
+class PaletteActiveXList : public ActiveXPalette {
+public:
+    PaletteActiveXList(ComponentPalette &palette, const registry::Registry &classes)
+        : palette_(palette), classes_(classes) {}
+    std::vector<std::string> List() const override { return palette_.activeXClasses(); }
+    void SetList(std::vector<std::string> list) override { palette_.setActiveXClasses(list, classes_); }
+
+private:
+    ComponentPalette &palette_;
+    const registry::Registry &classes_;
 };
 
 namespace palette {

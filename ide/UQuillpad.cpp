@@ -20,6 +20,7 @@
 #include "ide/RuntimeErrors.h"
 #include "ide/RuntimeLink.h"
 #include "ide/UMapForm.h"
+#include "ide/UQPSettings.h"
 #include "ide/UStartWin.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
@@ -63,7 +64,7 @@ QToolButton *toolButton(QToolBar *bar, const QString &hint, QStyle::StandardPixm
 
 TQuillpad::TQuillpad(QWidget *owner)
     : QMainWindow(owner), dialogs_(std::make_unique<TKivDialogs>()),
-      settingsStore_(std::make_unique<DialogSettingsStore>(*dialogs_)), secrets_(std::make_unique<SecretStore>()),
+      settingsStore_(std::make_unique<DialogSettingsStore>(*dialogs_)),
       propertyInspector_(std::make_unique<TMapPropertyInspector>()),
       layerInspector_(std::make_unique<TMapLayerInspector>())
 {
@@ -160,8 +161,8 @@ void TQuillpad::buildMenu()
     });
     connect(find, &QAction::triggered, this, [this] { FindClick(); });
     connect(replace, &QAction::triggered, this, [this] { ReplaceClick(); });
-    connect(editorSettings, &QAction::triggered, this, [this] { if (ShowSettings) ShowSettings(0); });
-    connect(paletteSettings, &QAction::triggered, this, [this] { if (ShowSettings) ShowSettings(1); });
+    connect(editorSettings, &QAction::triggered, this, [this] { ShowSettings(0); });
+    connect(paletteSettings, &QAction::triggered, this, [this] { ShowSettings(1); });
     connect(aboutItem, &QAction::triggered, this, [this] { AboutClick(); });
 
     FindDialog1 = new FindReplaceDialog(false, this);
@@ -260,8 +261,10 @@ void TQuillpad::FormShow()
 {
     TMapWin *editor = Environment::instance().editor;
     if (editor) settings::LoadCodeEditor(*settingsStore_, *editor->CodeEditor);
-    // The tile fields are applied to the map editor by the settings window's apply step.
-    TileFields = settings::LoadTiles(*settingsStore_, *secrets_);
+    if (SettingsWindow) {
+        SettingsWindow->LoadSettings(*dialogs_);
+        SettingsWindow->ApplyTileSettings();
+    }
     setActiveXList(palette::ReadActiveXList(registry::Registry()));
     dockInspectors();
     Shown = true;
@@ -291,10 +294,18 @@ void TQuillpad::setActiveXList(const std::vector<std::string> &classIds)
     Palette->setActiveXClasses(classIds, registry::Registry());
 }
 
+void TQuillpad::ShowSettings(int page)
+{
+    if (!SettingsWindow) return;
+    if (page == 0) SettingsWindow->ShowCodeEditorPage();
+    else SettingsWindow->ShowActiveXPage();
+    SettingsWindow->exec();
+}
+
 void TQuillpad::SaveSettings()
 {
     if (TMapWin *editor = Environment::instance().editor) settings::SaveCodeEditor(*settingsStore_, *editor->CodeEditor);
-    settings::SaveTiles(*settingsStore_, *secrets_, TileFields);
+    if (SettingsWindow) SettingsWindow->SaveSettings(*dialogs_);
     registry::Registry reg;
     palette::WriteActiveXList(reg, Palette->activeXClasses());
 }

@@ -24,6 +24,7 @@ class DocTypePipeline;
 class FindReplaceDialog;
 class TKivQuillpad;
 class TMapLayerInspector;
+class TSettings;
 class TMapPropertyInspector;
 class IXUMApplication;
 class QAction;
@@ -72,16 +73,11 @@ public:
     FindReplaceDialog *FindDialog1 = nullptr;
     FindReplaceDialog *ReplaceDialog1 = nullptr;
 
-    // The settings window's tile fields, read when the window is first shown and saved when
-    // it closes.
-    settings::TileSettings TileFields;
-    // Opens the settings window modal on `page` (0 the editor, 1 the component palette);
-    // the settings window installs it.
-    std::function<void(int page)> ShowSettings;
-    // The stores the settings go to; the dialog service's and none for secrets unless set.
-    void setSettingsStore(std::unique_ptr<SettingsStore> store) { settingsStore_ = std::move(store); }
-    void setSecretStore(std::unique_ptr<SecretStore> store) { secrets_ = std::move(store); }
-    SettingsStore &settingsStore() const { return *settingsStore_; }
+    // The settings window: its tile fields are read when this window is first shown and
+    // saved when it closes; the "Настройки" items open it. None until the program sets it.
+    TSettings *SettingsWindow = nullptr;
+    // Opens the settings window modal: page 0 the editor, 1 the component palette.
+    void ShowSettings(int page);
     // Rebuilds the ActiveX palette from this list of class ids.
     void setActiveXList(const std::vector<std::string> &classIds);
 
@@ -136,7 +132,6 @@ private:
 
     std::unique_ptr<TKivDialogs> dialogs_;
     std::unique_ptr<SettingsStore> settingsStore_;
-    std::unique_ptr<SecretStore> secrets_;
     std::unique_ptr<TMapPropertyInspector> propertyInspector_;
     std::unique_ptr<TMapLayerInspector> layerInspector_;
     KivCOMSrv::TKivClassFactory *factory_ = nullptr; // counted

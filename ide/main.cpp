@@ -5,9 +5,12 @@
 #include "ide/ProgramSwitches.h"
 #include "ide/RuntimeLink.h"
 #include "ide/ServerRegistration.h"
+#include "ide/ComponentPalette.h"
+#include "ide/MapEditorControl.h"
 #include "ide/UInspector.h"
 #include "ide/UMapForm.h"
 #include "ide/UObjects.h"
+#include "ide/UQPSettings.h"
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
@@ -73,8 +76,14 @@ int runEnvironment(QApplication &app)
         main.attachEditor(editor);
         TTemplForm templates;
         env.setTemplates(&templates);
+        registry::Registry classes;
+        PaletteActiveXList activeX(*main.Palette, classes);
+        TSettings settingsWindow(editor.CodeEditor, activeX, classes, &main);
+        settingsWindow.mapProxy = &editor.MapControl->Proxy;
+        main.SettingsWindow = &settingsWindow;
         main.show();
         result = app.exec();
+        main.SettingsWindow = nullptr;
         env.setTemplates(nullptr);
         env.splash = nullptr;
     }

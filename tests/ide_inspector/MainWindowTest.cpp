@@ -15,6 +15,7 @@
 #include "ide/MapEditorControl.h"
 #include "ide/UInspector.h"
 #include "ide/UMapForm.h"
+#include "ide/UQPSettings.h"
 #include "ide/UQuillpad.h"
 #include "mapctl/inspectors/TMapLayerInspector.h"
 #include "platform/registry/Registry.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,9 +62,14 @@ protected:
         Environment::instance().editor = editor.get();
         main->attachEditor(*editor);
         main->pipeline()->scriptsFolder = dir.filePath("scripts");
+        activeX = std::make_unique<PaletteActiveXList>(*main->Palette, classes);
+        settingsWindow = std::make_unique<TSettings>(editor->CodeEditor, *activeX, classes);
+        main->SettingsWindow = settingsWindow.get();
     }
     void destroy()
     {
+        settingsWindow.reset();
+        activeX.reset();
         editor.reset();
         Environment::instance().editor = nullptr;
         main.reset();
@@ -74,6 +81,9 @@ protected:
     std::unique_ptr<TQuillpad> main;
     std::unique_ptr<TInspector> inspector;
     std::unique_ptr<TMapWin> editor;
+    registry::Registry classes;
+    std::unique_ptr<PaletteActiveXList> activeX;
+    std::unique_ptr<TSettings> settingsWindow;
 };
 
 } // namespace
@@ -84,7 +94,7 @@ TEST_F(MainWindow, FirstShowDocksTheInspectorsAndKeepsTheEditorsDefaults)
     main->show();
     EXPECT_TRUE(main->Shown);
     EXPECT_EQ(editor->CodeEditor->FontSize, ownSize);
-    EXPECT_EQ(main->TileFields.kLat, "1,0");
+    EXPECT_EQ(settingsWindow->GKLat->text(), "1,0");
     EXPECT_TRUE(main->Palette->activeXClasses().empty());
     EXPECT_EQ(editor->MapControl->layersEditor(), main->layerInspector().editor());
     // Shown inside its host, which shows with the inspector window.
@@ -98,11 +108,12 @@ TEST_F(MainWindow, SettingsSavedAtCloseComeBackAtTheNextShow)
     main->show();
     editor->CodeEditor->SetColor(3, 0x00AA00);
     editor->CodeEditor->FontSize = 22;
-    main->TileFields.cache = "/var/tiles";
-    main->TileFields.proxyPassword = "secret";
-    main->TileFields.savePassword = true; // no secret store here: not kept
-    main->TileFields.proxyPort = 8080;
-    main->setActiveXList({"{33333333-0000-0000-0000-000000000003}"});
+    settingsWindow->GCashe->setText("/var/tiles");
+    settingsWindow->GProxyPass->setText("secret");
+    settingsWindow->PortBox->setValue(8080);
+    // The settings window edits the main window's palette.
+    activeX->SetList({"{33333333-0000-0000-0000-000000000003}"});
+    EXPECT_EQ(main->Palette->activeXButtons().size(), 1u);
     main->close();
     EXPECT_EQ(stored("Quillpad\\CodeEdit", "Color3"), std::to_string(0x00AA00));
     EXPECT_EQ(stored("Quillpad\\CodeEdit", "FontSize"), "22");
@@ -115,10 +126,9 @@ TEST_F(MainWindow, SettingsSavedAtCloseComeBackAtTheNextShow)
     main->show();
     EXPECT_EQ(editor->CodeEditor->GetColor(3), COLORREF(0x00AA00));
     EXPECT_EQ(editor->CodeEditor->FontSize, 22);
-    EXPECT_EQ(main->TileFields.cache, "/var/tiles");
-    EXPECT_EQ(main->TileFields.proxyPort, 8080);
-    EXPECT_TRUE(main->TileFields.savePassword);
-    EXPECT_EQ(main->TileFields.proxyPassword, "");
+    EXPECT_EQ(settingsWindow->GCashe->text(), "/var/tiles");
+    EXPECT_EQ(settingsWindow->PortBox->value(), 8080);
+    EXPECT_EQ(settingsWindow->GProxyPass->text(), "");
     EXPECT_EQ(main->Palette->activeXClasses(), std::vector<std::string>{"{33333333-0000-0000-0000-000000000003}"});
 }
 
