@@ -14,43 +14,6 @@ namespace {
 
 const char kPictureText[] = "[BITMAP]";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The class library's integer text: leading blanks, an optional sign, then decimal digits
-// or hexadecimal digits after "$" or "0x". Decimal values must fit 32 bits; hexadecimal
-// ones may use all 32 bits ("$FFFFFFFF" is -1).
-bool parseInt32(std::string_view text, std::int32_t &out)
-{
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::string_view rest = text.substr(i);
-    const bool hex = rest.starts_with('$') || rest.starts_with("0x") || rest.starts_with("0X");
-    const std::string_view digits = rest.substr(hex ? (rest[0] == '$' ? 1 : 2) : 0);
-    if (digits.empty()) return false;
-    const int base = hex ? 16 : 10;
-    const std::uint64_t max = hex ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int d = hexDigit(c);
-        if (d < 0 || d >= base) return false;
-        value = value * std::uint64_t(base) + std::uint64_t(d);
-        if (value > max) return false;
-    }
-    const std::uint32_t bits = std::uint32_t(value);
-    out = std::int32_t(negative ? 0u - bits : bits);
-    return true;
-}
-
 std::uint32_t bitsOf(const std::string &data)
 {
     return data.size() >= 4 ? le::getU32(reinterpret_cast<const unsigned char *>(data.data())) : 0;
@@ -95,7 +58,11 @@ void setFromText(std::int32_t type, std::string &data, std::string_view text)
     case ptInteger:
     case ptColor: {
         std::int32_t value = 0;
-        if (text.empty() || parseInt32(text, value)) setInt(data, value);
+        if (text.empty()) {
+            setInt(data, value);
+        } else if (const std::optional<std::int32_t> parsed = rtl::parseInt32(text)) {
+            setInt(data, *parsed);
+        }
         break;
     }
     case ptFloat: {

@@ -1,6 +1,6 @@
-// Number texts of the property editor: integers typed as decimal or as hexadecimal after
-// "0x" or "$" (eight hexadecimal digits may use all 32 bits, so "0xFF000000" is negative),
-// colours shown as "0x" and eight upper-case digits, and the conversion error's text.
+// Number texts of the property editor: integers are read by rtl::parseInt32 (decimal, or
+// hexadecimal after "0x" or "$" using all 32 bits, so "0xFF000000" is negative); colours are
+// shown as "0x" and eight upper-case digits; and the conversion error's text.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 namespace proptext {
 
-std::optional<std::int32_t> toInt(std::string_view text);
 // "0x00FF0000" for 0x00FF0000.
 std::string hex8(std::uint32_t value);
 // "'12abc' is not a valid integer value".

@@ -339,7 +339,7 @@ int TMapObjEdit::pickIndex(int row) const
 std::optional<std::int32_t> TMapObjEdit::rowNumber(int row) const
 {
     const std::string text = cp1251::fromQString(props_->value(row));
-    const std::optional<std::int32_t> number = proptext::toInt(text);
+    const std::optional<std::int32_t> number = rtl::parseInt32(text);
     if (!number)
         message(QMessageBox::Critical, QApplication::applicationDisplayName(),
                 q(proptext::conversionError(text)));
@@ -438,7 +438,7 @@ void TMapObjEdit::ParamEditButtonClick(int row)
     }
     if (values->GetType(id) != ptColor) return;
     const std::string text = cp1251::fromQString(params_->value(row));
-    const std::optional<std::int32_t> colour = proptext::toInt(text);
+    const std::optional<std::int32_t> colour = rtl::parseInt32(text);
     if (!colour) {
         message(QMessageBox::Critical, QApplication::applicationDisplayName(),
                 q(proptext::conversionError(text)));

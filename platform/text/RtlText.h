@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ std::string DateTimeToStr(double value);
 // C's atol for a 32-bit long: leading blanks, an optional sign, decimal digits;
 // stops at the first other character; saturates at the 32-bit range; 0 when no digits.
 std::int32_t atol32(std::string_view text);
+
+// An integer typed by a person or stored as text: leading blanks, an optional sign, then
+// decimal digits that fit 32 bits, or hexadecimal digits after "$", "0x" or "0X" that may use
+// all 32 bits (so "$FFFFFFFF" is -1). Nothing may follow; none when the text is not one.
+std::optional<std::int32_t> parseInt32(std::string_view text);
 
 // Reads a real typed by a person: accepts "." and "," as the decimal separator,
 // an optional exponent; false when the whole text (after blanks) is not a number.

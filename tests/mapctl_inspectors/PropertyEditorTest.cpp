@@ -157,19 +157,10 @@ TEST_F(PropertyEditor, ShownValuesOfAMapObject)
     EXPECT_EQ(props()->value(7), "3");
 }
 
-TEST_F(PropertyEditor, IntegerTextsInPropertyRows)
+TEST_F(PropertyEditor, ColourTextsInPropertyRows)
 {
-    struct Case {
-        const char *text;
-        std::optional<std::int32_t> value;
-    } const cases[] = {
-        {"0xff", 255}, {"$FF", 255}, {"255", 255}, {"  -12", -12}, {"0xFF000000", -16777216},
-        {"$FFFFFFFF", -1}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt}, {"0x100000000", std::nullopt}, {"12abc", std::nullopt},
-        {"", std::nullopt}, {"0x", std::nullopt}, {"12 ", std::nullopt},
-    };
-    for (const Case &c : cases) EXPECT_EQ(proptext::toInt(c.text), c.value) << c.text;
     EXPECT_EQ(proptext::hex8(0xFF000000), "0xFF000000");
+    EXPECT_EQ(proptext::hex8(0xAB), "0x000000AB");
 }
 
 TEST_F(PropertyEditor, EnterWritesTheChangedRowsOnly)

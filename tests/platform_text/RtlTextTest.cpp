@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -93,6 +94,22 @@ TEST(RtlText, Atol32ReadsLikeCWithA32BitLong)
         {"12.9", 12}, {"\t\n7", 7},
     };
     for (const Case &c : cases) EXPECT_EQ(rtl::atol32(c.text), c.value) << c.text;
+}
+
+TEST(RtlText, ParseInt32ReadsDecimalAndHexadecimal)
+{
+    struct Case {
+        const char *text;
+        std::optional<std::int32_t> value;
+    } const cases[] = {
+        {"0xff", 255}, {"$FF", 255}, {"255", 255}, {"  -12", -12}, {"+7", 7},
+        {"0xFF000000", -16777216}, {"$FFFFFFFF", -1}, {"-$10", -16},
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt}, {"0x100000000", std::nullopt}, {"12abc", std::nullopt},
+        {"", std::nullopt}, {"0x", std::nullopt}, {"$", std::nullopt}, {"12 ", std::nullopt},
+        {"-", std::nullopt}, {"0xG", std::nullopt},
+    };
+    for (const Case &c : cases) EXPECT_EQ(rtl::parseInt32(c.text), c.value) << c.text;
 }
 
 TEST(RtlText, ParseRealAcceptsBothSeparators)
