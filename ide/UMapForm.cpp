@@ -90,7 +90,7 @@ TMapWin::TMapWin(const TKivDialogs &dialogs, QWidget *owner)
     layout->addWidget(Splitter1, 1);
     layout->addWidget(StatusBar1);
 
-    MapControl->OnEditorEvent = [this](int code) { onEditorEvent(code); };
+    MapControl->OnEditorEvent = [this](TKivStradaED *, int code) { onEditorEvent(code); };
     FormCreate();
 }
 

@@ -7,6 +7,7 @@
 #include "ide/ComponentPalette.h"
 #include "ide/FindReplace.h"
 #include "mapctl/inspectors/TMapLayerInspector.h"
+#include "mapctl/inspectors/TMapObjEdit.h"
 #include "mapctl/inspectors/TMapPropertyInspector.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/OwnerDrawMenu.h"
@@ -89,8 +90,10 @@ TQuillpad::~TQuillpad()
         factory_->Release();
     }
     // The map control goes back to its own layers editor before the inspector goes.
-    if (TMapWin *editor = Environment::instance().editor)
+    if (TMapWin *editor = Environment::instance().editor) {
         if (editor->MapControl->layersEditor() == layerInspector_->editor()) editor->MapControl->SetLayerInspector(nullptr);
+        if (editor->MapControl->editor().PropertyEditor == propertyView_.get()) editor->MapControl->editor().PropertyEditor = nullptr;
+    }
     if (Environment::instance().main == this) Environment::instance().main = nullptr;
 }
 
@@ -284,8 +287,13 @@ void TQuillpad::dockInspectors()
         propertyInspector_->Show();
     }
     if (QWidget *host = inspector.LayerPanel()) layerInspector_->set_Parent(host);
-    // The map editor takes the property inspector's editor once it edits on the map.
-    if (TMapWin *editor = Environment::instance().editor) editor->MapControl->SetLayerInspector(layerInspector_->editor());
+    // The map editor tells the property inspector what is selected, and the map control
+    // reports layer changes to the layer inspector.
+    if (TMapWin *editor = Environment::instance().editor) {
+        editor->MapControl->SetLayerInspector(layerInspector_->editor());
+        propertyView_ = std::make_unique<PropertyViewOf<TMapObjEdit>>(*propertyInspector_->editor());
+        editor->MapControl->editor().PropertyEditor = propertyView_.get();
+    }
     layerInspector_->set_Visible(true);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 
 class ComponentPalette;
+class MapPropertyView;
 class DocTypePipeline;
 class FindReplaceDialog;
 class TKivQuillpad;
@@ -134,6 +135,8 @@ private:
     std::unique_ptr<SettingsStore> settingsStore_;
     std::unique_ptr<TMapPropertyInspector> propertyInspector_;
     std::unique_ptr<TMapLayerInspector> layerInspector_;
+    // The property inspector as the map editor sees it.
+    std::unique_ptr<MapPropertyView> propertyView_;
     KivCOMSrv::TKivClassFactory *factory_ = nullptr; // counted
     DWORD cookie_ = 0;
     std::unique_ptr<DocTypePipeline> pipeline_;

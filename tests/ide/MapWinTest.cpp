@@ -194,12 +194,12 @@ TEST_F(MapWinTest, ToolBarModesAndEditorEvents)
     ASSERT_NE(page, nullptr);
     editor->SpeedButton19->setChecked(true);
     page->BackgroundPicture().Visible = 0;
-    editor->MapControl->OnEditorEvent(28);
+    editor->MapControl->OnEditorEvent(editor->MapControl, 28);
     EXPECT_FALSE(editor->SpeedButton19->isChecked());
     editor->SpeedButton19->click(); // down: the picture shows
     EXPECT_EQ(page->BackgroundPicture().Visible, 1);
     editor->SpeedButton18->setChecked(true);
-    editor->MapControl->OnEditorEvent(29);
+    editor->MapControl->OnEditorEvent(editor->MapControl, 29);
     EXPECT_FALSE(editor->SpeedButton18->isChecked());
 }
 
