@@ -14,6 +14,7 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
+#include "docmodel/formwindows/FormWindows.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/registry/Registry.h"
 
@@ -52,6 +53,8 @@ int registerOnly(int argc, char **argv, const ProgramSwitches &switches)
 
 int runEnvironment(QApplication &app)
 {
+    // Script forms that design-time scripts show get real windows.
+    InstallFormWindows();
     // Other processes reach the environment's class over the session bus, when there is one.
     std::unique_ptr<com::DBusLocalServers> bus;
     QDBusConnection session = QDBusConnection::sessionBus();

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "docmodel/TMapForms.h"
+#include "docmodel/formwindows/FormWidget.h"
 
 #include <QPointer>
-
-class FormWidget;
 
 class ScriptFormWindow final : public FormWindow {
 public:
