@@ -2,6 +2,7 @@
 
 #include "ModalDriver.h"
 #include "TemplateFixture.h"
+#include "tests/support/DialogSequence.h"
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/TMapForms.h"
@@ -56,40 +57,6 @@ void fillEdits(QDialog &d, const QStringList &texts)
     const QList<QLineEdit *> edits = d.findChildren<QLineEdit *>();
     for (int i = 0; i < texts.size() && i < edits.size(); ++i) edits[i]->setText(texts[i]);
 }
-
-// Answers the dialogs that come one after another; one left unanswered or unused fails.
-class DialogSequence {
-public:
-    explicit DialogSequence(std::vector<std::function<void(QDialog &)>> answers)
-        : answers_(std::move(answers))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
-        clock_.start();
-    }
-    ~DialogSequence() { EXPECT_EQ(next_, answers_.size()) << "dialogs not shown"; }
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog == last_) return;
-        if (next_ >= answers_.size() || clock_.elapsed() > 10000) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
-            dialog->reject();
-            return;
-        }
-        last_ = dialog;
-        answers_[next_++](*dialog);
-    }
-
-    std::vector<std::function<void(QDialog &)>> answers_;
-    std::size_t next_ = 0;
-    QPointer<QDialog> last_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-};
 
 // A message box that must say `text`; closed with its first button.
 std::function<void(QDialog &)> expectMessage(const char *text)
