@@ -137,18 +137,17 @@ struct Bstr {
     BSTR value;
 };
 
-// The run-time's object as seen from the environment: Start sends the call and returns at
-// once, without waiting for an answer.
-class ApplicationProxy final : public IXUMApplication {
+// What both bus proxies share: one counted object that answers its own interface (and
+// IUnknown, IDispatch), offers no type information or late-bound members (callers use the
+// interface's own slots), and knows the bus address its calls go to.
+template <class Interface>
+class BusProxy : public Interface {
 public:
-    ApplicationProxy(QDBusConnection bus, QString service, QString path)
-        : bus_(std::move(bus)), service_(std::move(service)), path_(std::move(path)) {}
-
     HRESULT QueryInterface(REFIID iid, void **object) override
     {
         if (!object) return E_POINTER;
-        if (iid == IID_IXUMApplication || iid == IID_IUnknown || iid == IID_IDispatch) {
-            *object = static_cast<IXUMApplication *>(this);
+        if (iid == iid_ || iid == IID_IUnknown || iid == IID_IDispatch) {
+            *object = static_cast<Interface *>(this);
             AddRef();
             return S_OK;
         }
@@ -170,54 +169,52 @@ public:
         return E_NOTIMPL;
     }
 
-    HRESULT Start(BSTR FileName, IUnknown *) override
+protected:
+    BusProxy(const IID &iid, QDBusConnection bus, QString service, QString path, QString interface)
+        : iid_(iid), bus_(std::move(bus)), service_(std::move(service)), path_(std::move(path)),
+          interface_(std::move(interface)) {}
+    virtual ~BusProxy() = default;
+
+    QDBusMessage message(const QString &member) const
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, kApplicationInterface,
-                                                           QStringLiteral("Start"));
-        // The environment passes no interface of its own: the second text stays empty.
-        call << QString::fromStdU16String(std::u16string(BstrView(FileName))) << QString();
-        return bus_.send(call) ? S_OK : E_FAIL;
+        return QDBusMessage::createMethodCall(service_, path_, interface_, member);
     }
+    // Sends without waiting for an answer.
+    HRESULT send(const QDBusMessage &call) { return bus_.send(call) ? S_OK : E_FAIL; }
+    static QString text(BSTR value) { return QString::fromStdU16String(std::u16string(BstrView(value))); }
 
 private:
-    ~ApplicationProxy() = default;
+    const IID &iid_;
     ULONG refCount_ = 1;
     QDBusConnection bus_;
     QString service_;
     QString path_;
+    QString interface_;
+};
+
+// The run-time's object as seen from the environment: Start sends the call and returns at
+// once, without waiting for an answer.
+class ApplicationProxy final : public BusProxy<IXUMApplication> {
+public:
+    ApplicationProxy(QDBusConnection bus, QString service, QString path)
+        : BusProxy(IID_IXUMApplication, std::move(bus), std::move(service), std::move(path),
+                   kApplicationInterface) {}
+
+    HRESULT Start(BSTR FileName, IUnknown *) override
+    {
+        QDBusMessage call = message(QStringLiteral("Start"));
+        // The environment passes no interface of its own: the second text stays empty.
+        call << text(FileName) << QString();
+        return send(call);
+    }
 };
 
 // The sink as the run-time sees it: each call makes (or finds) the sink and calls it.
-class DebugProxy final : public IXUMADebug {
+class DebugProxy final : public BusProxy<IXUMADebug> {
 public:
     DebugProxy(QDBusConnection bus, QString service, QString path)
-        : bus_(std::move(bus)), service_(std::move(service)), path_(std::move(path)) {}
-
-    HRESULT QueryInterface(REFIID iid, void **object) override
-    {
-        if (!object) return E_POINTER;
-        if (iid == IID_IXUMADebug || iid == IID_IUnknown) {
-            *object = static_cast<IXUMADebug *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refCount_; }
-    ULONG Release() override
-    {
-        const ULONG count = --refCount_;
-        if (count == 0) delete this;
-        return count;
-    }
-    HRESULT GetTypeInfoCount(UINT *count) override { if (count) *count = 0; return S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo **info) override { if (info) *info = nullptr; return S_OK; }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR **, UINT, LCID, DISPID *) override { return S_OK; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return S_OK;
-    }
+        : BusProxy(IID_IXUMADebug, std::move(bus), std::move(service), std::move(path),
+                   kDebugInterface) {}
 
     HRESULT OnError(BSTR Source, BSTR Description, BSTR Text, std::int32_t Line,
                     std::int32_t Column, BSTR FuncName) override
@@ -233,20 +230,6 @@ public:
         return send(call);
     }
     HRESULT OnStop() override { return send(message(QStringLiteral("OnStop"))); }
-
-private:
-    ~DebugProxy() = default;
-    static QString text(BSTR value) { return QString::fromStdU16String(std::u16string(BstrView(value))); }
-    QDBusMessage message(const QString &member) const
-    {
-        return QDBusMessage::createMethodCall(service_, path_, kDebugInterface, member);
-    }
-    HRESULT send(const QDBusMessage &call) { return bus_.send(call) ? S_OK : E_FAIL; }
-
-    ULONG refCount_ = 1;
-    QDBusConnection bus_;
-    QString service_;
-    QString path_;
 };
 
 template <class Interface>
