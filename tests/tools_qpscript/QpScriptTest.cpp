@@ -27,6 +27,50 @@ TEST_F(QpScriptTest, QuitEndsTheScriptWithItsCode)
     const Outcome top = run({"top.js"});
     EXPECT_EQ(top.exitCode, 0);
     EXPECT_TRUE(top.out.isEmpty()) << top.out.toStdString();
+
+    // VBScript ends at the statement after Quit too, also inside a loop and a procedure, and
+    // On Error does not swallow it.
+    const struct {
+        const char *code;
+        int exitCode;
+    } vbscripts[] = {
+        {"WScript.Echo \"before\"\nWScript.Quit 3\nWScript.Echo \"after\"\n", 3},
+        {"On Error Resume Next\nWScript.Echo \"before\"\nWScript.Quit\nWScript.Echo \"after\"\n", 0},
+        {"Sub Main\nWScript.Echo \"before\"\nFor i = 1 To 3\nIf i = 2 Then WScript.Quit 4\n"
+         "WScript.Echo i\nNext\nEnd Sub\n", 4},
+    };
+    for (const auto &script : vbscripts) {
+        SCOPED_TRACE(script.code);
+        write("quit.vbs", script.code);
+        const Outcome vb = run({"quit.vbs"});
+        EXPECT_EQ(vb.exitCode, script.exitCode);
+        EXPECT_TRUE(vb.out == u"before\n" || vb.out == u"before\n1\n") << vb.out.toStdString();
+        EXPECT_FALSE(vb.out.contains(u"after") || vb.out.contains(u"2")) << vb.out.toStdString();
+        EXPECT_TRUE(vb.err.isEmpty()) << vb.err.toStdString();
+    }
+}
+
+TEST_F(QpScriptTest, VBScriptStringLiteralsKeepTheirSpelling)
+{
+    // A text literal next to names that start with the same letters in another case (a
+    // variable, a host member, a procedure, a constant) prints as written.
+    const char *scripts[] = {
+        "WScript.Echo \"q\"\nDim Quit\n",
+        "WScript.Echo \"q\"\nWScript.Quit 0\n",
+        "WScript.Echo \"q\", \"qu\", \"Q\"\nDim QUIT, Qu\nQuit = 1\n",
+        "Const QX = 1\nWScript.Echo \"q\" & \"x\"\nSub Qq\nEnd Sub\n",
+        "Dim ech\nWScript.Echo \"ech\", \"wscript\"\n",
+    };
+    const char *expected[] = {"q\n", "q\n", "q qu Q\n", "qx\n", "ech wscript\n"};
+    for (size_t i = 0; i < std::size(scripts); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        write("spell.vbs", scripts[i]);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const Outcome o = run({"spell.vbs"});
+            EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+            EXPECT_EQ(o.out.toStdString(), expected[i]);
+        }
+    }
 }
 
 TEST_F(QpScriptTest, ErrorsNameTheFileLineAndNumber)

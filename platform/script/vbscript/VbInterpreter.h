@@ -81,9 +81,11 @@ public:
     // Rnd: x < 0 restarts the sequence from x, 0 repeats the last number, > 0 gives the next.
     float nextRandom(double x);
     void randomize(double seed);
+    // A stop request is seen at the next step (so a host's Quit ends the run at the next
+    // statement); the time limit and the hook wait for the budget.
     void step()
     {
-        if (--budget_ <= 0) checkpoint();
+        if (--budget_ <= 0 || interrupted_.load(std::memory_order_relaxed)) checkpoint();
     }
     // Counts work on long texts and large arrays as steps (one per kilobyte), so that a
     // stop request waits for no more than a few thousand steps' worth of work.
