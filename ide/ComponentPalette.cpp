@@ -1,12 +1,16 @@
 #include "ide/ComponentPalette.h"
 
+#include "ide/PaletteGlyphs.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 const std::array<DesignerControlKind, 13> DesignerControlKinds = {{
     {0, "TQFLabel", "Текст"},
@@ -38,9 +42,8 @@ ComponentPalette::ComponentPalette(QWidget *owner) : QTabWidget(owner)
     addTab(page(QStringLiteral("ActiveX"), ActiveXNone, ActiveXPanel, activeXScroll_), QStringLiteral("ActiveX"));
     for (std::size_t i = 0; i < StandardPaletteEntries.size(); ++i) {
         const DesignerControlKind &kind = DesignerControlKinds[std::size_t(StandardPaletteEntries[i])];
-        // The glyphs are bitmaps named by the class; the program ships none yet, so the
-        // buttons show their hints only.
-        standard_.push_back(paletteButton(StandardPanel, int(i), kind.index, QString::fromUtf8(kind.hint)));
+        standard_.push_back(paletteButton(StandardPanel, int(i), kind.index, QString::fromUtf8(kind.hint),
+                                          PaletteGlyph(kind.className)));
     }
     StandardPanel->setFixedSize(int(standard_.size()) * kButtonSize + 10, kButtonSize);
     ActiveXPanel->setFixedSize(0, kButtonSize);
@@ -74,13 +77,16 @@ QWidget *ComponentPalette::page(const QString &caption, QToolButton *&none, QWid
     return widget;
 }
 
-QToolButton *ComponentPalette::paletteButton(QWidget *panel, int position, int tag, const QString &hint)
+QToolButton *ComponentPalette::paletteButton(QWidget *panel, int position, int tag, const QString &hint,
+                                             const QPixmap &glyph)
 {
     auto *button = new QToolButton(panel);
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setGeometry(position * kButtonSize, 0, kButtonSize, kButtonSize);
     button->setToolTip(hint);
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(QSize(kPaletteGlyphSize, kPaletteGlyphSize));
     button->setProperty("tag", tag);
     connect(button, &QToolButton::clicked, this, [this, button] { PaletteClick(button); });
     return button;
@@ -93,8 +99,11 @@ void ComponentPalette::PaletteClick(QToolButton *button)
         for (QToolButton *other : *list) other->setChecked(other == button);
     selected_ = button->property("tag").toInt();
     if (OnPicked) OnPicked();
-    StandardNone->setChecked(false);
-    ActiveXNone->setChecked(false);
+    // Only the button's own page has a choice now: the designer tells the pages apart by
+    // their "none" buttons.
+    const bool standard = std::find(standard_.begin(), standard_.end(), button) != standard_.end();
+    StandardNone->setChecked(!standard);
+    ActiveXNone->setChecked(standard);
     if (!FormOpen || !FormOpen()) PalNULLClick();
 }
 
@@ -127,7 +136,8 @@ void ComponentPalette::setActiveXClasses(const std::vector<std::string> &classId
             classes.readValue(registry::Hive::ClassesRoot, "CLSID\\" + classIds[i] + "\\ProgID", "").value_or("");
         // The class's toolbox bitmap would name a library to take a picture from; no
         // library is loaded for a picture, so every class shows the host's glyph.
-        QToolButton *button = paletteButton(ActiveXPanel, int(i), int(i), cp1251::toQString(hint));
+        QToolButton *button =
+            paletteButton(ActiveXPanel, int(i), int(i), cp1251::toQString(hint), PaletteGlyph("TQFACTIVEX"));
         button->show();
         activeXButtons_.push_back(button);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QPixmap;
 class QScrollArea;
 class QToolButton;
 namespace registry { class Registry; }
@@ -64,7 +65,7 @@ public:
 
 private:
     QWidget *page(const QString &caption, QToolButton *&none, QWidget *&panel, QScrollArea *&scroll);
-    QToolButton *paletteButton(QWidget *panel, int position, int tag, const QString &hint);
+    QToolButton *paletteButton(QWidget *panel, int position, int tag, const QString &hint, const QPixmap &glyph);
 
     int selected_ = -1;
     std::vector<QToolButton *> standard_;

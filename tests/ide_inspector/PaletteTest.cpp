@@ -1,7 +1,12 @@
 // The component palettes: the standard entries, the selection the designer reads, and the
 // ActiveX palette built from the class list in the registry.
 #include "ide/ComponentPalette.h"
+#include "ide/PaletteGlyphs.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Cp1251.h"
+
+#include <QImage>
+#include <QSet>
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -28,6 +33,32 @@ TEST(Palette, StandardEntries)
     EXPECT_TRUE(palette.activeXNoneDown());
 }
 
+TEST(Palette, EveryButtonShowsTheGlyphOfItsClass)
+{
+    // Glyphs are found by class name without regard to case, and they differ from each other.
+    QSet<QByteArray> pictures;
+    for (const DesignerControlKind &kind : DesignerControlKinds) {
+        SCOPED_TRACE(kind.className);
+        const QImage glyph = PaletteGlyph(kind.className).toImage();
+        ASSERT_EQ(glyph.size(), QSize(kPaletteGlyphSize, kPaletteGlyphSize));
+        EXPECT_EQ(PaletteGlyph(cp1251::toUpper(kind.className)).toImage(), glyph);
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) inked += qAlpha(glyph.pixel(x, y)) != 0;
+        EXPECT_GT(inked, 20);
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(glyph.constBits()), int(glyph.sizeInBytes())));
+    }
+    EXPECT_EQ(pictures.size(), int(DesignerControlKinds.size()));
+    EXPECT_TRUE(PaletteGlyph("TQFNOTHING").isNull());
+
+    ComponentPalette palette;
+    for (QToolButton *button : palette.standardButtons()) {
+        const int kind = button->property("tag").toInt();
+        EXPECT_EQ(button->icon().pixmap(kPaletteGlyphSize).toImage(),
+                  PaletteGlyph(DesignerControlKinds[std::size_t(kind)].className).toImage());
+    }
+}
+
 TEST(Palette, SelectionFollowsTheDesignersForm)
 {
     ComponentPalette palette;
@@ -49,6 +80,7 @@ TEST(Palette, SelectionFollowsTheDesignersForm)
     EXPECT_EQ(palette.selectedEntry(), 6);
     EXPECT_TRUE(edit->isChecked());
     EXPECT_FALSE(palette.standardNoneDown());
+    EXPECT_TRUE(palette.activeXNoneDown());
     QToolButton *grid = palette.standardButtons()[10];
     grid->click();
     EXPECT_EQ(palette.selectedEntry(), 11);
@@ -92,6 +124,9 @@ TEST(Palette, ActiveXPaletteFromTheRegistry)
     EXPECT_EQ(palette.activeXDownIndex(), 1);
     EXPECT_EQ(palette.selectedEntry(), 1);
     EXPECT_FALSE(palette.activeXNoneDown());
+    // The standard page keeps its "none" down: the designer places an ActiveX host.
+    EXPECT_TRUE(palette.standardNoneDown());
+    EXPECT_EQ(buttons[1]->icon().pixmap(kPaletteGlyphSize).toImage(), PaletteGlyph("TQFActiveX").toImage());
 
     // A rebuilt palette drops its old buttons.
     palette.setActiveXClasses({ids[1]}, reg);
