@@ -95,6 +95,13 @@ void TMapForm::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std
     if (FormWindow *w = window()) w->setBounds(bounds_);
 }
 
+void TMapForm::SetSize(std::int32_t width, std::int32_t height)
+{
+    bounds_.Width = width;
+    bounds_.Height = height;
+    if (FormWindow *w = window()) w->setBounds(bounds_);
+}
+
 void TMapForm::Show(std::int32_t mode, bool recreate)
 {
     if (!window() || recreate) CreateWindow();

@@ -108,6 +108,8 @@ public:
     // A negative Width or Height keeps the old one; X and Y both negative centre the form
     // on the screen. A designed form gets its (hidden) window now; a live window moves.
     void SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Width and Height only, as the form designer stores them; a live window takes them.
+    void SetSize(std::int32_t width, std::int32_t height);
     // Builds the window when there is none or `recreate` is set, then shows it by Mode.
     void Show(std::int32_t mode, bool recreate);
     void ShowRebuilt(std::int32_t mode) { Show(mode, true); }

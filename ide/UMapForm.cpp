@@ -13,6 +13,7 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/WindowPlacement.h"
+#include "ide/designer/TFormDesigner.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -177,12 +178,9 @@ QWidget *TMapWin::buildCodePage()
 
 QWidget *TMapWin::buildDesignerPage()
 {
-    auto *page = new QWidget;
-    FormCodeEditor = new TKivQuillpad(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FormCodeEditor, 1);
-    return page;
+    Designer = new TFormDesigner(*this);
+    FormCodeEditor = Designer->FormCodeEditor;
+    return Designer;
 }
 
 void TMapWin::FormCreate()

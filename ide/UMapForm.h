@@ -19,6 +19,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class TKivDialogs;
+class TFormDesigner;
 class TKivQuillpad;
 class TMapDocument;
 
@@ -33,7 +34,9 @@ public:
     // 1 normal, 2 own-maximised.
     int WindowState = 1;
     TKivQuillpad *CodeEditor = nullptr;
-    TKivQuillpad *FormCodeEditor = nullptr;
+    TKivQuillpad *FormCodeEditor = nullptr; // the designer page's
+    // The page "Форма": the form designer.
+    TFormDesigner *Designer = nullptr;
     MapEditorControl *MapControl = nullptr;
     std::string CurrentFunction;
     std::string CurrentForm;

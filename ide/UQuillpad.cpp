@@ -23,6 +23,7 @@
 #include "ide/UMapForm.h"
 #include "ide/UQPSettings.h"
 #include "ide/UStartWin.h"
+#include "ide/designer/TFormDesigner.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -572,9 +573,9 @@ TKivQuillpad *TQuillpad::activeEditor() const
 {
     TMapWin *editor = Environment::instance().editor;
     if (!editor) return nullptr;
-    // The form page shows the form's text while the designer is not built.
+    // The form page has a text to search while it shows a form as text, not the designer.
     switch (editor->PageControl1->currentIndex()) {
-    case TMapWin::DesignerPageIndex: return editor->FormCodeEditor;
+    case TMapWin::DesignerPageIndex: return editor->Designer->showsText() ? editor->FormCodeEditor : nullptr;
     case TMapWin::CodePageIndex: return editor->CodeEditor;
     default: return nullptr;
     }

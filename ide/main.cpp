@@ -14,6 +14,7 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
+#include "ide/designer/TFormDesigner.h"
 #include "docmodel/formwindows/FormWindows.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/registry/Registry.h"
@@ -76,6 +77,7 @@ int runEnvironment(QApplication &app)
         env.setObjects(&objects);
         TMapWin editor(main.dialogs());
         env.editor = &editor;
+        env.setDesigner(editor.Designer);
         main.attachEditor(editor);
         TTemplForm templates;
         env.setTemplates(&templates);

@@ -5,6 +5,7 @@
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapForms.h"
 #include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapScriptData.h"
 #include "ide/AboutBox.h"
@@ -17,6 +18,7 @@
 #include "ide/UMapForm.h"
 #include "ide/UQPSettings.h"
 #include "ide/UQuillpad.h"
+#include "ide/designer/TFormDesigner.h"
 #include "mapctl/inspectors/TMapLayerInspector.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
@@ -242,9 +244,16 @@ TEST_F(MainWindow, FindAndReplaceWorkInTheActiveEditor)
     }
     EXPECT_FALSE(main->FindDialog1->isVisible());
 
-    // On the form page the form's text is searched.
+    // On the form page an HTML form's text is searched, but nothing while the designer shows.
     editor->PageControl1->setCurrentIndex(TMapWin::DesignerPageIndex);
+    EXPECT_EQ(main->activeEditor(), nullptr);
+    TMapForms *forms = editor->document()->scriptData()->Forms();
+    forms->get_Form(forms->Add("Page", TMapForm::HtmlForm))->set_Code("<p>one</p>");
+    editor->Designer->EditForm("Page");
     EXPECT_EQ(main->activeEditor(), editor->FormCodeEditor);
+    forms->get_Form(forms->Add("Dialog", TMapForm::DesignedForm));
+    editor->Designer->EditForm("Dialog");
+    EXPECT_EQ(main->activeEditor(), nullptr);
 }
 
 TEST(AboutBox, DescriptionAndLogo)
