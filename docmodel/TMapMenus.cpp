@@ -33,6 +33,17 @@ std::unique_ptr<TBitmap> glyphFromBytes(std::string_view bytes)
     return glyph;
 }
 
+// Menu and Items: an integer gives the element at that index (null out of range); a Name
+// that no element has leaves the result empty.
+template <class IndexOfName, class At>
+void ReturnByIndexOrName(Invocation &call, IndexOfName &&indexOfName, At &&at)
+{
+    std::int64_t index = -1;
+    if (!IndexOrNameArg(call, 0, indexOfName, index)) return;
+    if (index < 0 && call.variantArg(0).vt == VT_BSTR) call.returnEmpty();
+    else call.returnChild(at(index));
+}
+
 } // namespace
 
 // ---- MenuItemList --------------------------------------------------------------------------
@@ -97,9 +108,8 @@ void MenuItemList::Read(ByteReader &reader, int depth)
 
 void MenuItemList::ItemsMember(Invocation &call) const
 {
-    std::int64_t index = -1;
-    if (IndexOrNameArg(call, 0, [this](std::string_view name) { return IndexOfName(name); }, index))
-        call.returnChild(items_.at(index));
+    ReturnByIndexOrName(call, [this](std::string_view name) { return IndexOfName(name); },
+                        [this](std::int64_t index) { return items_.at(index); });
 }
 
 void MenuItemList::InsertMember(Invocation &call)
@@ -116,6 +126,17 @@ void MenuItemList::InsertMember(Invocation &call)
 // ---- TMapMenuItem --------------------------------------------------------------------------
 
 TMapMenuItem::TMapMenuItem(std::string caption) : Caption(std::move(caption)) {}
+
+TMapMenuItem::~TMapMenuItem()
+{
+    if (handleCell_) *handleCell_ = nullptr;
+}
+
+MenuItemHandle TMapMenuItem::handle()
+{
+    if (!handleCell_) handleCell_ = std::make_shared<TMapMenuItem *>(this);
+    return MenuItemHandle(handleCell_);
+}
 
 bool TMapMenuItem::Insert(std::int64_t index, TMapMenuItem *item)
 {
@@ -294,8 +315,8 @@ std::int64_t TMapMenus::ReadChunk(ByteStream &stream, std::int64_t position)
     return r.finish();
 }
 
-// The host targets (main menu, popup menu, tool-bar parent, click handler) are never set
-// in this program, so the members that would build from a menu only report.
+// The building members (SetMainMenu to ClearToolBar) are with the live menus they build,
+// in ScriptMenuBuild.cpp.
 std::span<const Member<TMapMenus>> TMapMenus::members()
 {
     static const Member<TMapMenus> table[] = {
@@ -316,9 +337,8 @@ void TMapMenus::CountMember(Invocation &call) { call.returnInt(get_Count()); }
 
 void TMapMenus::MenuMember(Invocation &call)
 {
-    std::int64_t index = -1;
-    if (IndexOrNameArg(call, 0, [this](std::string_view name) { return IndexOfName(name); }, index))
-        call.returnChild(menus_.at(index));
+    ReturnByIndexOrName(call, [this](std::string_view name) { return IndexOfName(name); },
+                        [this](std::int64_t index) { return menus_.at(index); });
 }
 
 void TMapMenus::AddMember(Invocation &call)
@@ -334,12 +354,3 @@ void TMapMenus::AddMember(Invocation &call)
 }
 
 void TMapMenus::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
-
-// Without a main menu the menu is applied to nothing; the result still says whether it exists.
-void TMapMenus::SetMainMenuMember(Invocation &call) { call.returnBool(IndexOfName(call.textArg(0)) >= 0); }
-void TMapMenus::SetPopUpMenuMember(Invocation &call) { call.returnBool(IndexOfName(call.textArg(0)) >= 0); }
-// Without a popup menu there is nothing to pop up.
-void TMapMenus::PopUpMember(Invocation &) {}
-// Without a tool-bar parent no tool bar is built or cleared.
-void TMapMenus::SetToolBarMember(Invocation &call) { call.returnBool(false); }
-void TMapMenus::ClearToolBarMember(Invocation &call) { call.returnBool(false); }

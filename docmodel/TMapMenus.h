@@ -1,7 +1,18 @@
 // The application's menus: a list of named menus, each a tree of items that name the
 // script function they run. The document file stores them and scripts edit them. A host
-// that runs the application would build its live menus and tool bars from them; this
-// program sets no such host, so the building members only answer as they do without one.
+// that runs the application (the run-time) sets its targets on the menu collection (a
+// click handler, a menu bar, a popup menu, a parent for tool bars); the collection then
+// builds owner-drawn live menus and tool bars from the script menus. The environment sets
+// none, so there the building members only answer.
+//
+// Host use:
+//     menus->setClickHandler([](TMapMenuItem &item) { run(item.Function); });
+//     menus->setMainMenu(window->menuBar());
+//     menus->setPopUpMenu(popup);          // a QMenu of the host's
+//     menus->setToolBarParent(toolArea);   // panels are made there
+// after which the scripts' SetMainMenu, SetPopUpMenu, PopUp, SetToolBar work; the host may
+// also call TMapMenu::ApplyMenu and TMapMenu::BuildToolBar itself. A click that rebuilds
+// the menu or tool bar it came from is safe: the rebuild waits until the click is over.
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -11,7 +22,10 @@
 
 #include <QString>
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,7 +33,31 @@
 
 class ByteReader;
 class ByteWriter;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QObject;
+class QWidget;
+class ScriptMenuTree;
 class TMapMenuItem;
+
+// The host's click handler: called with the script item of the menu entry or tool-bar
+// button the user chose, so that the host runs the item's Function. The item is kept
+// alive for the call.
+using MenuClickHandler = std::function<void(TMapMenuItem &item)>;
+
+// A handle on an item that does not keep it alive: get() is null once the item is gone.
+// Live menus and tool bars hold their items this way.
+class MenuItemHandle {
+public:
+    MenuItemHandle() = default;
+    TMapMenuItem *get() const { return cell_ ? *cell_ : nullptr; }
+
+private:
+    friend class TMapMenuItem;
+    explicit MenuItemHandle(std::shared_ptr<TMapMenuItem *> cell) : cell_(std::move(cell)) {}
+    std::shared_ptr<TMapMenuItem *> cell_;
+};
 
 // The items of a menu or the sub-items of an item, one reference each.
 class MenuItemList {
@@ -89,6 +127,16 @@ public:
     // True when no item below this one, at any depth, has that Name (its own is not looked at).
     bool IsNameUnused(std::string_view name) const { return !items_.HasNameBelow(name); }
 
+    // A handle that answers null once this item is gone.
+    MenuItemHandle handle();
+
+    // Makes `target`, an entry of a live menu, show this item: its Caption, its click
+    // (the handler with this item) and one entry per sub-item, built the same way (not
+    // top-level). A top-level entry is an item of a menu bar, drawn as such; the other
+    // entries are menu rows with the glyph. New entries and submenus belong to `tree`.
+    void BuildMenuItems(ScriptMenuTree &tree, QAction *target, bool topLevel,
+                        const MenuClickHandler &handler);
+
     // The 16x16 glyph, none when the item has none.
     TBitmap *get_Glyph() const { return glyph_.get(); }
     // An empty name removes the glyph; otherwise the file's picture becomes the glyph when
@@ -107,7 +155,7 @@ public:
     static constexpr int MaxReadDepth = 64;
 
 protected:
-    ~TMapMenuItem() override = default;
+    ~TMapMenuItem() override;
 
 private:
     void CaptionMember(Invocation &call);
@@ -121,6 +169,7 @@ private:
 
     MenuItemList items_;
     std::unique_ptr<TBitmap> glyph_;
+    std::shared_ptr<TMapMenuItem *> handleCell_; // made by the first handle()
 };
 
 class TMapMenu : public ScriptClass<TMapMenu> {
@@ -149,6 +198,21 @@ public:
 
     // An identifier that no item of the menu's tree has.
     bool IsValidItemName(std::string_view name) const;
+
+    // Builds the menu into `target`: a QMenuBar or QMenu is cleared, drawn owner-drawn
+    // and gets one entry per top-level item (bar items for a menu bar, rows for a menu);
+    // any other target, or none, is left alone. While a click on a live menu or tool bar
+    // is being handled, the building waits until that click is over.
+    void ApplyMenu(QObject *target, const MenuClickHandler &handler);
+    // Builds the menu as a tool bar: into `panel` when it is a panel this code made (its
+    // buttons are freed first), otherwise into a new panel owned by `parent` (its component
+    // list, vcl::Components) and shown in it. One 22x22 flat button per top-level item
+    // and, after one with sub-items, a 10x22 arrow button that drops their menu down.
+    // Returns the panel. Filling waits, as ApplyMenu does, while a click is handled.
+    QWidget *BuildToolBar(QWidget *parent, QWidget *panel, const MenuClickHandler &handler);
+    // The arrow button's click: its menu pops up under the item's own button, at
+    // (left - 22, top + height) of the arrow button in its parent.
+    static void DropDownClick(QWidget *arrowButton);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
@@ -189,6 +253,17 @@ public:
     // An identifier that no menu has and that every menu accepts as an item name.
     bool IsValidItemName(std::string_view name) const;
 
+    // The host targets; all unset when made (and in the environment). Not owned: a target
+    // that is destroyed counts as unset.
+    const MenuClickHandler &clickHandler() const { return clickHandler_; }
+    void setClickHandler(MenuClickHandler handler) { clickHandler_ = std::move(handler); }
+    QMenuBar *mainMenu() const;
+    void setMainMenu(QMenuBar *menuBar);
+    QMenu *popUpMenu() const;
+    void setPopUpMenu(QMenu *menu);
+    QWidget *toolBarParent() const;
+    void setToolBarParent(QWidget *parent);
+
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
@@ -205,6 +280,13 @@ private:
     void PopUpMember(Invocation &call);
     void SetToolBarMember(Invocation &call);
     void ClearToolBarMember(Invocation &call);
+    // SetMainMenu and SetPopUpMenu: applies the menu of that Name to `target` (when there
+    // is one); false when no menu has that Name.
+    bool ApplyNamed(const std::string &name, QObject *target);
 
     RefList<TMapMenu> menus_;
+    MenuClickHandler clickHandler_;
+    QPointer<QObject> mainMenu_;
+    QPointer<QObject> popUpMenu_;
+    QPointer<QObject> toolBarParent_;
 };

@@ -142,6 +142,7 @@ void TQuillpad::buildMenu()
 
     QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
     QAction *aboutItem = item(help, QStringLiteral("О программе"));
+    OwnerDrawMenuStyle::apply(bar, 40);
     for (QMenu *menu : {file, newMenu, edit, language, settings, windows, help}) OwnerDrawMenuStyle::apply(menu, 40);
 
     connect(newXum, &QAction::triggered, this, [this] { NewXumClick(); });

@@ -135,6 +135,10 @@ void Invocation::returnDouble(double value) { VariantFromDouble(result_, value);
 void Invocation::returnBool(bool value) { VariantFromBool(result_, value); }
 void Invocation::returnText(std::string_view text) { VariantFromString(result_, text); }
 void Invocation::returnNull() { VariantRelease(result_); }
+void Invocation::returnEmpty()
+{
+    if (result_) VariantClear(result_);
+}
 void Invocation::returnCopy(const VARIANT &value) { VariantFromTyped(result_, value); }
 
 void Invocation::returnNew(IDispatch *object)

@@ -108,6 +108,8 @@ public:
     void returnBool(bool value);
     void returnText(std::string_view text);
     void returnNull();
+    // VT_EMPTY: what a member answers when it leaves the result as it was before the call.
+    void returnEmpty();
     // An object made for the call: its first reference passes to the caller.
     void returnNew(IDispatch *object);
     // An object that something else keeps: the caller gets a new reference (null gives null).

@@ -1,7 +1,11 @@
 #include "platform/vcl/OwnerDrawMenu.h"
 
+#include <QCoreApplication>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -11,6 +15,10 @@ namespace {
 const QColor kSelectedFill(0x70, 0x70, 0xFF);
 const QColor kBand(0xE0, 0xE0, 0xFF);
 const QColor kDisabledText(0x9F, 0x9F, 0x9F);
+const QColor kBarHighlight(0x00, 0x00, 0xFF);
+
+constexpr int kBarCaptionX = 5;
+constexpr int kBarCaptionY = 1;
 
 constexpr int kBandWidth = 20;
 constexpr int kCaptionX = 28;
@@ -27,6 +35,33 @@ void drawCheck(QPainter &p, const QRect &r, bool radio)
     } else {
         const QPoint tick[] = {{l + 4, t + 7}, {l + 6, t + 13}, {l + 10, t + 2}};
         p.drawPolyline(tick, 3);
+    }
+    p.restore();
+}
+
+// A menu bar item: the caption at (5, 1) on the bar, on the band colour in blue while its
+// menu is open (selected), and framed in blue on the band colour while the mouse is over it
+// (hot), its caption written again inside the frame.
+void drawBarItem(QPainter &p, const QStyleOptionMenuItem &item, const QColor &barFill)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect r = item.rect;
+    const bool open = item.state & QStyle::State_Sunken;
+    const bool hot = (item.state & QStyle::State_Selected) && !open;
+    const QString caption = captionWithoutAccelerators(item.text);
+    const QFontMetrics metrics(item.font);
+    const QPoint at(r.left() + kBarCaptionX, r.top() + kBarCaptionY + metrics.ascent());
+    p.setFont(item.font);
+    p.setClipRect(r);
+    p.fillRect(r, open ? kBand : barFill);
+    p.setPen(open ? kBarHighlight : QColor(Qt::black));
+    p.drawText(at, caption);
+    if (hot) {
+        // The frame with the pen, the inside with the brush, right and bottom excluded.
+        p.fillRect(r, kBarHighlight);
+        p.fillRect(r.adjusted(1, 1, -1, -1), kBand);
+        p.drawText(at, caption);
     }
     p.restore();
 }
@@ -54,18 +89,33 @@ OwnerDrawMenuStyle::OwnerDrawMenuStyle(int widthIncrement, QStyle *baseStyle)
 {
 }
 
+OwnerDrawMenuStyle *OwnerDrawMenuStyle::shared(int widthIncrement)
+{
+    // Owned by the application, so a style outlives every menu that uses it.
+    static QMap<int, QPointer<OwnerDrawMenuStyle>> styles;
+    QPointer<OwnerDrawMenuStyle> &style = styles[widthIncrement];
+    if (!style) {
+        style = new OwnerDrawMenuStyle(widthIncrement);
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 void OwnerDrawMenuStyle::apply(QMenu *menu, int widthIncrement)
 {
-    auto *style = new OwnerDrawMenuStyle(widthIncrement);
-    style->setParent(menu);
-    menu->setStyle(style);
+    menu->setStyle(shared(widthIncrement));
+}
+
+void OwnerDrawMenuStyle::apply(QMenuBar *bar, int widthIncrement)
+{
+    bar->setStyle(shared(widthIncrement));
 }
 
 QSize OwnerDrawMenuStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
                                            const QSize &size, const QWidget *widget) const
 {
     QSize proposed = QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_MenuItem) proposed.rwidth() += m_widthIncrement;
+    if (type == CT_MenuItem || type == CT_MenuBarItem) proposed.rwidth() += m_widthIncrement;
     return proposed;
 }
 
@@ -73,6 +123,10 @@ void OwnerDrawMenuStyle::drawControl(ControlElement element, const QStyleOption 
                                      QPainter *painter, const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (element == CE_MenuBarItem && item) {
+        drawBarItem(*painter, *item, option->palette.color(QPalette::Button));
+        return;
+    }
     if (element != CE_MenuItem || !item) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;

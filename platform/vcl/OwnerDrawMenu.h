@@ -1,12 +1,15 @@
 // The one owner-drawn menu look of the program: a light band on the left with the item's
 // bitmap, the caption at x 28, a blue row for the selected item, a thin black separator,
-// and a tick or a dot for checked items. Every owner-drawn menu uses this style; each
-// menu only chooses how much wider than proposed its items are.
+// and a tick or a dot for checked items. Menu bars drawn by it show their items' captions
+// at (5, 1), on a light blue field in blue while their menu is open, framed in blue while
+// the mouse is over them. Every owner-drawn menu uses this style; each menu only chooses
+// how much wider than proposed its items are.
 #pragma once
 
 #include <QProxyStyle>
 
 class QMenu;
+class QMenuBar;
 
 class OwnerDrawMenuStyle : public QProxyStyle {
     Q_OBJECT
@@ -20,8 +23,11 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget = nullptr) const override;
 
-    // Gives `menu` this look; the style lives as long as the menu.
+    // Gives `menu` or `bar` this look, with items that many pixels wider than proposed.
+    // One style per increment serves every menu of the program.
     static void apply(QMenu *menu, int widthIncrement);
+    static void apply(QMenuBar *bar, int widthIncrement);
+    static OwnerDrawMenuStyle *shared(int widthIncrement);
 
 private:
     int m_widthIncrement;

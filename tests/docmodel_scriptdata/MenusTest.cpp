@@ -263,7 +263,8 @@ TEST(ScriptMenuMembers, MenusAddAndFind)
     ASSERT_EQ(byName.result.vt, VT_DISPATCH);
     EXPECT_EQ(byName.result.pdispVal, menus->get_Menu(0));
     EXPECT_EQ(Call(menus.p, "Menu", kGet, {I4(0)}).result.pdispVal, menus->get_Menu(0));
-    EXPECT_EQ(Call(menus.p, "Menu", kGet, {Text("Edit")}).result.vt, VT_NULL);
+    // An unknown Name leaves the result empty; an index out of range gives null.
+    EXPECT_EQ(Call(menus.p, "Menu", kGet, {Text("Edit")}).result.vt, VT_EMPTY);
     EXPECT_EQ(Call(menus.p, "Menu", kGet, {I4(1)}).result.vt, VT_NULL);
     VARIANT object = Null();
     menus->AddRef(); // the argument's reference
@@ -311,7 +312,7 @@ TEST(ScriptMenuMembers, InsertOnMenusAndItems)
         EXPECT_EQ(Call(target, "Insert", kMethod, {I4(0), Text("n"), I4(1), Text(""), Text("")}).hr, DISP_E_TYPEMISMATCH);
         EXPECT_EQ(Call(target, "Insert", kMethod, {I4(0), Text("n"), Text(""), Text("")}).hr, DISP_E_BADPARAMCOUNT);
         EXPECT_EQ(Call(target, "Items", kGet, {Text("miName")}).result.pdispVal, made);
-        EXPECT_EQ(Call(target, "Items", kGet, {Text("nobody")}).result.vt, VT_NULL);
+        EXPECT_EQ(Call(target, "Items", kGet, {Text("nobody")}).result.vt, VT_EMPTY);
         EXPECT_EQ(Call(target, "Items", kGet, {I4(5)}).result.vt, VT_NULL);
         EXPECT_EQ(count(), 2);
     }

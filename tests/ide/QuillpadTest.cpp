@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QAction>
+#include <QMenuBar>
 #include <QToolButton>
+
+#include "platform/vcl/OwnerDrawMenu.h"
 
 namespace {
 
@@ -272,4 +275,18 @@ TEST_F(QuillpadTest, WindowTogglesAndTheEditorCheckMark)
     EXPECT_EQ(main->InspectorItem->shortcut(), QKeySequence(Qt::Key_F11));
     EXPECT_EQ(main->ObjectsItem->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(main->VBScriptItem->text(), "VBScropt");
+}
+
+TEST_F(QuillpadTest, MenuBarAndMenusAreOwnerDrawnFortyPixelsWider)
+{
+    QMenuBar *bar = main->menuBar();
+    const auto *barStyle = qobject_cast<const OwnerDrawMenuStyle *>(bar->style());
+    ASSERT_NE(barStyle, nullptr);
+    EXPECT_EQ(barStyle->widthIncrement(), 40);
+    for (QAction *top : bar->actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        const auto *style = qobject_cast<const OwnerDrawMenuStyle *>(top->menu()->style());
+        ASSERT_NE(style, nullptr) << top->text().toStdString();
+        EXPECT_EQ(style->widthIncrement(), 40);
+    }
 }

@@ -169,3 +169,92 @@ TEST(OwnerDrawMenu, CaptionLosesAcceleratorMarks)
     };
     for (const auto &[in, out] : cases) EXPECT_EQ(captionWithoutAccelerators(in), out) << in.toStdString();
 }
+
+// ---- Menu bar items ------------------------------------------------------------------------
+
+namespace {
+
+// A bar item of "WWW" at (10, 5) 60x20, drawn in `state` (hot: selected; open: also sunken).
+QImage drawBarItem(QStyle::State state, const QString &text = QStringLiteral("WWW"))
+{
+    QStyleOptionMenuItem o;
+    o.rect = QRect(10, 5, 60, 20);
+    o.text = text;
+    o.menuItemType = QStyleOptionMenuItem::Normal;
+    o.state = QStyle::State_Enabled | state;
+    o.font = QFont(QStringLiteral("DejaVu Sans"), 9);
+    o.palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+    OwnerDrawMenuStyle style(0);
+    QImage image(90, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QPainter p(&image);
+    style.drawControl(QStyle::CE_MenuBarItem, &o, &p);
+    p.end();
+    return image;
+}
+
+// The leftmost column and the top row of the caption's dark (or blue) pixels.
+QPoint captionCorner(const QImage &image, const QRect &area, QRgb background)
+{
+    QPoint corner(area.right() + 1, area.bottom() + 1);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != background) {
+                corner.setX(std::min(corner.x(), x));
+                corner.setY(std::min(corner.y(), y));
+            }
+    return corner;
+}
+
+} // namespace
+
+TEST(OwnerDrawMenuBar, PlainOpenAndHotItems)
+{
+    const QRgb face = rgb(0xD4, 0xD0, 0xC8), band = rgb(0xE0, 0xE0, 0xFF), blue = rgb(0, 0, 0xFF);
+    const QImage plain = drawBarItem(QStyle::State_None);
+    const QImage open = drawBarItem(QStyle::State_Selected | QStyle::State_Sunken);
+    const QImage hot = drawBarItem(QStyle::State_Selected);
+    // Fill: the bar's face, the band while open; outside the item nothing.
+    EXPECT_EQ(plain.pixel(69, 24), face);
+    EXPECT_EQ(open.pixel(69, 24), band);
+    EXPECT_EQ(plain.pixel(70, 15), rgb(0, 0xFF, 0));
+    EXPECT_EQ(open.pixel(9, 15), rgb(0, 0xFF, 0));
+    // Hot: a blue frame on the item's edge (right and bottom inside), the band within.
+    for (QPoint edge : {QPoint(10, 5), QPoint(69, 5), QPoint(10, 24), QPoint(69, 24), QPoint(40, 5), QPoint(10, 15)})
+        EXPECT_EQ(hot.pixel(edge), blue) << edge.x() << "," << edge.y();
+    EXPECT_EQ(hot.pixel(11, 6), band);
+    EXPECT_EQ(hot.pixel(68, 23), band);
+    // The caption at (left + 5, top + 1): black, blue while open.
+    const QRect inside(11, 6, 58, 18);
+    const QPoint plainCorner = captionCorner(plain, inside, face);
+    EXPECT_GE(plainCorner.x(), 15);
+    EXPECT_LE(plainCorner.x(), 17);
+    EXPECT_GE(plainCorner.y(), 6);
+    EXPECT_LT(darkest(plain, inside), 0x40);
+    EXPECT_EQ(captionCorner(open, inside, band), plainCorner);
+    bool blueText = false;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (open.pixel(x, y) != band) {
+                EXPECT_EQ(qRed(open.pixel(x, y)), qGreen(open.pixel(x, y))) << "blue shades only";
+                blueText = true;
+            }
+    EXPECT_TRUE(blueText);
+    EXPECT_EQ(captionCorner(hot, inside, band), plainCorner);
+}
+
+TEST(OwnerDrawMenuBar, AmpersandsAndWidth)
+{
+    // A single "&" is not drawn; "&&" leaves one "&".
+    EXPECT_EQ(drawBarItem(QStyle::State_None, QStringLiteral("A&B")), drawBarItem(QStyle::State_None, QStringLiteral("AB")));
+    EXPECT_EQ(drawBarItem(QStyle::State_None, QStringLiteral("&File")), drawBarItem(QStyle::State_None, QStringLiteral("File")));
+    EXPECT_NE(drawBarItem(QStyle::State_None, QStringLiteral("A&&B")), drawBarItem(QStyle::State_None, QStringLiteral("AB")));
+
+    QStyleOptionMenuItem o;
+    o.text = QStringLiteral("Файл");
+    o.menuItemType = QStyleOptionMenuItem::Normal;
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QSize base = fusion->sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(30, 16));
+    EXPECT_EQ(OwnerDrawMenuStyle(40).sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(30, 16)).width(), base.width() + 40);
+    EXPECT_EQ(OwnerDrawMenuStyle(0).sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(30, 16)).width(), base.width());
+}
