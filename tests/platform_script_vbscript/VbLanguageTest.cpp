@@ -83,7 +83,7 @@ TEST_F(VbLanguage, CoercionAndComparison)
 TEST_F(VbLanguage, Operators)
 {
     check({
-        {"out.Print 2 ^ 3 ^ 2 & \" \" & -2 ^ 2 & \" \" & 2 ^ -1", "64 -4 0.5"},
+        {"out.Print 2 ^ 3 ^ 2 & \" \" & -2 ^ 2 & \" \" & 2 ^ -1", "64 4 0.5"},
         {"out.Print 7 Mod 3 & \" \" & -7 Mod 3 & \" \" & 7.6 Mod 3 & \" \" & 7 \\ -2", "1 -1 2 -3"},
         {"out.Print 1 + 2 * 3 - 4 / 2 & \" \" & (1 + 2) * 3", "5 9"},
         {"out.Print \"a\" & 1 + 2", "a3"},

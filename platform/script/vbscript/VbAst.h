@@ -53,7 +53,7 @@ using Block = std::vector<std::unique_ptr<Stmt>>;
 
 enum class StmtKind : std::uint8_t {
     Call, Assign, Dim, ReDim, Const, Erase, If, Select, For, ForEach, Do, While, With, Exit,
-    OnErrorResumeNext, OnErrorGoto0,
+    OnErrorResumeNext, OnErrorGoto0, Stop,
 };
 
 enum class ExitKind : std::uint8_t { Sub, Function, Property, For, Do };
@@ -149,6 +149,7 @@ struct Program {
     std::vector<ProcPtr> procs;
     std::vector<ClassPtr> classes;
     bool optionExplicit = false;
+    std::vector<std::string> declared; // names Dim declares outside procedures, anywhere in the block
     ExprPtr expression; // Eval
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -32,9 +33,13 @@ std::int32_t longArg(const Values &a, size_t i, std::int32_t fallback)
 {
     return given(a, i) ? toLong(a[i]) : fallback;
 }
+// A compare argument: vbBinaryCompare (0) or vbTextCompare (1); true for text.
 bool textCompare(const Values &a, size_t i)
 {
-    return given(a, i) && toLong(a[i]) == 1;
+    if (!given(a, i)) return false;
+    const std::int32_t mode = toLong(a[i]);
+    if (mode != 0 && mode != 1) raise(ErrInvalidCall);
+    return mode == 1;
 }
 Value text(std::string s)
 {
@@ -58,48 +63,46 @@ Value fnLen(Interp &, Values &a)
     return Value::lng(std::int32_t(toString(a[0]).size()));
 }
 
+// The built-ins with several arguments check them the way VBScript does: each one is
+// converted in turn (Null is "Invalid use of Null", text that is no number "Type mismatch"),
+// then the ranges ("Invalid procedure call or argument"), and only then does a Null text
+// give Null.
+
 Value fnLeft(Interp &, Values &a)
 {
-    if (a[0].isNull()) return a[0];
-    const std::string s = toString(a[0]);
     const std::int32_t n = toLong(a[1]);
     if (n < 0) raise(ErrInvalidCall);
-    return text(s.substr(0, size_t(n)));
+    if (a[0].isNull()) return a[0];
+    return text(toString(a[0]).substr(0, size_t(n)));
 }
 
 Value fnRight(Interp &, Values &a)
 {
-    if (a[0].isNull()) return a[0];
-    const std::string s = toString(a[0]);
     const std::int32_t n = toLong(a[1]);
     if (n < 0) raise(ErrInvalidCall);
+    if (a[0].isNull()) return a[0];
+    const std::string s = toString(a[0]);
     return text(size_t(n) >= s.size() ? s : s.substr(s.size() - size_t(n)));
 }
 
 Value fnMid(Interp &, Values &a)
 {
+    const std::int32_t start = toLong(a[1]);
+    const std::int32_t len = given(a, 2) ? toLong(a[2]) : INT32_MAX;
+    if (start < 1 || len < 0) raise(ErrInvalidCall);
     if (a[0].isNull()) return a[0];
     const std::string s = toString(a[0]);
-    const std::int32_t start = toLong(a[1]);
-    if (start < 1) raise(ErrInvalidCall);
-    std::int64_t len = given(a, 2) ? toLong(a[2]) : std::int64_t(s.size());
-    if (len < 0) raise(ErrInvalidCall);
     if (size_t(start) > s.size()) return text("");
     return text(s.substr(size_t(start) - 1, size_t(len)));
 }
 
 Value fnInStr(Interp &, Values &a)
 {
-    size_t i = 0;
-    std::int32_t start = 1;
-    if (a.size() >= 3) {
-        if (a[0].isNull()) raise(ErrInvalidNull);
-        start = toLong(a[0]);
-        if (start < 1) raise(ErrInvalidCall);
-        i = 1;
-    }
-    if (a[i].isNull() || a[i + 1].isNull()) return Value::null();
+    const size_t i = a.size() >= 3 ? 1 : 0; // the start is optional, and first
+    const std::int32_t start = i ? toLong(a[0]) : 1;
     const bool ic = a.size() >= 4 && textCompare(a, 3);
+    if (start < 1) raise(ErrInvalidCall);
+    if (a[i].isNull() || a[i + 1].isNull()) return Value::null();
     const std::string s = fold(toString(a[i]), ic), find = fold(toString(a[i + 1]), ic);
     if (size_t(start) > s.size()) return Value::lng(0);
     if (find.empty()) return Value::lng(start);
@@ -109,11 +112,11 @@ Value fnInStr(Interp &, Values &a)
 
 Value fnInStrRev(Interp &, Values &a)
 {
-    if (a[0].isNull() || a[1].isNull()) return Value::null();
-    const bool ic = textCompare(a, 3);
-    const std::string s = fold(toString(a[0]), ic), find = fold(toString(a[1]), ic);
     std::int32_t start = longArg(a, 2, -1);
+    const bool ic = textCompare(a, 3);
     if (start == 0 || start < -1) raise(ErrInvalidCall);
+    if (a[0].isNull() || a[1].isNull()) return Value::null();
+    const std::string s = fold(toString(a[0]), ic), find = fold(toString(a[1]), ic);
     if (start == -1) start = std::int32_t(s.size());
     if (size_t(start) > s.size()) return Value::lng(0);
     if (find.empty()) return Value::lng(start);
@@ -124,12 +127,11 @@ Value fnInStrRev(Interp &, Values &a)
 
 Value fnReplace(Interp &, Values &a)
 {
-    if (anyNull(a, 3)) return Value::null();
-    const std::string s = toString(a[0]), find = toString(a[1]), with = toString(a[2]);
+    const std::string s = toString(a[0]), find = toString(a[1]), with = toString(a[2]); // Null is an error here
     const std::int32_t start = longArg(a, 3, 1);
     std::int32_t count = longArg(a, 4, -1);
-    if (start < 1 || count < -1) raise(ErrInvalidCall);
     const bool ic = textCompare(a, 5);
+    if (start < 1 || count < -1) raise(ErrInvalidCall);
     if (size_t(start) > s.size()) return text("");
     const std::string rest = s.substr(size_t(start) - 1);
     if (find.empty() || count == 0) return text(rest);
@@ -237,12 +239,11 @@ std::shared_ptr<Array> vectorArray(std::vector<Value> items)
 
 Value fnSplit(Interp &, Values &a)
 {
-    if (a[0].isNull()) raise(ErrInvalidNull);
     const std::string s = toString(a[0]);
     const std::string delim = given(a, 1) ? toString(a[1]) : " ";
     std::int32_t count = longArg(a, 2, -1);
-    if (count < -1) raise(ErrInvalidCall);
     const bool ic = textCompare(a, 3);
+    if (count < -1) raise(ErrInvalidCall);
     std::vector<Value> parts;
     if (!s.empty() && count != 0) {
         if (delim.empty()) {
@@ -351,8 +352,7 @@ Value fnAbs(Interp &, Values &a)
 
 Value fnSgn(Interp &, Values &a)
 {
-    if (a[0].isNull()) return a[0];
-    const double d = toDouble(a[0]);
+    const double d = toDouble(a[0]); // Null is an error, not Null
     return Value::integer(d > 0 ? 1 : d < 0 ? -1 : 0);
 }
 
@@ -362,7 +362,7 @@ Value fnRound(Interp &, Values &a)
     if (v.isNull()) return v;
     const std::int32_t digits = longArg(a, 1, 0);
     if (digits < 0) raise(ErrInvalidCall);
-    if (v.type == Type::Integer || v.type == Type::Long || v.type == Type::Byte) return v;
+    if (v.type == Type::Integer || v.type == Type::Long || v.type == Type::Byte || v.type == Type::Boolean) return v;
     const double x = toDouble(v);
     double r;
     if (digits == 0) {
@@ -438,16 +438,30 @@ Value fnIsEmpty(Interp &, Values &a) { return Value::boolean(a[0].isEmpty()); }
 Value fnIsNull(Interp &, Values &a) { return Value::boolean(a[0].isNull()); }
 Value fnIsObject(Interp &, Values &a) { return Value::boolean(a[0].isObject()); }
 Value fnIsArray(Interp &, Values &a) { return Value::boolean(a[0].isArray()); }
+// What IsNumeric and IsDate look at: an object's default value; nothing for Nothing and for
+// an object without a default member (both answer False then).
+std::optional<Value> testedValue(Interp &ip, const Value &v)
+{
+    if (!v.isObject()) return v;
+    if (!v.obj) return std::nullopt;
+    try {
+        return ip.defaultValue(v);
+    } catch (const VbError &e) {
+        if (e.number == ErrNoMember) return std::nullopt;
+        throw;
+    }
+}
 Value fnIsNumeric(Interp &ip, Values &a)
 {
-    const Value v = a[0].isObject() && a[0].obj ? ip.defaultValue(a[0]) : a[0];
-    return Value::boolean(isNumericValue(v));
+    const std::optional<Value> v = testedValue(ip, a[0]);
+    return Value::boolean(v && isNumericValue(*v));
 }
-Value fnIsDate(Interp &, Values &a)
+Value fnIsDate(Interp &ip, Values &a)
 {
-    if (a[0].type == Type::Date) return Value::boolean(true);
-    if (!a[0].isString()) return Value::boolean(false);
-    return Value::boolean(parseDateText(a[0].s).has_value());
+    const std::optional<Value> v = testedValue(ip, a[0]);
+    if (!v) return Value::boolean(false);
+    if (v->type == Type::Date) return Value::boolean(true);
+    return Value::boolean(v->isString() && parseDateText(v->s).has_value());
 }
 Value fnTypeName(Interp &, Values &a)
 {
@@ -510,8 +524,9 @@ int weekdayFrom(int sundayBased, int firstDay) { return (sundayBased - firstDay 
 
 Value fnWeekday(Interp &, Values &a)
 {
+    const int first = firstDayArg(a, 1);
     if (a[0].isNull()) return a[0];
-    return Value::integer(std::int16_t(weekdayFrom(partsOf(a[0]).weekday, firstDayArg(a, 1))));
+    return Value::integer(std::int16_t(weekdayFrom(partsOf(a[0]).weekday, first)));
 }
 
 Value dateResult(std::optional<double> serial)
@@ -650,8 +665,8 @@ Value fnTimeValue(Interp &, Values &a)
 Value fnMonthName(Interp &, Values &a)
 {
     const std::int32_t m = toLong(a[0]);
-    if (m < 1 || m > 12) raise(ErrInvalidCall);
     const bool abbreviate = given(a, 1) && toBool(a[1]);
+    if (m < 1 || m > 12) raise(ErrInvalidCall);
     return text(cp1251::fromQString(QLocale().standaloneMonthName(m, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat)));
 }
 
@@ -772,6 +787,7 @@ Value fnErr(Interp &ip, Values &) { return Value::object(ip.errObject()); }
 Value fnScriptEngine(Interp &, Values &) { return text("VBScript"); }
 Value fnMajor(Interp &, Values &) { return Value::lng(5); }
 Value fnMinor(Interp &, Values &) { return Value::lng(8); }
+Value fnBuild(Interp &, Values &) { return Value::lng(16384); }
 Value fnRGB(Interp &, Values &a)
 {
     auto channel = [&](size_t i) {
@@ -791,9 +807,9 @@ const Builtin kBuiltins[] = {
     {"strreverse", 1, 1, false, fnStrReverse}, {"chr", 1, 1, false, fnChr}, {"chrw", 1, 1, false, fnChrW},
     {"asc", 1, 1, false, fnAsc}, {"ascw", 1, 1, false, fnAscW}, {"split", 1, 4, false, fnSplit},
     {"join", 1, 2, false, fnJoin}, {"filter", 2, 4, false, fnFilter},
-    {"cstr", 1, 1, false, fnCStr}, {"cint", 1, 1, false, fnCInt}, {"clng", 1, 1, false, fnCLng},
-    {"cdbl", 1, 1, false, fnCDbl}, {"csng", 1, 1, false, fnCSng}, {"cbool", 1, 1, false, fnCBool},
-    {"cbyte", 1, 1, false, fnCByte}, {"ccur", 1, 1, false, fnCCur}, {"cdate", 1, 1, false, fnCDate},
+    {"cstr", 1, 1, false, fnCStr, true}, {"cint", 1, 1, false, fnCInt, true}, {"clng", 1, 1, false, fnCLng, true},
+    {"cdbl", 1, 1, false, fnCDbl, true}, {"csng", 1, 1, false, fnCSng, true}, {"cbool", 1, 1, false, fnCBool, true},
+    {"cbyte", 1, 1, false, fnCByte, true}, {"ccur", 1, 1, false, fnCCur, true}, {"cdate", 1, 1, false, fnCDate, true},
     {"int", 1, 1, false, fnInt}, {"fix", 1, 1, false, fnFix}, {"abs", 1, 1, false, fnAbs},
     {"sgn", 1, 1, false, fnSgn}, {"round", 1, 2, false, fnRound}, {"hex", 1, 1, false, fnHex},
     {"oct", 1, 1, false, fnOct}, {"sqr", 1, 1, false, fnSqr}, {"exp", 1, 1, false, fnExp},
@@ -801,7 +817,7 @@ const Builtin kBuiltins[] = {
     {"tan", 1, 1, false, fnTan}, {"atn", 1, 1, false, fnAtn}, {"rnd", 0, 1, false, fnRnd},
     {"randomize", 0, 1, false, fnRandomize},
     {"isempty", 1, 1, true, fnIsEmpty}, {"isnull", 1, 1, true, fnIsNull}, {"isnumeric", 1, 1, true, fnIsNumeric},
-    {"isobject", 1, 1, true, fnIsObject}, {"isarray", 1, 1, true, fnIsArray}, {"isdate", 1, 1, false, fnIsDate},
+    {"isobject", 1, 1, true, fnIsObject}, {"isarray", 1, 1, true, fnIsArray}, {"isdate", 1, 1, true, fnIsDate},
     {"typename", 1, 1, true, fnTypeName}, {"vartype", 1, 1, true, fnVarType},
     {"array", 0, 1000, true, fnArray}, {"ubound", 1, 2, false, fnUBound}, {"lbound", 1, 2, false, fnLBound},
     {"now", 0, 0, false, fnNow}, {"date", 0, 0, false, fnDate}, {"time", 0, 0, false, fnTime},
@@ -818,7 +834,8 @@ const Builtin kBuiltins[] = {
     {"executeglobal", 1, 1, false, fnExecuteGlobal}, {"createobject", 1, 2, true, fnCreateObject},
     {"getobject", 0, 2, true, fnCreateObject}, {"err", 0, 0, false, fnErr},
     {"scriptengine", 0, 0, false, fnScriptEngine}, {"scriptenginemajorversion", 0, 0, false, fnMajor},
-    {"scriptengineminorversion", 0, 0, false, fnMinor}, {"rgb", 3, 3, false, fnRGB},
+    {"scriptengineminorversion", 0, 0, false, fnMinor}, {"scriptenginebuildversion", 0, 0, false, fnBuild},
+    {"rgb", 3, 3, false, fnRGB},
 };
 
 } // namespace
@@ -840,9 +857,10 @@ const Value *findConstant(const std::string &key)
         std::unordered_map<std::string, Value> t;
         auto s = [&](const char *name, std::string v) { t.emplace(name, Value::string(std::move(v))); };
         auto n = [&](const char *name, std::int32_t v) { t.emplace(name, Value::fromInt64(v)); };
+        auto l = [&](const char *name, std::int32_t v) { t.emplace(name, Value::lng(v)); };
         s("vbcrlf", "\r\n"); s("vbnewline", "\r\n"); s("vbcr", "\r"); s("vblf", "\n"); s("vbtab", "\t");
         s("vbnullstring", ""); s("vbnullchar", std::string(1, '\0')); s("vbformfeed", "\f"); s("vbverticaltab", "\v");
-        n("vbbinarycompare", 0); n("vbtextcompare", 1); n("vbusedefault", -2); n("vbtrue", -1); n("vbfalse", 0);
+        n("vbbinarycompare", 0); n("vbtextcompare", 1); n("vbdatabasecompare", 2); n("vbusedefault", -2); n("vbtrue", -1); n("vbfalse", 0);
         n("vbempty", 0); n("vbnull", 1); n("vbinteger", 2); n("vblong", 3); n("vbsingle", 4); n("vbdouble", 5);
         n("vbcurrency", 6); n("vbdate", 7); n("vbstring", 8); n("vbobject", 9); n("vberror", 10); n("vbboolean", 11);
         n("vbvariant", 12); n("vbdataobject", 13); n("vbdecimal", 14); n("vbbyte", 17); n("vbarray", 8192);
@@ -851,8 +869,15 @@ const Value *findConstant(const std::string &key)
         n("vbfirstjan1", 1); n("vbfirstfourdays", 2); n("vbfirstfullweek", 3);
         n("vbgeneraldate", 0); n("vblongdate", 1); n("vbshortdate", 2); n("vblongtime", 3); n("vbshorttime", 4);
         n("vbobjecterror", std::int32_t(0x80040000u));
-        n("vbblack", 0); n("vbred", 0xFF); n("vbgreen", 0xFF00); n("vbyellow", 0xFFFF); n("vbblue", 0xFF0000);
-        n("vbmagenta", 0xFF00FF); n("vbcyan", 0xFFFF00); n("vbwhite", 0xFFFFFF);
+        l("vbblack", 0); l("vbred", 0xFF); l("vbgreen", 0xFF00); l("vbyellow", 0xFFFF); l("vbblue", 0xFF0000);
+        l("vbmagenta", 0xFF00FF); l("vbcyan", 0xFFFF00); l("vbwhite", 0xFFFFFF);
+        // MsgBox buttons, icons, defaults and modes, and the answers it gives.
+        n("vbokonly", 0); n("vbokcancel", 1); n("vbabortretryignore", 2); n("vbyesnocancel", 3); n("vbyesno", 4);
+        n("vbretrycancel", 5); n("vbcritical", 16); n("vbquestion", 32); n("vbexclamation", 48); n("vbinformation", 64);
+        n("vbdefaultbutton1", 0); n("vbdefaultbutton2", 256); n("vbdefaultbutton3", 512); n("vbdefaultbutton4", 768);
+        n("vbapplicationmodal", 0); n("vbsystemmodal", 4096); n("vbmsgboxhelpbutton", 16384);
+        n("vbmsgboxsetforeground", 65536); n("vbmsgboxright", 524288); n("vbmsgboxrtlreading", 1048576);
+        n("vbok", 1); n("vbcancel", 2); n("vbabort", 3); n("vbretry", 4); n("vbignore", 5); n("vbyes", 6); n("vbno", 7);
         return t;
     }();
     auto it = table.find(key);
@@ -883,20 +908,15 @@ public:
             if (isPut) e.source = toString(ip.defaultValue(args.back().get()));
             else setResult(result, Value::string(e.source));
         } else if (key == "helpfile") {
-            setResult(result, Value::string(""));
+            if (isPut) e.helpFile = toString(ip.defaultValue(args.back().get()));
+            else setResult(result, Value::string(e.helpFile));
         } else if (key == "helpcontext") {
-            setResult(result, Value::lng(0));
+            if (isPut) e.helpContext = toLong(ip.defaultValue(args.back().get()));
+            else setResult(result, Value::lng(e.helpContext));
         } else if (key == "clear") {
             e.clear();
         } else if (key == "raise") {
-            if (args.empty() || args.size() > 5) raise(ErrWrongArgs, name);
-            std::vector<Value> v;
-            for (Arg &a : args) v.push_back(ip.defaultValue(a.get()));
-            const std::int32_t number = toLong(v[0]);
-            if (number == 0) raise(ErrInvalidCall);
-            const std::string source = given(v, 1) ? toString(v[1]) : kRuntimeSource;
-            const std::string description = given(v, 2) ? toString(v[2]) : errorText(number);
-            raiseWith(number, description, source);
+            raiseError(ip, args, name);
         } else {
             raise(ErrNoMember, name);
         }
@@ -906,6 +926,24 @@ protected:
     Interp *interp() const override { return link_->interp; }
 
 private:
+    // Err.Raise number, source, description, helpfile, helpcontext: what is not given comes
+    // from the current error, then from the number's own text.
+    [[noreturn]] static void raiseError(Interp &ip, Args &args, const std::string &name)
+    {
+        if (args.empty() || args.size() > 5) raise(ErrWrongArgs, name);
+        std::vector<Value> v;
+        for (Arg &a : args) v.push_back(ip.defaultValue(a.get()));
+        const ErrState &current = ip.err();
+        VbError e;
+        e.number = errorNumberOf(toLong(v[0]));
+        if (e.number == 0 || e.number > 0xFFFF) raise(ErrInvalidCall); // above 65535 only HRESULTs
+        e.source = given(v, 1) ? toString(v[1]) : !current.source.empty() ? current.source : kRuntimeSource;
+        e.description = given(v, 2) ? toString(v[2]) : !current.description.empty() ? current.description : errorText(e.number);
+        e.helpFile = given(v, 3) ? toString(v[3]) : current.helpFile;
+        e.helpContext = given(v, 4) ? toLong(v[4]) : current.helpContext;
+        throw e;
+    }
+
     std::shared_ptr<InterpLink> link_;
 };
 

@@ -15,6 +15,7 @@ struct Builtin {
     int minArgs, maxArgs;
     bool rawArgs; // gets objects as they are (IsObject, TypeName); others get default values
     Value (*fn)(Interp &ip, std::vector<Value> &args);
+    bool valueOnly = false; // a conversion: called as a statement it raises 458
 };
 
 const Builtin *findBuiltin(const std::string &key);

@@ -26,14 +26,24 @@ std::string errorText(std::int32_t number)
         {14, "Out of string space"},
         {28, "Out of stack space"},
         {35, "Sub or Function not defined"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {58, "File already exists"},
+        {61, "Disk full"},
+        {70, "Permission denied"},
+        {76, "Path not found"},
         {91, "Object variable not set"},
         {92, "For loop not initialized"},
         {94, "Invalid use of Null"},
         {424, "Object required"},
         {429, "ActiveX component can't create object"},
+        {430, "Class doesn't support Automation"},
         {438, "Object doesn't support this property or method"},
+        {445, "Object doesn't support this action"},
+        {449, "Argument not optional"},
         {450, "Wrong number of arguments or invalid property assignment"},
         {451, "Object not a collection"},
+        {458, "Variable uses an Automation type not supported in VBScript"},
         {500, "Variable is undefined"},
         {501, "Illegal assignment"},
         {5017, "Syntax error in regular expression"},
@@ -84,6 +94,44 @@ std::string errorText(std::int32_t number)
     return "Unknown runtime error";
 }
 
+std::int32_t errorNumberOf(std::int32_t hresult)
+{
+    const auto code = std::uint32_t(hresult);
+    if ((code & 0xFFFF0000u) == 0x800A0000u) return std::int32_t(code & 0xFFFF);
+    struct Map {
+        std::uint32_t hresult;
+        std::int32_t number;
+    };
+    static const Map table[] = {
+        {0x80004001u, 445},   // E_NOTIMPL
+        {0x80004002u, 430},   // E_NOINTERFACE
+        {0x80020003u, ErrNoMember},        // DISP_E_MEMBERNOTFOUND
+        {0x80020005u, ErrTypeMismatch},    // DISP_E_TYPEMISMATCH
+        {0x80020006u, ErrNoMember},        // DISP_E_UNKNOWNNAME
+        {0x8002000Au, ErrOverflow},        // DISP_E_OVERFLOW
+        {0x8002000Bu, ErrSubscript},       // DISP_E_BADINDEX
+        {0x8002000Du, ErrArrayLocked},     // DISP_E_ARRAYISLOCKED
+        {0x8002000Eu, ErrWrongArgs},       // DISP_E_BADPARAMCOUNT
+        {0x8002000Fu, 449},                // DISP_E_PARAMNOTOPTIONAL
+        {0x80020012u, ErrDivisionByZero},  // DISP_E_DIVBYZERO
+        {0x8002802Bu, ErrElementNotFound}, // TYPE_E_ELEMENTNOTFOUND
+        {0x80040111u, ErrCannotCreate},    // CLASS_E_CLASSNOTAVAILABLE
+        {0x80040154u, ErrCannotCreate},    // REGDB_E_CLASSNOTREG
+        {0x80070002u, 53},    // ERROR_FILE_NOT_FOUND
+        {0x80070003u, 76},    // ERROR_PATH_NOT_FOUND
+        {0x80070005u, ErrPermissionDenied}, // E_ACCESSDENIED
+        {0x8007000Eu, ErrOutOfMemory},     // E_OUTOFMEMORY
+        {0x80070020u, ErrPermissionDenied}, // ERROR_SHARING_VIOLATION
+        {0x80070050u, 58},    // ERROR_FILE_EXISTS
+        {0x80070057u, ErrInvalidCall},     // E_INVALIDARG
+        {0x80070070u, 61},    // ERROR_DISK_FULL
+        {0x8007007Bu, 52},    // ERROR_INVALID_NAME
+    };
+    for (const Map &m : table)
+        if (m.hresult == code) return m.number;
+    return hresult;
+}
+
 std::size_t stackRemaining()
 {
     // The lowest address of this thread's stack, found once per thread.
@@ -106,17 +154,11 @@ std::size_t stackRemaining()
 
 void raise(std::int32_t number, const std::string &detail)
 {
-    std::string text = errorText(number);
-    if (!detail.empty()) text += ": '" + detail + "'";
-    raiseWith(number, text, kRuntimeSource);
-}
-
-void raiseWith(std::int32_t number, const std::string &description, const std::string &source)
-{
     VbError e;
     e.number = number;
-    e.description = description;
-    e.source = source;
+    e.description = errorText(number);
+    e.detail = detail;
+    e.source = kRuntimeSource;
     throw e;
 }
 

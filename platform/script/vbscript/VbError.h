@@ -20,6 +20,7 @@ enum ErrorCode : std::int32_t {
     ErrOutOfStringSpace = 14,
     ErrOutOfStack = 28,
     ErrUndefinedProc = 35,
+    ErrPermissionDenied = 70,
     ErrObjectNotSet = 91,
     ErrForNotInitialized = 92,
     ErrInvalidNull = 94,
@@ -28,6 +29,7 @@ enum ErrorCode : std::int32_t {
     ErrNoMember = 438,
     ErrWrongArgs = 450,
     ErrNotCollection = 451,
+    ErrUnsupportedType = 458,
     ErrUndefinedVariable = 500,
     ErrIllegalAssignment = 501,
     ErrRegExpSyntax = 5017,
@@ -78,23 +80,31 @@ constexpr std::int32_t kInterruptedNumber = std::int32_t(0x80004004u); // E_ABOR
 // VBScript's text for an error number; "Unknown runtime error" for numbers it does not name.
 std::string errorText(std::int32_t number);
 
+// The VBScript number of an HRESULT: the low word of VBScript's own facility (0x800A), the
+// error that stands for a known system or automation code, otherwise the HRESULT itself.
+std::int32_t errorNumberOf(std::int32_t hresult);
+
 // Thrown inside the interpreter; never leaves the engine.
 struct VbError {
     std::int32_t number = 0;
-    std::string description;
+    std::string description;   // the message, as Err.Description holds it
+    std::string detail;        // the name the error is about, or ""
     std::string source;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
     bool compile = false;      // a compilation (syntax) error
     bool catchable = true;     // false for an interrupt: On Error Resume Next must not swallow it
     std::int32_t line = 0;     // 1-based within the code block; 0 when unknown
     std::int32_t column = 0;
     std::int32_t block = -1;   // the addCode call the line is in; -1 for Execute and Eval text
+
+    // The text the host is told: the message, and the name as "...: 'name'" the way VBScript
+    // reports the offending identifier.
+    std::string message() const { return detail.empty() ? description : description + ": '" + detail + "'"; }
 };
 
-// A run-time error with VBScript's text; `detail` is appended as ": 'detail'" the way
-// VBScript names the offending identifier.
+// A run-time error with VBScript's text; `detail` names the offending identifier.
 [[noreturn]] void raise(std::int32_t number, const std::string &detail = {});
-[[noreturn]] void raiseWith(std::int32_t number, const std::string &description,
-                            const std::string &source);
 
 // Bytes of the calling thread's stack still free below the caller; the parser and the
 // interpreter stop with "Out of stack space" while kStackReserve is left.

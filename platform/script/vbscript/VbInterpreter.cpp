@@ -112,9 +112,11 @@ void Interp::randomize(double seed)
 
 // ---- entry points -----------------------------------------------------------------------
 
-void Interp::declareProgram(const Program &p)
+void Interp::declareProgram(const Program &p, Frame &f)
 {
     if (p.optionExplicit) explicit_ = true;
+    // Dim counts for its whole code block, lines above it included.
+    for (const std::string &key : p.declared) declareVariable(key, f);
     for (const ProcPtr &proc : p.procs) {
         proc->optionExplicit = explicit_;
         procs_[proc->key] = proc;
@@ -131,8 +133,8 @@ void Interp::addCode(const std::string &code, int block)
 {
     Entry entry(*this);
     std::unique_ptr<Program> program = parseProgram(code, ParseMode::Block, block);
-    declareProgram(*program);
     Frame &f = globalFrame_;
+    declareProgram(*program, f);
     const bool resume = f.resumeNext;
     f.resumeNext = false;
     f.optionExplicit = explicit_;
@@ -171,8 +173,8 @@ void Interp::addNamedItem(const std::string &name, IDispatch *object, bool addMe
 void Interp::executeText(const std::string &code, bool global)
 {
     std::unique_ptr<Program> program = parseProgram(code);
-    declareProgram(*program);
     Frame &f = global ? globalFrame_ : *frames_.back();
+    declareProgram(*program, f);
     execBlock(program->code, f);
 }
 
@@ -192,6 +194,8 @@ void Interp::setErrFrom(const VbError &e)
     err_.number = e.number;
     err_.description = e.description;
     err_.source = e.source;
+    err_.helpFile = e.helpFile;
+    err_.helpContext = e.helpContext;
 }
 
 // ---- statements -------------------------------------------------------------------------
@@ -267,6 +271,7 @@ Interp::Flow Interp::execStmt(const Stmt &s, Frame &f)
         f.resumeNext = false;
         err_.clear();
         return Flow::Normal;
+    case StmtKind::Stop: return Flow::Normal;
     }
     return Flow::Normal;
 }
@@ -456,8 +461,8 @@ void Interp::execReDim(const Stmt &s, Frame &f)
         ident.name = item.name;
         Value *v = lookupVariable(ident, f);
         if (!v) v = declareVariable(item.key, f);
+        if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked); // before the bounds are even read
         const std::vector<std::int32_t> newBounds = bounds(item.bounds, f);
-        if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked);
         if (!v->isArray() || !s.preserve) {
             if (v->isArray() && v->arr->locks) raise(ErrArrayLocked);
             auto a = std::make_shared<Array>();
@@ -738,7 +743,9 @@ Value Interp::callName(const Expr &e, Frame &f, Args &args, WORD flags, bool wan
             values.push_back(b->rawArgs ? a.get() : defaultValue(a.get()));
             charge(values.back());
         }
-        return b->fn(*this, values);
+        Value r = b->fn(*this, values);
+        if (b->valueOnly && !wantResult) raise(ErrUnsupportedType); // "Call CInt(x)"
+        return r;
     }
     if (const Value *c = findConstant(e.key)) {
         if (!args.empty()) raise(ErrTypeMismatch, e.name);
@@ -1000,31 +1007,19 @@ namespace {
 // The script error a failed host call raises.
 [[noreturn]] void raiseHostError(HRESULT hr, EXCEPINFO &ex, const std::string &name)
 {
-    std::string description = cp1251::fromUtf16(BstrView(ex.bstrDescription));
-    std::string source = cp1251::fromUtf16(BstrView(ex.bstrSource));
+    VbError e;
+    e.description = cp1251::fromUtf16(BstrView(ex.bstrDescription));
+    e.source = cp1251::fromUtf16(BstrView(ex.bstrSource));
+    e.helpFile = cp1251::fromUtf16(BstrView(ex.bstrHelpFile));
     SysFreeString(ex.bstrDescription);
     SysFreeString(ex.bstrSource);
     SysFreeString(ex.bstrHelpFile);
-    if (hr == DISP_E_EXCEPTION) {
-        std::int32_t number = ex.scode ? ex.scode : ex.wCode ? ex.wCode : hr; // a bare exception keeps its code
-        if ((std::uint32_t(number) & 0xFFFF0000u) == 0x800A0000u) number &= 0xFFFF;
-        if (description.empty()) description = errorText(number);
-        raiseWith(number, description, source.empty() ? kRuntimeSource : source);
-    }
-    struct Map {
-        HRESULT hr;
-        std::int32_t number;
-    };
-    static const Map table[] = {
-        {DISP_E_MEMBERNOTFOUND, ErrNoMember}, {DISP_E_UNKNOWNNAME, ErrNoMember},
-        {DISP_E_BADPARAMCOUNT, ErrWrongArgs}, {DISP_E_TYPEMISMATCH, ErrTypeMismatch},
-        {DISP_E_OVERFLOW, ErrOverflow}, {DISP_E_BADINDEX, ErrSubscript},
-        {E_INVALIDARG, ErrInvalidCall}, {E_OUTOFMEMORY, ErrOutOfMemory},
-        {E_NOTIMPL, 445},
-    };
-    for (const Map &m : table)
-        if (m.hr == hr) raise(m.number, m.number == ErrNoMember ? name : std::string());
-    raiseWith(hr, errorText(hr), kRuntimeSource);
+    if (hr != DISP_E_EXCEPTION) raise(errorNumberOf(hr), errorNumberOf(hr) == ErrNoMember ? name : std::string());
+    e.number = errorNumberOf(ex.scode ? ex.scode : ex.wCode ? ex.wCode : hr); // a bare exception keeps its code
+    if (e.description.empty()) e.description = errorText(e.number);
+    if (e.source.empty()) e.source = kRuntimeSource;
+    e.helpContext = std::int32_t(ex.dwHelpContext);
+    throw e;
 }
 
 } // namespace

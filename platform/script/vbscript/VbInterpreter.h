@@ -42,6 +42,8 @@ struct ErrState {
     std::int32_t number = 0;
     std::string description;
     std::string source;
+    std::string helpFile;
+    std::int32_t helpContext = 0;
     void clear() { *this = ErrState(); }
 };
 
@@ -118,7 +120,7 @@ private:
     [[noreturn]] static void stackOverflow();
     enum class Flow : std::uint8_t { Normal, ExitFor, ExitDo, ExitProc };
 
-    void declareProgram(const Program &p);
+    void declareProgram(const Program &p, Frame &f);
     Flow execBlock(const Block &block, Frame &f);
     Flow execStmt(const Stmt &s, Frame &f);
     Flow execFor(const Stmt &s, Frame &f);

@@ -110,25 +110,45 @@ private:
         if (std::isdigit(c) || (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) && !afterOperand())) return number(start);
         if (c == '"') return string(start);
         if (c == '#') return dateLiteral(start);
-        if (c == '&' && (peek(1) == 'H' || peek(1) == 'h' || peek(1) == 'O' || peek(1) == 'o')) return radixNumber(start);
+        if (c == '&' && startsRadixNumber()) return radixNumber(start);
         if (c == ':') {
             push(Tok::EndLine, ":");
             ++pos_;
             return;
         }
-        if (c == '<' || c == '>') {
+        if (c == '<' || c == '>' || c == '=') {
+            // "=>", "=<" and "><" are other spellings of ">=", "<=" and "<>".
+            const char second = peek(1);
             std::string op(1, char(c));
-            if (peek(1) == '=' || (c == '<' && peek(1) == '>')) op += peek(1);
+            if (c != '=' && second == '=') op += '=';
+            else if (c == '=' && (second == '>' || second == '<')) op = {second, '='};
+            else if ((c == '<' && second == '>') || (c == '>' && second == '<')) op = "<>";
             push(Tok::Op, op);
             pos_ += op.size();
             return;
         }
-        if (std::string_view("+-*/\\^&=(),.").find(char(c)) != std::string_view::npos) {
+        if (std::string_view("+-*/\\^&(),.").find(char(c)) != std::string_view::npos) {
             push(Tok::Op, std::string(1, char(c)));
             ++pos_;
             return;
         }
         fail(ErrInvalidCharacter, start);
+    }
+
+    // "&H" or "&O" starts a number only when digits of its base follow and no letter runs on
+    // after them; otherwise "&" is the operator before a name ("s &hi").
+    bool startsRadixNumber() const
+    {
+        const char kind = peek(1);
+        const int base = (kind == 'H' || kind == 'h') ? 16 : (kind == 'O' || kind == 'o') ? 8 : 0;
+        if (!base) return false;
+        size_t p = pos_ + 2, digits = 0;
+        for (; p < src_.size(); ++p, ++digits) {
+            const unsigned char c = static_cast<unsigned char>(src_[p]);
+            if (!(base == 16 ? std::isxdigit(c) : (c >= '0' && c <= '7'))) break;
+        }
+        if (p < src_.size() && src_[p] == '&') ++p;
+        return digits > 0 && (p >= src_.size() || !isWordChar(static_cast<unsigned char>(src_[p])));
     }
 
     // True when the previous token ends an operand, so "." after it selects a member.
@@ -145,7 +165,7 @@ private:
         if (pos_ - start > kMaxIdentifier) fail(ErrIdentifierTooLong, start);
         std::string text(src_.substr(start, pos_ - start));
         std::string key = cp1251::toLower(text);
-        if (key == "rem") {
+        if (key == "rem" && !(tokens_.size() && tokens_.back().isOp("."))) { // "o.Rem" is a member
             skipToLineEnd();
             return;
         }
@@ -217,13 +237,13 @@ private:
             ++pos_;
         }
         if (!digits) fail(ErrSyntax, start);
-        bool forceLong = false;
-        if (peek() == '&') {
-            forceLong = true;
-            ++pos_;
-        }
+        // Up to four hex digits wrap to an Integer ("&HFFFF" is -1); with the "&" suffix the
+        // 32-bit value is typed by its size ("&H10&" is an Integer, "&HFFFF&" a Long).
+        const bool suffixed = peek() == '&';
+        if (suffixed) ++pos_;
         Token &t = push(Tok::Number, std::string(src_.substr(start, pos_ - start)), start);
-        if (v <= 0xFFFF && !forceLong) t.value = Value::integer(std::int16_t(std::uint16_t(v)));
+        if (suffixed) t.value = Value::fromInt64(std::int32_t(std::uint32_t(v)));
+        else if (v <= 0xFFFF) t.value = Value::integer(std::int16_t(std::uint16_t(v)));
         else t.value = Value::lng(std::int32_t(std::uint32_t(v)));
     }
 

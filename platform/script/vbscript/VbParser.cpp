@@ -21,7 +21,7 @@ const std::unordered_set<std::string> &reservedWords()
         "and", "byref", "byval", "call", "case", "class", "const", "dim", "do", "each", "else",
         "elseif", "empty", "end", "eqv", "erase", "exit", "false", "for", "function", "goto",
         "if", "imp", "in", "is", "loop", "me", "mod", "new", "next", "not", "nothing", "null",
-        "on", "option", "or", "private", "property", "public", "redim", "select", "set", "sub",
+        "on", "option", "or", "private", "public", "redim", "select", "set", "sub",
         "then", "to", "true", "until", "wend", "while", "with", "xor",
     };
     return words;
@@ -111,9 +111,15 @@ private:
         return true;
     }
 
+    // A statement also ends before "End Sub", "End Function", "End Property" and "End Class"
+    // on its line, and before "Else" or "End If" in a one-line If.
     bool atStatementEnd() const
     {
-        return cur().kind == Tok::EndLine || cur().kind == Tok::End || (singleLineIf_ > 0 && cur().is("else"));
+        if (cur().kind == Tok::EndLine || cur().kind == Tok::End) return true;
+        if (!cur().is("end")) return singleLineIf_ > 0 && cur().is("else");
+        const Token &what = peekTok();
+        return what.is("sub") || what.is("function") || what.is("property") || what.is("class") ||
+               (singleLineIf_ > 0 && what.is("if"));
     }
     void endOfStatement()
     {
@@ -252,34 +258,32 @@ private:
             e->left = binaryLevel(6);
             return sealed(std::move(e));
         }
-        if (cur().isOp("-")) {
-            const Token &t = next();
-            auto e = makeExpr(ExprKind::Negate, t);
-            e->left = unary();
-            return sealed(std::move(e));
-        }
-        if (acceptOp("+")) return unary();
         return power();
     }
 
+    // The sign binds tighter than "^": "-3 ^ 2" is 9, "2 ^ -1" is 0.5.
     ExprPtr power()
     {
-        ExprPtr left = postfix(false);
+        ExprPtr left = signedOperand();
         while (cur().isOp("^")) {
             const Token &t = next();
-            ExprPtr right;
-            if (cur().isOp("-")) {
-                const Token &m = next();
-                right = makeExpr(ExprKind::Negate, m);
-                DepthGuard guard(*this);
-                right->left = postfix(false);
-                right = sealed(std::move(right));
-            } else {
-                right = postfix(false);
-            }
+            ExprPtr right = signedOperand();
             left = binary(BinaryOp::Pow, std::move(left), std::move(right), t);
         }
         return left;
+    }
+
+    ExprPtr signedOperand()
+    {
+        DepthGuard guard(*this);
+        if (cur().isOp("-")) {
+            const Token &t = next();
+            auto e = makeExpr(ExprKind::Negate, t);
+            e->left = signedOperand();
+            return sealed(std::move(e));
+        }
+        if (acceptOp("+")) return signedOperand();
+        return postfix(false);
     }
 
     ExprPtr primary()
@@ -363,7 +367,7 @@ private:
             } else if (cur().isOp("(") && !(statementHead && cur().spaceBefore && !assignmentFollows())) {
                 const Token &open = next();
                 auto c = makeExpr(ExprKind::Call, open);
-                c->left = std::move(e);
+                c->left = withoutParens(std::move(e));
                 if (!acceptOp(")")) {
                     c->args = argumentList(true);
                     expectOp(")", ErrExpectedRParen);
@@ -373,6 +377,16 @@ private:
                 return e;
             }
         }
+    }
+
+    // A bracketed name before an argument list is the name itself: "(f)(x)" calls f with x.
+    static ExprPtr withoutParens(ExprPtr e)
+    {
+        const Expr *inner = e.get();
+        while (inner->kind == ExprKind::Paren) inner = inner->left.get();
+        if (inner->kind != ExprKind::Ident && inner->kind != ExprKind::Member) return e;
+        while (e->kind == ExprKind::Paren) e = std::move(e->left);
+        return e;
     }
 
     // At "(": whether the bracket's match is followed by "=", as in "o.Item (k) = v".
@@ -436,9 +450,10 @@ private:
     {
         const Token &t = cur();
         if (t.kind == Tok::Word) {
-            if (t.key == "dim") {
-                next();
-                out.push_back(dimStatement(t, StmtKind::Dim));
+            // Procedures may stand inside the blocks of global code; they are declared for the
+            // whole code block all the same.
+            if (startsProcedure() && !proc_ && !inClass_) {
+                procedure(nullptr);
                 return;
             }
             if ((t.key == "private" || t.key == "public") && !inBlock) {
@@ -449,11 +464,6 @@ private:
                 } else {
                     out.push_back(dimStatement(t, StmtKind::Dim));
                 }
-                return;
-            }
-            if (t.key == "const") {
-                next();
-                out.push_back(constStatement(t));
                 return;
             }
             if (startsProcedure() || t.key == "class" || t.key == "option") {
@@ -469,6 +479,18 @@ private:
         const Token &t = cur();
         if (t.kind != Tok::Word && !t.isOp(".")) fail(ErrExpectedStatement);
         const std::string &k = t.key;
+        if (k == "dim") {
+            next();
+            return dimStatement(t, StmtKind::Dim);
+        }
+        if (k == "const") {
+            next();
+            return constStatement(t);
+        }
+        if (k == "stop") { // a breakpoint for a debugger; there is none
+            next();
+            return makeStmt(StmtKind::Stop, t);
+        }
         if (k == "if") return ifStatement();
         if (k == "for") return forStatement();
         if (k == "do") return doStatement();
@@ -490,7 +512,7 @@ private:
         if (k == "call") {
             next();
             auto s = makeStmt(StmtKind::Call, t);
-            s->target = postfix(false);
+            s->target = withoutParens(postfix(false));
             if (s->target->kind != ExprKind::Ident && s->target->kind != ExprKind::Member && s->target->kind != ExprKind::Call)
                 failAt(ErrExpectedIdentifier, t);
             return s;
@@ -571,7 +593,8 @@ private:
                     expectOp(")", ErrExpectedRParen);
                 }
             }
-            declareLocal(item.key);
+            if (proc_) declareLocal(item.key);
+            else prog_->declared.push_back(item.key);
             s->items.push_back(std::move(item));
         } while (acceptOp(","));
         return s;
@@ -672,7 +695,7 @@ private:
             s->branches.push_back(std::move(b));
         }
         --singleLineIf_;
-        if (cur().is("end") && peekTok().is("if")) { // a tolerated "End If" after a one-line If
+        if (cur().is("end") && peekTok().is("if")) { // "End If" may close a one-line If
             next();
             next();
         }
@@ -688,7 +711,6 @@ private:
                 continue;
             }
             if (atStatementEnd()) return b;
-            if (cur().is("end") && peekTok().is("if")) return b;
             b.push_back(statement());
             if (cur().kind == Tok::EndLine && cur().text == ":") continue;
             endOfStatement();
@@ -887,7 +909,9 @@ private:
             ++i;
             if (toks_[i].is("default")) ++i;
         }
-        return toks_[i].is("sub") || toks_[i].is("function") || toks_[i].is("property");
+        // "Property" is a keyword only before Get, Let or Set; otherwise it names a variable.
+        if (toks_[i].is("property")) return toks_[i + 1].is("get") || toks_[i + 1].is("let") || toks_[i + 1].is("set");
+        return toks_[i].is("sub") || toks_[i].is("function");
     }
 
     void declareLocal(const std::string &key)
@@ -952,11 +976,14 @@ private:
             p->resultSlot = int(p->locals.size());
             p->locals.emplace(p->key, p->resultSlot);
         }
-        endOfLine();
+        // The body may start on the header's line ("Sub f() x = 1 End Sub").
         Proc *outer = proc_;
+        std::vector<ExitKind> outerLoops;
+        outerLoops.swap(loops_);
         proc_ = p.get();
         p->body = block({"end"}, ErrExpectedEnd);
         proc_ = outer;
+        loops_.swap(outerLoops);
         next();
         if (!cur().is(endWord)) fail(missingEnd);
         next();

@@ -32,7 +32,7 @@ void VbScriptEngine::fill(ScriptError &error, const vb::VbError &e) const
 {
     error = ScriptError();
     error.number = e.number;
-    error.description = e.description;
+    error.description = e.message();
     error.source = e.source;
     error.line = e.line;
     error.column = e.column;

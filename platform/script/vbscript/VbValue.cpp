@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace vb {
 
@@ -123,6 +124,16 @@ std::string_view trimBlanks(std::string_view text)
     while (a < b && blank(text[a])) ++a;
     while (b > a && blank(text[b - 1])) --b;
     return text.substr(a, b - a);
+}
+
+// "True" and "False", also in the "#TRUE#" and "#FALSE#" spelling, in any case.
+std::optional<bool> booleanText(const std::string &input)
+{
+    std::string_view text = trimBlanks(input);
+    if (text.size() > 2 && text.front() == '#' && text.back() == '#') text = text.substr(1, text.size() - 2);
+    if (cp1251::equalsIgnoreCase(text, "true")) return true;
+    if (cp1251::equalsIgnoreCase(text, "false")) return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -271,6 +282,7 @@ std::int16_t toInteger(const Value &v)
 
 std::uint8_t toByte(const Value &v)
 {
+    if (v.type == Type::Boolean) return v.b ? 255 : 0; // True is all bits set
     const double r = roundHalfEven(toDouble(v));
     if (!(r >= 0 && r <= 255)) raise(ErrOverflow);
     return std::uint8_t(r);
@@ -310,8 +322,7 @@ bool toBool(const Value &v)
     switch (v.type) {
     case Type::Boolean: return v.b;
     case Type::String: {
-        if (cp1251::equalsIgnoreCase(trimBlanks(v.s), "true")) return true;
-        if (cp1251::equalsIgnoreCase(trimBlanks(v.s), "false")) return false;
+        if (const std::optional<bool> b = booleanText(v.s)) return *b;
         return textToDouble(v.s) != 0;
     }
     default: return toDouble(v) != 0;
@@ -576,9 +587,9 @@ LogicOperand logicOperand(const Value &v)
     case Type::Byte: o.bits = v.i; o.rank = RankByte; return o;
     case Type::Integer: o.bits = v.i; return o;
     case Type::String:
-        if (cp1251::equalsIgnoreCase(trimBlanks(v.s), "true") || cp1251::equalsIgnoreCase(trimBlanks(v.s), "false")) {
+        if (const std::optional<bool> b = booleanText(v.s)) {
             o.isBool = true;
-            o.bits = toBool(v) ? -1 : 0;
+            o.bits = *b ? -1 : 0;
             return o;
         }
         [[fallthrough]];
@@ -684,7 +695,13 @@ int compare(const Value &a, const Value &b, bool textCompare, LiteralSide litera
     if (!isNumberLike(a) && !a.isEmpty()) typeMismatch();
     if (!isNumberLike(b) && !b.isEmpty()) typeMismatch();
     if (a.type == Type::Currency && b.type == Type::Currency) return a.cy < b.cy ? -1 : a.cy > b.cy ? 1 : 0;
-    const double x = toDouble(a), y = toDouble(b);
+    double x = toDouble(a), y = toDouble(b);
+    if ((a.type == Type::Single && b.type == Type::Double) || (a.type == Type::Double && b.type == Type::Single)) {
+        // A Single meets a Double at the Single's precision (both sides, as far as it reaches).
+        auto single = [](double d) { return std::fabs(d) <= FLT_MAX ? double(float(d)) : d; };
+        x = single(x);
+        y = single(y);
+    }
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
