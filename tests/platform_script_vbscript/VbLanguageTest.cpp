@@ -1,37 +1,7 @@
 // The language: tables of small programs and the text they print through the host "out".
-#include "VbTestHost.h"
-
-#include "platform/text/RtlText.h"
-
-#include <gtest/gtest.h>
+#include "VbCases.h"
 
 namespace {
-
-struct Case {
-    const char *code;
-    const char *expected;
-};
-
-class VbLanguage : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = rtl::formatSettings();
-        rtl::FormatSettings s;
-        s.decimalSeparator = '.';
-        s.shortDateFormat = "dd.MM.yyyy";
-        s.longTimeFormat = "H:mm:ss";
-        rtl::setFormatSettings(s);
-    }
-    void TearDown() override { rtl::setFormatSettings(saved_); }
-    static void check(std::initializer_list<Case> cases)
-    {
-        for (const Case &c : cases) EXPECT_EQ(runScript(c.code), c.expected) << c.code;
-    }
-
-private:
-    rtl::FormatSettings saved_;
-};
 
 TEST_F(VbLanguage, LexicalForms)
 {
