@@ -219,12 +219,12 @@ private:
         t.value = Value::dbl(d);
     }
 
+    // At "&H" or "&O" with its digits (startsRadixNumber).
     void radixNumber(size_t start)
     {
         const int base = (peek(1) == 'H' || peek(1) == 'h') ? 16 : 8;
         pos_ += 2;
         std::uint64_t v = 0;
-        size_t digits = 0;
         while (pos_ < src_.size()) {
             const unsigned char c = static_cast<unsigned char>(src_[pos_]);
             int digit = -1;
@@ -233,10 +233,8 @@ private:
             if (digit < 0 || digit >= base) break;
             v = v * std::uint64_t(base) + std::uint64_t(digit);
             if (v > 0xFFFFFFFFull) fail(ErrInvalidNumber, start);
-            ++digits;
             ++pos_;
         }
-        if (!digits) fail(ErrSyntax, start);
         // Up to four hex digits wrap to an Integer ("&HFFFF" is -1); with the "&" suffix the
         // 32-bit value is typed by its size ("&H10&" is an Integer, "&HFFFF&" a Long).
         const bool suffixed = peek() == '&';
