@@ -47,6 +47,13 @@ public:
     {
         if (T *item = take(index)) item->Release();
     }
+    // Empties the list and hands every reference to the caller, in list order.
+    std::vector<T *> takeAll()
+    {
+        std::vector<T *> all;
+        all.swap(items_);
+        return all;
+    }
     void clear()
     {
         std::vector<T *> old;

@@ -68,19 +68,51 @@ bool MenuItemList::Insert(std::int64_t index, TMapMenuItem *item)
     return true;
 }
 
+MenuItemList::~MenuItemList() { Clear(); }
+
+void MenuItemList::Clear()
+{
+    // An item that dies here hands its own items to this loop first, so a tree of any
+    // depth is freed without nesting destructors. An item a script still holds keeps its
+    // items.
+    std::vector<TMapMenuItem *> releasing = items_.takeAll();
+    while (!releasing.empty()) {
+        TMapMenuItem *item = releasing.back();
+        releasing.pop_back();
+        if (item->refCount() == 1) {
+            std::vector<TMapMenuItem *> below = item->items().items_.takeAll();
+            releasing.insert(releasing.end(), below.begin(), below.end());
+        }
+        item->Release();
+    }
+}
+
+bool MenuItemList::AnyBelow(const std::function<bool(const TMapMenuItem &)> &test) const
+{
+    std::vector<const MenuItemList *> lists{this};
+    while (!lists.empty()) {
+        const MenuItemList *list = lists.back();
+        lists.pop_back();
+        for (const TMapMenuItem *item : list->items_) {
+            if (test(*item)) return true;
+            lists.push_back(&item->items());
+        }
+    }
+    return false;
+}
+
 bool MenuItemList::HasNameBelow(std::string_view name) const
 {
-    for (const TMapMenuItem *item : items_)
-        if (item->Name == name || item->items().HasNameBelow(name)) return true;
-    return false;
+    return AnyBelow([name](const TMapMenuItem &item) { return item.Name == name; });
 }
 
 bool MenuItemList::Reaches(const TMapMenuItem *target) const
 {
-    for (const TMapMenuItem *item : items_)
-        if (item == target || item->items().Reaches(target)) return true;
-    return false;
+    return AnyBelow([target](const TMapMenuItem &item) { return &item == target; });
 }
+
+// Item chunks are written and read with one level per open chunk on a list of their own,
+// never on the call stack, so every tree that can be built saves and opens again.
 
 void MenuItemList::Write(ByteWriter &writer) const
 {
@@ -88,22 +120,150 @@ void MenuItemList::Write(ByteWriter &writer) const
     for (const TMapMenuItem *item : items_) writer.writeChild(*item);
 }
 
-void MenuItemList::Read(ByteReader &reader, int depth)
+std::int64_t TMapMenuItem::WriteChunk(ByteStream &stream, std::int64_t position) const
+{
+    struct Level {
+        const TMapMenuItem *item;
+        std::unique_ptr<ChunkWriter> writer;
+        int nextChild;
+    };
+    std::vector<Level> levels;
+    auto open = [&](const TMapMenuItem &item, std::int64_t at) {
+        auto writer = std::make_unique<ChunkWriter>(stream, at, chunktag::MenuItem);
+        item.writeHead(*writer);
+        writer->writeInt32(item.get_Count());
+        levels.push_back({&item, std::move(writer), 0});
+    };
+    open(*this, position);
+    for (;;) {
+        Level &top = levels.back();
+        if (top.writer->ok() && top.nextChild < top.item->get_Count()) {
+            const TMapMenuItem &child = *top.item->get_Items(top.nextChild++);
+            open(child, top.writer->position());
+            continue;
+        }
+        const std::int64_t size = top.writer->finish();
+        levels.pop_back();
+        if (levels.empty()) return size;
+        levels.back().writer->writeChildWith([size](ByteStream &, std::int64_t) { return size; });
+    }
+}
+
+void TMapMenuItem::writeHead(ByteWriter &w) const
+{
+    w.writeInt32(reserved);
+    w.writeText(Caption);
+    w.writeText(ShortCut);
+    w.writeText(Function);
+    w.writeText(Name);
+    w.writeByte(glyph_ ? 1 : 0);
+    if (glyph_)
+        for (int x = 0; x < GlyphSize; ++x)
+            for (int y = 0; y < GlyphSize; ++y) w.writeUInt32(glyph_->Pixel(x, y));
+}
+
+namespace {
+
+// Reads item chunks into lists, one level per open chunk. A level reads the items of one
+// list from its reader: the caller's reader for the first list, an item's own chunk below.
+class MenuTreeReader {
+public:
+    explicit MenuTreeReader(ByteStream &stream) : stream_(stream) {}
+
+    // The item chunk at `position` into `item`: the position after it, 0 on failure.
+    std::int64_t readItem(TMapMenuItem &item, std::int64_t position)
+    {
+        auto chunk = std::make_unique<ChunkReader>(stream_, position);
+        ChunkReader &reader = *chunk;
+        const std::int32_t count = item.readHead(reader);
+        levels_.push_back({nullptr, std::move(chunk), &reader, &item.items(), count});
+        readLevels();
+        const std::int64_t next = levels_.back().chunk->finish();
+        levels_.pop_back();
+        return next;
+    }
+
+    // The count and the item chunks of `list`, at the cursor of `reader`.
+    void readList(ByteReader &reader, MenuItemList &list)
+    {
+        std::int32_t count = 0;
+        if (!reader.readCount(count, kMinChildChunk)) return;
+        levels_.push_back({nullptr, nullptr, &reader, &list, count});
+        readLevels();
+        levels_.pop_back();
+    }
+
+private:
+    struct Level {
+        TMapMenuItem *item; // the item this level's chunk is read into; null for the first
+        std::unique_ptr<ChunkReader> chunk; // null when the caller's reader is used
+        ByteReader *reader;
+        MenuItemList *list;
+        std::int32_t itemsLeft;
+    };
+
+    // Reads until the first level's items are done. A child that fails (its frame, or not
+    // ending inside its parent) is dropped and ends its list, as every list of the file.
+    void readLevels()
+    {
+        const size_t first = levels_.size();
+        for (;;) {
+            Level &top = levels_.back();
+            if (top.itemsLeft > 0 && top.reader->ok()) {
+                --top.itemsLeft;
+                auto *child = new TMapMenuItem;
+                auto chunk = std::make_unique<ChunkReader>(stream_, top.reader->position());
+                ChunkReader &reader = *chunk;
+                const std::int32_t count = child->readHead(reader);
+                levels_.push_back({child, std::move(chunk), &reader, &child->items(), count});
+                continue;
+            }
+            if (levels_.size() == first) return;
+            Level done = std::move(levels_.back());
+            levels_.pop_back();
+            const std::int64_t next = done.chunk->finish();
+            done.chunk.reset(); // its bounds leave the stream before the parent reads on
+            Level &parent = levels_.back();
+            if (parent.reader->readChildWith([next](ByteStream &, std::int64_t) { return next; }))
+                parent.list->Append(done.item);
+            else
+                done.item->Release();
+        }
+    }
+
+    ByteStream &stream_;
+    std::vector<Level> levels_;
+};
+
+} // namespace
+
+void MenuItemList::Read(ByteReader &reader, ByteStream &stream)
 {
     Clear();
-    std::int32_t count = 0;
-    if (!reader.readCount(count, kMinChildChunk)) return;
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto *item = new TMapMenuItem;
-        const bool read = reader.readChildWith([&](ByteStream &stream, std::int64_t position) {
-            return item->readChunk(stream, position, depth);
-        });
-        if (!read) {
-            item->Release();
-            return;
-        }
-        items_.append(item);
+    MenuTreeReader(stream).readList(reader, *this);
+}
+
+std::int64_t TMapMenuItem::ReadChunk(ByteStream &stream, std::int64_t position)
+{
+    return MenuTreeReader(stream).readItem(*this, position);
+}
+
+std::int32_t TMapMenuItem::readHead(ChunkReader &r)
+{
+    if (r.tag() != chunktag::MenuItem) return 0;
+    std::uint8_t glyphFlag = 0;
+    if (!r.readInt32(reserved) || !ReadScriptText(r, Caption) || !ReadScriptText(r, ShortCut) ||
+        !ReadScriptText(r, Function) || !ReadScriptText(r, Name) || !r.readByte(glyphFlag))
+        return 0;
+    glyph_.reset();
+    if (glyphFlag & 1) {
+        std::string pixels;
+        if (!r.readBytes(kGlyphBytes, pixels)) return 0;
+        glyph_ = glyphFromBytes(pixels);
     }
+    items_.Clear();
+    std::int32_t count = 0;
+    return r.readCount(count, kMinChildChunk) ? count : 0;
 }
 
 void MenuItemList::ItemsMember(Invocation &call) const
@@ -150,44 +310,6 @@ void TMapMenuItem::LoadGlyph(const QString &fileName)
     if (fileName.isEmpty() || !glyph_->LoadFromFile(fileName) || glyph_->Width() != GlyphSize ||
         glyph_->Height() != GlyphSize)
         glyph_.reset();
-}
-
-std::int64_t TMapMenuItem::WriteChunk(ByteStream &stream, std::int64_t position) const
-{
-    ChunkWriter w(stream, position, chunktag::MenuItem);
-    w.writeInt32(reserved);
-    w.writeText(Caption);
-    w.writeText(ShortCut);
-    w.writeText(Function);
-    w.writeText(Name);
-    w.writeByte(glyph_ ? 1 : 0);
-    if (glyph_)
-        for (int x = 0; x < GlyphSize; ++x)
-            for (int y = 0; y < GlyphSize; ++y) w.writeUInt32(glyph_->Pixel(x, y));
-    items_.Write(w);
-    return w.finish();
-}
-
-std::int64_t TMapMenuItem::readChunk(ByteStream &stream, std::int64_t position, int depth)
-{
-    ChunkReader r(stream, position);
-    if (r.tag() != chunktag::MenuItem) return r.finish();
-    if (depth >= MaxReadDepth) {
-        r.stop();
-        return 0;
-    }
-    std::uint8_t glyphFlag = 0;
-    if (!r.readInt32(reserved) || !ReadScriptText(r, Caption) || !ReadScriptText(r, ShortCut) ||
-        !ReadScriptText(r, Function) || !ReadScriptText(r, Name) || !r.readByte(glyphFlag))
-        return r.finish();
-    glyph_.reset();
-    if (glyphFlag & 1) {
-        std::string pixels;
-        if (!r.readBytes(kGlyphBytes, pixels)) return r.finish();
-        glyph_ = glyphFromBytes(pixels);
-    }
-    items_.Read(r, depth + 1);
-    return r.finish();
 }
 
 std::span<const Member<TMapMenuItem>> TMapMenuItem::members()
@@ -242,7 +364,7 @@ std::int64_t TMapMenu::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     items_.Clear();
     ChunkReader r(stream, position);
-    if (r.tag() == chunktag::Menu && ReadScriptText(r, name_)) items_.Read(r, 0);
+    if (r.tag() == chunktag::Menu && ReadScriptText(r, name_)) items_.Read(r, stream);
     return r.finish();
 }
 

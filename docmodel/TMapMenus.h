@@ -33,6 +33,7 @@
 
 class ByteReader;
 class ByteWriter;
+class ChunkReader;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -62,6 +63,11 @@ private:
 // The items of a menu or the sub-items of an item, one reference each.
 class MenuItemList {
 public:
+    MenuItemList() = default;
+    MenuItemList(const MenuItemList &) = delete;
+    MenuItemList &operator=(const MenuItemList &) = delete;
+    ~MenuItemList();
+
     // Appends a new item with that Caption; returns its index.
     int Add(std::string_view caption);
     // Releases and removes; out of range does nothing.
@@ -76,7 +82,10 @@ public:
     TMapMenuItem *Extract(const TMapMenuItem *item) { return items_.take(items_.indexOf(item)); }
     // Inserts at 0..Count and adds a reference; other indexes do nothing (false).
     bool Insert(std::int64_t index, TMapMenuItem *item);
-    void Clear() { items_.clear(); }
+    // Takes over the caller's reference.
+    void Append(TMapMenuItem *item) { items_.append(item); }
+    // Releases every item; freeing a deep tree never nests destructors.
+    void Clear();
 
     // True when an item at any depth has that Name.
     bool HasNameBelow(std::string_view name) const;
@@ -85,15 +94,18 @@ public:
 
     // The count and the item chunks.
     void Write(ByteWriter &writer) const;
-    // Clears, then reads the count and the item chunks; `depth` is the nesting level of
-    // the chunk being read.
-    void Read(ByteReader &reader, int depth);
+    // Clears, then reads the count and the item chunks from `reader`, a reader over `stream`.
+    void Read(ByteReader &reader, ByteStream &stream);
 
     // Script members the menu and the item share.
     void ItemsMember(Invocation &call) const; // by index or by Name
     void InsertMember(Invocation &call);      // Index, Name, Caption, ShortCut, Function
 
 private:
+    friend class TMapMenuItem;
+    // True when `test` holds for an item at any depth below.
+    bool AnyBelow(const std::function<bool(const TMapMenuItem &)> &test) const;
+
     RefList<TMapMenuItem> items_;
 };
 
@@ -143,16 +155,16 @@ public:
     // it is a 16x16 bitmap, and anything else (another size, not a bitmap) removes it.
     void LoadGlyph(const QString &fileName);
 
+    // Trees of any depth are written and read without recursion.
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
-    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position) { return readChunk(stream, position, 0); }
-    // Reads an item chunk nested `depth` levels below the first item; a chunk nested
-    // deeper than the reader allows fails.
-    std::int64_t readChunk(ByteStream &stream, std::int64_t position, int depth);
+    std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+    // The fields of the chunk before the sub-item count.
+    void writeHead(ByteWriter &writer) const;
+    // Reads the fields of the item chunk `reader` is on, then the sub-item count: the
+    // number of sub-item chunks that follow, 0 when the tag is another or a read failed.
+    std::int32_t readHead(ChunkReader &reader);
 
     static constexpr int GlyphSize = 16;
-    // How deeply item chunks may nest in a file: far beyond any real menu, well within the
-    // stack.
-    static constexpr int MaxReadDepth = 64;
 
 protected:
     ~TMapMenuItem() override;

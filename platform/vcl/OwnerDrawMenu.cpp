@@ -169,4 +169,13 @@ void OwnerDrawMenuStyle::drawControl(ControlElement element, const QStyleOption 
     }
     if (item->checked) drawCheck(p, r, item->checkType == QStyleOptionMenuItem::Exclusive);
     p.restore();
+    // The window system marks a row that opens a submenu, after the row's own drawing.
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
+        QStyleOption arrow(*option);
+        const int size = std::min(r.height(), kBandWidth) / 2;
+        arrow.rect = QRect(right - kShortcutMargin - size, r.top() + (r.height() - size) / 2, size, size);
+        arrow.palette.setColor(QPalette::ButtonText, textColor);
+        arrow.palette.setColor(QPalette::WindowText, textColor);
+        QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
 }

@@ -14,9 +14,10 @@ TEST_F(Screenshot, MenuBarAndToolBar)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
     open->ShortCut = "Ctrl+O";
+    help->LoadGlyph(glyphBmp(0x0000FF));
     main->ApplyMenu(window->menuBar(), menus->clickHandler());
     QWidget *panel = main->BuildToolBar(toolArea, nullptr, menus->clickHandler());
-    panel->move(4, 4);
+    panel->move(240, 40);
     window->show();
     QTest::qWait(300);
     QMenuBar *bar = window->menuBar();

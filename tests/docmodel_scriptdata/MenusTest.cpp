@@ -3,7 +3,10 @@
 #include "ScriptCall.h"
 #include "ScriptDataSupport.h"
 
+#include "docmodel/DocMessages.h"
+#include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMenus.h"
+#include "docmodel/TMapScriptData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -220,8 +223,8 @@ TEST(ScriptMenuChunks, ReadingIsBounded)
     };
     const Case cases[] = {
         {"another tag", countedChunk(0x80050002, 0), 0, false},
-        {"deep but allowed", nested(TMapMenuItem::MaxReadDepth), 1, false},
-        {"too deep", nested(TMapMenuItem::MaxReadDepth + 1), 1, true},
+        {"nested 65 deep", nested(65), 1, false},
+        {"nested 500 deep", nested(500), 1, false},
         {"huge menu count", countedChunk(chunktag::Menus, 0x40000000), 0, true},
         {"glyph flag without pixels",
          countedChunk(chunktag::Menus, 1,
@@ -240,6 +243,101 @@ TEST(ScriptMenuChunks, ReadingIsBounded)
         EXPECT_EQ(menus->get_Count(), c.menus) << c.what;
         EXPECT_EQ(damaged, c.damaged) << c.what;
     }
+}
+
+TEST(ScriptMenuChunks, ADamagedSubItemEndsItsListAndKeepsWhatWasRead)
+{
+    auto item = [](const char *caption, int count = 0, const Bytes &children = {}) {
+        return Fixture().chunk(chunktag::MenuItem, Fixture().raw(itemBody(0, caption, "", "", "")).raw({0}).i32(count).raw(children).bytes).bytes;
+    };
+    // Below "b": "c", then a chunk that claims more bytes than "b" holds, then "e".
+    Bytes overlong = Fixture().u32(chunktag::MenuItem).i32(1000).bytes;
+    const Bytes b = item("b", 3, Fixture().raw(item("c")).raw(overlong).raw(item("e")).bytes);
+    // An item chunk of another tag is skipped whole and leaves an empty item.
+    const Bytes other = Fixture().chunk(0x80030002, Fixture().i32(7).bytes).bytes;
+    const Bytes menu = Fixture().chunk(chunktag::Menu, Fixture().text("M").i32(3).raw(item("a")).raw(b).raw(other).bytes).bytes;
+    const Bytes bytes = countedChunk(chunktag::Menus, 1, menu);
+    Owned<TMapMenus> menus(new TMapMenus);
+    bool damaged = false;
+    EXPECT_EQ(readInto(*menus, bytes, &damaged), std::int64_t(bytes.size()));
+    EXPECT_TRUE(damaged);
+    ASSERT_EQ(menus->get_Count(), 1);
+    const TMapMenu *m = menus->get_Menu(0);
+    ASSERT_EQ(m->get_Count(), 3);
+    EXPECT_EQ(m->get_Items(0)->Caption, "a");
+    ASSERT_EQ(m->get_Items(1)->get_Count(), 1);
+    EXPECT_EQ(m->get_Items(1)->get_Items(0)->Caption, "c");
+    EXPECT_EQ(m->get_Items(2)->Caption, "");
+}
+
+// A chain of `depth` items below the first item of a menu "Deep", built as a script does.
+TMapMenuItem *deepChain(TMapMenus &menus, int depth)
+{
+    Call(&menus, "Add", kMethod, {Text("Deep")});
+    TMapMenu *menu = menus.get_Menu(menus.IndexOfName("Deep"));
+    Call(menu, "Insert", kMethod, {I4(0), Text("top"), Text("Top"), Text(""), Text("")});
+    TMapMenuItem *item = menu->get_Items(0);
+    for (int i = 1; i < depth; ++i) {
+        Call(item, "Insert", kMethod, {I4(0), Text("n"), Text("Level"), Text("Ctrl+L"), Text("F")});
+        item = item->get_Items(0);
+    }
+    item->Name = "bottom";
+    return item;
+}
+
+TEST(ScriptMenuTrees, TenThousandLevelsSaveAndOpenAgainByteForByte)
+{
+    constexpr int kDepth = 10000;
+    QTemporaryDir dir;
+    const QString first = dir.filePath("deep.vmd");
+    const QString second = dir.filePath("again.vmd");
+    {
+        Owned<TMapDocument> doc(new TMapDocument);
+        TMapMenus &menus = *doc->scriptData()->Menus();
+        TMapMenuItem *bottom = deepChain(menus, kDepth);
+        TMapMenu *menu = menus.get_Menu(0);
+        // Name search and the cycle check reach the bottom.
+        EXPECT_FALSE(menu->IsValidItemName("bottom"));
+        EXPECT_FALSE(menus.IsValidItemName("bottom"));
+        EXPECT_TRUE(menu->IsValidItemName("nowhere"));
+        EXPECT_FALSE(bottom->Insert(0, menu->get_Items(0)));
+        EXPECT_EQ(bottom->get_Count(), 0);
+        ASSERT_EQ(doc->SaveToFile(first), TMapDocument::SaveOk);
+    }
+    const std::uint8_t showErrors = ShowLoadErrors;
+    ShowLoadErrors = 0;
+    Owned<TMapDocument> back(new TMapDocument);
+    EXPECT_EQ(back->Open(first), TMapDocument::LoadOk);
+    ShowLoadErrors = showErrors;
+    const TMapMenuItem *item = back->scriptData()->Menus()->get_Menu(0)->get_Items(0);
+    int depth = 1;
+    for (; item->get_Count() == 1; ++depth) item = item->get_Items(0);
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(item->Name, "bottom");
+    ASSERT_EQ(back->SaveToFile(second), TMapDocument::SaveOk);
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytesA = a.readAll();
+    EXPECT_GT(bytesA.size(), kDepth * 33);
+    EXPECT_TRUE(bytesA == b.readAll());
+}
+
+TEST(ScriptMenuTrees, DeepTreesAreFreedWhileAScriptHoldsAPartOfThem)
+{
+    Owned<TMapMenus> menus(new TMapMenus);
+    TMapMenuItem *bottom = deepChain(*menus, 20000);
+    TMapMenuItem *middle = menus->get_Menu(0)->get_Items(0);
+    for (int i = 0; i < 10000; ++i) middle = middle->get_Items(0);
+    middle->AddRef(); // a script holds the middle of the chain
+    menus->Delete(0);
+    // The held part stays whole and usable, down to the bottom.
+    const TMapMenuItem *item = middle;
+    int below = 0;
+    for (; item->get_Count() == 1; ++below) item = item->get_Items(0);
+    EXPECT_EQ(below, 9999);
+    EXPECT_EQ(item, bottom);
+    EXPECT_EQ(item->Name, "bottom");
+    middle->Release();
 }
 
 // ---- Script members ------------------------------------------------------------------------

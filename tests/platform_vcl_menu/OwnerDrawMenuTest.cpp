@@ -258,3 +258,14 @@ TEST(OwnerDrawMenuBar, AmpersandsAndWidth)
     EXPECT_EQ(OwnerDrawMenuStyle(40).sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(30, 16)).width(), base.width() + 40);
     EXPECT_EQ(OwnerDrawMenuStyle(0).sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(30, 16)).width(), base.width());
 }
+
+TEST(OwnerDrawMenu, ARowWithASubmenuShowsAnArrowAtTheRight)
+{
+    QStyleOptionMenuItem o = menuItem(QStringLiteral("Новый"));
+    const QImage plain = draw(o);
+    o.menuItemType = QStyleOptionMenuItem::SubMenu;
+    const QImage sub = draw(o);
+    EXPECT_EQ(darkest(plain, QRect(100, 10, 15, 20)), 0xFF);
+    EXPECT_LT(darkest(sub, QRect(100, 10, 15, 20)), 0x80);
+    EXPECT_EQ(darkest(sub, QRect(115, 10, 5, 20)), 0xFF); // 5 before the edge stays clear
+}
