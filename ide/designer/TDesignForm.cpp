@@ -1,5 +1,7 @@
 #include "ide/designer/TDesignForm.h"
 
+#include "platform/vcl/VclColor.h"
+
 #include <QChildEvent>
 #include <QPainter>
 
@@ -30,7 +32,11 @@ private:
 
 TDesignForm::TDesignForm(QWidget *parent) : QWidget(parent)
 {
+    // A form's face, whatever the background it lies on.
     setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, vcl::ToQColor(vcl::clBtnFace));
+    setPalette(face);
     VCForm = new OverlayPane(this);
     VCForm->setGeometry(rect());
 }
