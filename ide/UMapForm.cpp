@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -242,6 +243,19 @@ void TMapWin::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (TQuillpad *main = Environment::instance().main) main->setEditorChecked(false);
+}
+
+void TMapWin::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The window system's maximise button gives the window's own maximise, which keeps to
+    // the strip below the main window (and, while they show, between the tool windows).
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            ToggleMaximized();
+        });
+    }
 }
 
 void TMapWin::wheelEvent(QWheelEvent *event)

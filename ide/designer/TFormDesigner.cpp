@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <stdexcept>
@@ -324,14 +325,31 @@ bool TFormDesigner::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Leave:
         break;
     default:
         return false;
     }
     // Each mouse event reaches the editor's window once, before any of its widgets.
     if (watched != static_cast<QObject *>(editor_.windowHandle())) return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    return DesignerMouseHook(event->type(), mouse->button(), mouse->globalPosition().toPoint());
+    switch (event->type()) {
+    case QEvent::Leave:
+        // The screen cursor is the whole program's: it goes back when the mouse leaves.
+        resetScreenCursor();
+        return false;
+    case QEvent::Wheel: {
+        // The wheel scrolls the designer; it never turns a list or a box on the form.
+        const QPoint point = static_cast<QWheelEvent *>(event)->globalPosition().toPoint();
+        if (!DesignForm || !isVisible() || !DesignerHitTest(DesignForm, point).control) return false;
+        QCoreApplication::sendEvent(ScrollBox1->viewport(), event);
+        return true;
+    }
+    default: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        return DesignerMouseHook(event->type(), mouse->button(), mouse->globalPosition().toPoint());
+    }
+    }
 }
 
 bool TFormDesigner::DesignerMouseHook(QEvent::Type type, Qt::MouseButton button, QPoint screenPoint)

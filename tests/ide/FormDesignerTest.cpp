@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -482,4 +484,21 @@ TEST_F(FormDesignerTest, ControlsOnTheSurfaceNeverSeeTheMouseOrTheKeyboard)
     // With another page shown the designer lets the mouse through.
     editor->PageControl1->setCurrentIndex(TMapWin::MapPageIndex);
     EXPECT_FALSE(designer->DesignerMouseHook(QEvent::MouseButtonPress, Qt::LeftButton, at(15, 15)));
+}
+
+TEST_F(FormDesignerTest, TheWheelScrollsTheDesignerAndTurnsNoListOnTheForm)
+{
+    addForm("Dialog", TMapForm::DesignedForm,
+            "FORM()\r\n{\r\nTQFCOMBOBOX(Left=\"10\" Top=\"10\" Items=\"610D0A620D0A630D0A\" ItemIndex=\"1\" )\r\n\r\n}",
+            300, 3000);
+    open("Dialog");
+    TQFControlBase *combo = controls(surface())[0];
+    ASSERT_EQ(combo->numberValue(DesignProp::ItemIndex), 1);
+    QWindow *window = editor->windowHandle();
+    const QPoint screen = at(20, 15);
+    QWheelEvent wheel(window->mapFromGlobal(QPointF(screen)), QPointF(screen), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
+    EXPECT_EQ(combo->numberValue(DesignProp::ItemIndex), 1);
+    EXPECT_GT(designer->ScrollBox1->verticalScrollBar()->value(), 0);
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 class MapWinTest : public IdeFixture {
@@ -214,5 +215,17 @@ TEST_F(MapWinTest, OwnMaximizeTogglesAndRestores)
     EXPECT_EQ(editor->geometry().width(), editor->screen()->availableGeometry().width());
     editor->ToggleMaximized();
     EXPECT_EQ(editor->WindowState, 1);
+    EXPECT_EQ(editor->geometry(), normal);
+}
+
+TEST_F(MapWinTest, TheWindowSystemsMaximiseGivesTheOwnMaximise)
+{
+    const QRect normal = editor->geometry();
+    editor->setWindowState(editor->windowState() | Qt::WindowMaximized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->WindowState == 2; }));
+    EXPECT_FALSE(editor->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(editor->geometry().width(), editor->screen()->availableGeometry().width());
+    editor->setWindowState(editor->windowState() | Qt::WindowMaximized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->WindowState == 1; }));
     EXPECT_EQ(editor->geometry(), normal);
 }
