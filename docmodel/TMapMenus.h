@@ -11,8 +11,9 @@
 //     menus->setPopUpMenu(popup);          // a QMenu of the host's
 //     menus->setToolBarParent(toolArea);   // panels are made there
 // after which the scripts' SetMainMenu, SetPopUpMenu, PopUp, SetToolBar work; the host may
-// also call TMapMenu::ApplyMenu and TMapMenu::BuildToolBar itself. A click that rebuilds
-// the menu or tool bar it came from is safe: the rebuild waits until the click is over.
+// also call TMapMenu::ApplyMenu and TMapMenu::BuildToolBar itself (ScriptMenuBuild.h has
+// the built pieces). A click that rebuilds the menu or tool bar it came from is safe: the
+// rebuild waits until the click is over.
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -20,9 +21,8 @@
 #include "platform/vcl/TBitmap.h"
 #include "scriptbase/ScriptObject.h"
 
-#include <QString>
-
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <functional>

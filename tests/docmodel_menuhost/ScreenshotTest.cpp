@@ -33,4 +33,18 @@ TEST_F(Screenshot, MenuBarAndToolBar)
     const QString path = QStringLiteral(QP_SCREENSHOT_DIR "/script-menu-and-toolbar.png");
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
     fileMenu->hide();
+    bar->setActiveAction(nullptr);
+
+    // The arrow button's menu drops down under the item's own button.
+    auto *arrow = panel->findChild<ScriptArrowButton *>();
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    QTest::qWait(300);
+    QMenu *drop = arrow->dropDownMenu();
+    EXPECT_TRUE(drop->isVisible());
+    EXPECT_EQ(drop->pos(), panel->mapToGlobal(QPoint(0, 22)));
+    const QImage dropShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString dropPath = QStringLiteral(QP_SCREENSHOT_DIR "/script-toolbar-dropdown.png");
+    EXPECT_TRUE(dropShot.save(dropPath)) << dropPath.toStdString();
+    drop->hide();
 }
