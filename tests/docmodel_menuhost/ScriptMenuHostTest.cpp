@@ -250,6 +250,32 @@ TEST_F(ScriptMenuHost, RebuildsFromInsideAClickWaitUntilItIsOver)
     EXPECT_EQ(clicked.size(), 2u);
 }
 
+TEST_F(ScriptMenuHost, AMouseClickThatRebuildsItsOwnMenu)
+{
+    window->show();
+    main->ApplyMenu(popup, menus->clickHandler());
+    QMenu *fileMenu = entries(popup)[0]->menu();
+    popup->popup(QPoint(20, 20));
+    fileMenu->popup(QPoint(200, 20));
+    EXPECT_EQ(clicked, std::vector<TMapMenuItem *>{file}); // its opening clicks the parent item
+    clicked.clear();
+    QPointer<QMenu> oldFileMenu = fileMenu;
+    onClick = [&](TMapMenuItem &item) {
+        EXPECT_EQ(Call(menus.p, "SetPopUpMenu", kMethod, {Text("Main")}).result.boolVal, VARIANT_TRUE);
+        file->Delete(file->IndexOf(&item));
+    };
+    QAction *openEntry = fileMenu->actions()[0];
+    const QPoint at = fileMenu->actionGeometry(openEntry).center();
+    QTest::mouseMove(fileMenu, at);
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, at);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(file->get_Count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oldFileMenu.isNull());
+    EXPECT_EQ(entries(entries(popup)[0]->menu()).size(), 2u);
+    popup->hide();
+}
+
 TEST_F(ScriptMenuHost, DeletedItemsAreNotClickedAndFreeNothingTwice)
 {
     main->ApplyMenu(popup, menus->clickHandler());
