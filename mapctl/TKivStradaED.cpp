@@ -3,14 +3,17 @@
 #include "docmodel/TMapComm.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPages.h"
+#include "mapctl/CommMarkUses.h"
 #include "mapctl/EditorCursors.h"
+#include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
+#include "platform/text/Cp1251.h"
 
 #include <QCursor>
 #include <QFileDialog>
 
 TKivStradaED::TKivStradaED(QWidget *owner)
-    : TKivStrada(owner), nodeEdit_(std::make_unique<TNodeEdit>()), editor_(makeHost())
+    : TKivStrada(owner), dialogs_(this), nodeEdit_(std::make_unique<TNodeEdit>()), editor_(makeHost())
 {
     nodeEdit_->OnClosed = [this] { Paint(); };
     dragMovesMap = true;
@@ -46,7 +49,7 @@ MapEditorHost TKivStradaED::makeHost()
         if (OnEditorEvent) OnEditorEvent(this, code);
     };
     host.choosePicture = [this] { return choosePicture ? choosePicture() : QString(); };
-    host.chooseMark = [this](TMapMarks *marks, int index) { return chooseMark ? chooseMark(marks, index) : -1; };
+    host.chooseMark = [this](TMapMarks *marks, int index) { return NewMarksList()->Execute(marks, index); };
     host.editComm = [this](TMapComm *comm) {
         if (editComm) editComm(comm);
     };
@@ -61,6 +64,50 @@ MapEditorHost TKivStradaED::makeHost()
         if (reloadTiles) reloadTiles();
     };
     return host;
+}
+
+std::unique_ptr<TMarksList> TKivStradaED::NewMarksList()
+{
+    auto list = std::make_unique<TMarksList>(this);
+    list->dialogs().setLibraryPath(dialogs_.libraryPath());
+    return list;
+}
+
+std::unique_ptr<TMarksList> TKivStradaED::NewCommMarksList()
+{
+    std::unique_ptr<TMarksList> list = NewMarksList();
+    list->OnBeforeInsert = [this](TMapMarks *sender, int index, bool *allow) { BeforeInsertMark(sender, index, allow); };
+    list->OnBeforeDelete = [this](TMapMarks *sender, int index, bool *allow) { BeforeDeleteMark(sender, index, allow); };
+    list->OnBeforeMove = [this](TMapMarks *sender, int from, int to, bool *allow) {
+        BeforeMoveMark(sender, from, to, allow);
+    };
+    return list;
+}
+
+void TKivStradaED::BeforeInsertMark(TMapMarks *, int index, bool *allow)
+{
+    commmarks::MakeRoomAt(*Document(), index);
+    *allow = true;
+}
+
+void TKivStradaED::BeforeDeleteMark(TMapMarks *, int index, bool *allow)
+{
+    if (const int uses = commmarks::CountUses(*Document(), index); uses > 0) {
+        dialogs_.MsgBox("Plotwise",
+                        cp1251::fromUtf8("Удаляемый значок используется для отображения объектов (") +
+                            std::to_string(uses) + cp1251::fromUtf8(").\rУдаление невозможно!"),
+                        "ICONWARNING");
+        *allow = false;
+        return;
+    }
+    commmarks::CloseGapAt(*Document(), index);
+    *allow = true;
+}
+
+void TKivStradaED::BeforeMoveMark(TMapMarks *, int from, int to, bool *allow)
+{
+    commmarks::Swap(*Document(), from, to);
+    *allow = true;
 }
 
 void TKivStradaED::showCursor(EditorCursor cursor)

@@ -3,12 +3,14 @@
 // cursors and reports what happened through OnEditorEvent.
 #pragma once
 
+#include "dialogs/TKivDialogs.h"
 #include "mapctl/MapEditor.h"
 #include "mapctl/TKivStrada.h"
 
 #include <functional>
 #include <memory>
 
+class TMarksList;
 class TNodeEdit;
 
 class TKivStradaED : public TKivStrada {
@@ -24,10 +26,20 @@ public:
 
     // The picture dialog of mode 2; a file dialog unless replaced.
     std::function<QString()> choosePicture;
-    // Dialogs the host attaches: the marks list (the chosen index, -1 when cancelled) and
-    // the comm editor. Unset, their steps are skipped.
-    std::function<int(TMapMarks *marks, int index)> chooseMark;
+    // The comm editor the host attaches; unset, its steps are skipped.
     std::function<void(TMapComm *comm)> editComm;
+    // A marks list for a multi-state object's own collection, and one for the document's
+    // comm-mark library with this control's three mark hooks installed.
+    std::unique_ptr<TMarksList> NewMarksList();
+    std::unique_ptr<TMarksList> NewCommMarksList();
+    // The hooks of a marks list on the comm-mark library: the indices of every comm of the
+    // document follow the change, and a mark still in use is not deleted.
+    void BeforeInsertMark(TMapMarks *sender, int index, bool *allow);
+    void BeforeDeleteMark(TMapMarks *sender, int index, bool *allow);
+    void BeforeMoveMark(TMapMarks *sender, int from, int to, bool *allow);
+    // The dialog service of the control's warnings; the marks lists it makes use the same
+    // dialog library.
+    TKivDialogs &dialogs() { return dialogs_; }
     // The node editor that a right-button release on a dragged node opens.
     TNodeEdit &nodeEditor() { return *nodeEdit_; }
     // The background tools: mode 3 loads a picture to place, mode 8 switches the tile
@@ -59,6 +71,7 @@ private:
     void showCursor(EditorCursor cursor);
 
     EditorCursor cursor_ = EditorCursor::Default;
+    TKivDialogs dialogs_;
     std::unique_ptr<TNodeEdit> nodeEdit_;
     MapEditor editor_;
 };

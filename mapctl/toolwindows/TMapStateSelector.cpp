@@ -6,101 +6,9 @@
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
 #include "mapctl/toolwindows/ToolForm.h"
-#include "platform/gdi/ImageDc.h"
 #include "platform/vcl/VclColor.h"
 
-#include <QImage>
-#include <QMouseEvent>
-#include <QPainter>
-
 #include <algorithm>
-
-namespace {
-
-constexpr COLORREF SelectedBackground = 0xCFFFCF;
-constexpr COLORREF Background = 0xFFFFFF;
-// A picture larger than this is drawn at this size: the comm's size comes from the file.
-constexpr std::int64_t MaxPictureSide = 1024;
-
-int pictureSide(std::int32_t extent)
-{
-    return int(std::clamp<std::int64_t>(std::int64_t(extent) + 2, 1, MaxPictureSide));
-}
-
-} // namespace
-
-gdi::Rect FitInCell(const gdi::Rect &cell, gdi::Size picture)
-{
-    const int aw = cell.right - cell.left - 8, ah = cell.bottom - cell.top - 8;
-    const std::int64_t bw = std::max(1, picture.cx), bh = std::max(1, picture.cy);
-    int left, top, width, height;
-    if (aw >= bw && ah >= bh) {
-        width = int(bw);
-        height = int(bh);
-        left = cell.left + 4 + (aw - width) / 2;
-        top = cell.top + 4 + (ah - height) / 2;
-    } else if (bh < bw) {
-        width = aw;
-        height = int(aw * bh / bw);
-        left = cell.left + 4;
-        top = cell.top + 4 + (ah - height) / 2;
-    } else {
-        width = int(ah * bw / bh);
-        height = ah;
-        left = cell.left + 4 + (aw - width) / 2;
-        top = cell.top + 4;
-    }
-    return {left, top, left + width, top + height};
-}
-
-// ---- StateGrid --------------------------------------------------------------------------------
-
-StateGrid::StateGrid(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void StateGrid::setCells(int cols, int rows)
-{
-    cols_ = std::max(1, cols);
-    rows_ = std::max(1, rows);
-    update();
-}
-
-void StateGrid::setCurrent(int col, int row)
-{
-    const bool inside = col >= 0 && col < cols_ && row >= 0 && row < rows_;
-    col_ = inside ? col : -1;
-    row_ = inside ? row : -1;
-    update();
-}
-
-gdi::Rect StateGrid::cellRect(int col, int row) const
-{
-    return {col * CellSize, row * CellSize, (col + 1) * CellSize, (row + 1) * CellSize};
-}
-
-void StateGrid::paintEvent(QPaintEvent *)
-{
-    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        gdi::ImageDc dc(image);
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < cols_; ++c)
-                if (onDrawCell) onDrawCell(dc, c, r, cellRect(c, r), c == col_ && r == row_);
-    }
-    QPainter(this).drawImage(0, 0, image);
-}
-
-void StateGrid::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) return;
-    const int x = int(event->position().x()), y = int(event->position().y());
-    if (x < 0 || y < 0 || x >= cols_ * CellSize || y >= rows_ * CellSize) return;
-    setCurrent(x / CellSize, y / CellSize);
-    if (onClick) onClick();
-}
 
 // ---- TMapStateSelector ------------------------------------------------------------------------
 
@@ -113,7 +21,7 @@ TMapStateSelector::TMapStateSelector(QWidget *owner)
     };
     // A popup closes when the user clicks elsewhere: that is its loss of the focus.
     window_->onHide = [this] { FormDeactivate(); };
-    grid_ = new StateGrid(window_.get());
+    grid_ = new CellGrid(window_.get(), CellSize);
     grid_->move(PanelMargin, PanelMargin);
     grid_->onDrawCell = [this](gdi::Dc &dc, int c, int r, const gdi::Rect &cell, bool selected) {
         DrawCell(dc, c, r, cell, selected);
@@ -141,7 +49,7 @@ void TMapStateSelector::Show(TMapComm *comm, int x, int y)
         return;
     }
     const int rows = n / PerRow + 1, cols = std::min(n, PerRow);
-    const QSize gridSize(cols * StateGrid::CellSize + 5, rows * StateGrid::CellSize + 5);
+    const QSize gridSize(cols * CellSize + 5, rows * CellSize + 5);
     grid_->setCells(cols, rows);
     grid_->resize(gridSize);
     window_->resize(gridSize + QSize(2 * PanelMargin, 2 * PanelMargin));
@@ -162,20 +70,10 @@ void TMapStateSelector::DrawCell(gdi::Dc &dc, int col, int row, const gdi::Rect 
     if (!comm_) return;
     const int index = col + row * PerRow;
     if (index >= comm_->states()->get_Count()) return;
-    const COLORREF background = selected ? SelectedBackground : Background;
-    dc.FillRect(cell, gdi::Brush::solid(background));
-
-    QImage picture(pictureSide(comm_->width()), pictureSide(comm_->height()), QImage::Format_RGB32);
-    picture.fill(gdi::ToQColor(background));
     const TMapCommLevels *levels = comm_->levels();
     const TMapMarks *marks = levels ? levels->get_CommMarks() : nullptr;
-    if (const TMapMark *mark = marks ? marks->get_Items(comm_->states()->GetMarkIndex(index)) : nullptr) {
-        gdi::ImageDc pictureDc(picture);
-        mark->Draw(pictureDc, 0, 0, 100);
-    }
-    const gdi::Rect target = FitInCell(cell, {picture.width(), picture.height()});
-    dc.StretchBlt(target.left, target.top, target.right - target.left, target.bottom - target.top,
-                  picture, 0, 0, picture.width(), picture.height());
+    const TMapMark *mark = marks ? marks->get_Items(comm_->states()->GetMarkIndex(index)) : nullptr;
+    DrawMarkInCell(dc, cell, mark, PictureSizeOf(comm_->width(), comm_->height()), selected);
 }
 
 void TMapStateSelector::CellClick()

@@ -45,6 +45,16 @@ void ToolForm::mousePressEvent(QMouseEvent *event)
         onMouseDown(event->button(), int(event->position().x()), int(event->position().y()));
 }
 
+void ToolForm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (onMouseMove) onMouseMove(event->buttons(), int(event->position().x()), int(event->position().y()));
+}
+
+void ToolForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (onMouseUp) onMouseUp(event->button(), int(event->position().x()), int(event->position().y()));
+}
+
 void ToolForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);

@@ -23,7 +23,7 @@ class Dc;
 
 namespace toolwindows {
 
-// A window whose owner handles its paint, mouse presses and loss of activation. Painting goes
+// A window whose owner handles its paint, mouse events and loss of activation. Painting goes
 // through a device context over an image of the client size, then onto the screen.
 class ToolForm : public QWidget {
 public:
@@ -31,6 +31,9 @@ public:
 
     std::function<void(gdi::Dc &dc)> onPaint;
     std::function<void(Qt::MouseButton button, int x, int y)> onMouseDown;
+    // Moves with the buttons held (every move while mouse tracking is on), and releases.
+    std::function<void(Qt::MouseButtons buttons, int x, int y)> onMouseMove;
+    std::function<void(Qt::MouseButton button, int x, int y)> onMouseUp;
     // Another window became active (the window itself stays shown; the owner decides).
     std::function<void()> onDeactivate;
     std::function<void()> onHide;
@@ -41,6 +44,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 };

@@ -84,26 +84,31 @@ QString captionWithoutAccelerators(const QString &caption)
 }
 
 OwnerDrawMenuStyle::OwnerDrawMenuStyle(int widthIncrement, QStyle *baseStyle)
-    : QProxyStyle(baseStyle ? baseStyle : QStyleFactory::create(QStringLiteral("Fusion"))),
-      m_widthIncrement(widthIncrement)
+    : OwnerDrawMenuStyle(widthIncrement, 0, baseStyle)
 {
 }
 
-OwnerDrawMenuStyle *OwnerDrawMenuStyle::shared(int widthIncrement)
+OwnerDrawMenuStyle::OwnerDrawMenuStyle(int widthIncrement, int heightIncrement, QStyle *baseStyle)
+    : QProxyStyle(baseStyle ? baseStyle : QStyleFactory::create(QStringLiteral("Fusion"))),
+      m_widthIncrement(widthIncrement), m_heightIncrement(heightIncrement)
+{
+}
+
+OwnerDrawMenuStyle *OwnerDrawMenuStyle::shared(int widthIncrement, int heightIncrement)
 {
     // Owned by the application, so a style outlives every menu that uses it.
-    static QMap<int, QPointer<OwnerDrawMenuStyle>> styles;
-    QPointer<OwnerDrawMenuStyle> &style = styles[widthIncrement];
+    static QMap<QPair<int, int>, QPointer<OwnerDrawMenuStyle>> styles;
+    QPointer<OwnerDrawMenuStyle> &style = styles[qMakePair(widthIncrement, heightIncrement)];
     if (!style) {
-        style = new OwnerDrawMenuStyle(widthIncrement);
+        style = new OwnerDrawMenuStyle(widthIncrement, heightIncrement);
         style->setParent(QCoreApplication::instance());
     }
     return style;
 }
 
-void OwnerDrawMenuStyle::apply(QMenu *menu, int widthIncrement)
+void OwnerDrawMenuStyle::apply(QMenu *menu, int widthIncrement, int heightIncrement)
 {
-    menu->setStyle(shared(widthIncrement));
+    menu->setStyle(shared(widthIncrement, heightIncrement));
 }
 
 void OwnerDrawMenuStyle::apply(QMenuBar *bar, int widthIncrement)
@@ -116,6 +121,7 @@ QSize OwnerDrawMenuStyle::sizeFromContents(ContentsType type, const QStyleOption
 {
     QSize proposed = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_MenuItem || type == CT_MenuBarItem) proposed.rwidth() += m_widthIncrement;
+    if (type == CT_MenuItem) proposed.rheight() += m_heightIncrement;
     return proposed;
 }
 

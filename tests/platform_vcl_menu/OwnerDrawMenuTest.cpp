@@ -140,6 +140,9 @@ TEST(OwnerDrawMenu, ItemsAreWiderByTheIncrement)
         const QSize size = style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(60, 16));
         EXPECT_EQ(size, QSize(base.width() + increment, base.height())) << increment;
     }
+    // A menu that grows its items' height instead (the marks list's).
+    const OwnerDrawMenuStyle taller(0, 20);
+    EXPECT_EQ(taller.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(60, 16)), QSize(base.width(), base.height() + 20));
 }
 
 TEST(OwnerDrawMenu, AppliedToARealMenu)

@@ -1,0 +1,25 @@
+// The small pictures of the map dialogs' buttons and menu items, drawn in code: 16 x 16
+// glyphs for the marks list's menu, and the tool buttons of the mark and comm editors.
+#pragma once
+
+#include <QIcon>
+
+namespace glyphs {
+
+// The marks list's menu: a new page, two pages, a red cross.
+QIcon newItem();
+QIcon duplicate();
+QIcon remove();
+
+// Zoom out and in: a magnifier with a minus or a plus.
+QIcon zoomOut();
+QIcon zoomIn();
+// The selection tool: an arrow.
+QIcon select();
+// The figure tools of the vector-mark editor, by figure type 1..6.
+QIcon figure(int type);
+// Delete the selected figure; clear the whole mark.
+QIcon deleteFigure();
+QIcon clearMark();
+
+} // namespace glyphs

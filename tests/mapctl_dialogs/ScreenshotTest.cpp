@@ -1,0 +1,98 @@
+// Pictures of the marks list (with its menu open) and of the vector-mark editor as real
+// windows show them, kept with the build for people to look at. They run only on a window
+// system (under Xvfb); elsewhere they are skipped.
+#include "DialogTestSupport.h"
+
+#include "mapctl/dialogs/CellGrid.h"
+#include "mapctl/dialogs/TMarksList.h"
+#include "mapctl/dialogs/TVMarkEdit.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+bool windowSystem()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void save(const QImage &shot, const char *name)
+{
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QP_SCREENSHOT_DIR);
+    const QString file = QStringLiteral(QP_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
+
+// A small collection: a valve, a pump, a switch and a lamp.
+TMapMarks *sampleMarks()
+{
+    auto *marks = new TMapMarks;
+    const auto add = [marks] { return marks->get_Items(marks->Add()); };
+    TMapMark *valve = add();
+    valve->AddFigure(ftTriangle, 2, 2, 2, 22, 16, 12, 0, 0, 0, 0x00C000, 1);
+    valve->AddFigure(ftTriangle, 30, 2, 30, 22, 16, 12, 0, 0, 0, 0x00C000, 1);
+    TMapMark *pump = add();
+    pump->AddFigure(ftEllipse, 2, 2, 32, 32, 0, 0, 0, 0, 0x800000, 0xFFC080, 2);
+    pump->AddFigure(ftLine, 17, 2, 32, 17, 0, 0, 0, 0, 0x800000, -1, 2);
+    TMapMark *breaker = add();
+    breaker->AddFigure(ftRectangle, 2, 2, 34, 20, 0, 0, 0, 0, 0, 0xE0E0E0, 1);
+    breaker->AddFigure(ftLine, 6, 16, 28, 6, 0, 0, 0, 0, 0x0000FF, -1, 2);
+    TMapMark *lamp = add();
+    lamp->AddFigure(ftEllipse, 4, 4, 28, 28, 0, 0, 0, 0, 0, 0x00FFFF, 1);
+    lamp->AddFigure(ftSector, 0, 0, 32, 32, 32, 0, 0, 0, 0x0080FF, -1, 2);
+    return marks;
+}
+
+} // namespace
+
+TEST(Screenshot, MarksListWithItsMenu)
+{
+    if (!windowSystem()) GTEST_SKIP() << "needs a window system";
+    TMapMarks *marks = sampleMarks();
+    TMarksList list;
+    QImage window, menu;
+    Answer<TMarksList> answer([&](TMarksList &l) {
+        QTest::qWait(300); // let the window system map and paint it
+        window = l.screen()->grabWindow(l.winId()).toImage();
+        const QPoint at = l.list()->mapToGlobal(QPoint(120, 30));
+        l.popupMenu()->popup(at);
+        QTest::qWait(300);
+        const QRect area(l.frameGeometry().topLeft(), l.popupMenu()->geometry().bottomRight() + QPoint(8, 8));
+        menu = l.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        l.popupMenu()->hide();
+        l.reject();
+    });
+    list.Execute(marks, 1);
+    EXPECT_EQ(window.size() / window.devicePixelRatio(), QSize(365, 217));
+    save(window, "marks-list.png");
+    save(menu, "marks-list-menu.png");
+    marks->Release();
+}
+
+TEST(Screenshot, VectorMarkEditor)
+{
+    if (!windowSystem()) GTEST_SKIP() << "needs a window system";
+    TMapMarks *marks = sampleMarks();
+    TMapMark *pump = marks->get_Items(1);
+    TVMarkEdit editor;
+    QImage window;
+    Answer<TVMarkEdit> answer([&](TVMarkEdit &e) {
+        QTest::mouseClick(e.zoomInButton(), Qt::LeftButton);
+        QTest::mouseClick(e.zoomInButton(), Qt::LeftButton);
+        QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, {45, 45}); // the pump's circle
+        moveWith(e.canvas(), {60, 50}, Qt::NoButton);
+        QTest::qWait(300);
+        window = e.screen()->grabWindow(e.winId()).toImage();
+        e.reject();
+    });
+    editor.Execute(pump);
+    EXPECT_EQ(window.size() / window.devicePixelRatio(), QSize(219, 217));
+    save(window, "vector-mark-editor.png");
+    marks->Release();
+}
