@@ -84,14 +84,21 @@ std::unique_ptr<TMarksList> TKivStradaED::NewCommMarksList()
     return list;
 }
 
-void TKivStradaED::BeforeInsertMark(TMapMarks *, int index, bool *allow)
+bool TKivStradaED::isCommMarkLibrary(const TMapMarks *marks) const
 {
-    commmarks::MakeRoomAt(*Document(), index);
+    return Document() && marks == Document()->commMarks();
+}
+
+void TKivStradaED::BeforeInsertMark(TMapMarks *sender, int index, bool *allow)
+{
+    if (isCommMarkLibrary(sender)) commmarks::MakeRoomAt(*Document(), index);
     *allow = true;
 }
 
-void TKivStradaED::BeforeDeleteMark(TMapMarks *, int index, bool *allow)
+void TKivStradaED::BeforeDeleteMark(TMapMarks *sender, int index, bool *allow)
 {
+    *allow = true;
+    if (!isCommMarkLibrary(sender)) return;
     if (const int uses = commmarks::CountUses(*Document(), index); uses > 0) {
         dialogs_.MsgBox("Plotwise",
                         cp1251::fromUtf8("Удаляемый значок используется для отображения объектов (") +
@@ -101,12 +108,11 @@ void TKivStradaED::BeforeDeleteMark(TMapMarks *, int index, bool *allow)
         return;
     }
     commmarks::CloseGapAt(*Document(), index);
-    *allow = true;
 }
 
-void TKivStradaED::BeforeMoveMark(TMapMarks *, int from, int to, bool *allow)
+void TKivStradaED::BeforeMoveMark(TMapMarks *sender, int from, int to, bool *allow)
 {
-    commmarks::Swap(*Document(), from, to);
+    if (isCommMarkLibrary(sender)) commmarks::Swap(*Document(), from, to);
     *allow = true;
 }
 

@@ -33,7 +33,8 @@ public:
     std::unique_ptr<TMarksList> NewMarksList();
     std::unique_ptr<TMarksList> NewCommMarksList();
     // The hooks of a marks list on the comm-mark library: the indices of every comm of the
-    // document follow the change, and a mark still in use is not deleted.
+    // document follow the change, and a mark still in use is not deleted. On any other
+    // collection, whose indices no comm keeps, they allow the change and do nothing.
     void BeforeInsertMark(TMapMarks *sender, int index, bool *allow);
     void BeforeDeleteMark(TMapMarks *sender, int index, bool *allow);
     void BeforeMoveMark(TMapMarks *sender, int from, int to, bool *allow);
@@ -68,6 +69,7 @@ protected:
 
 private:
     MapEditorHost makeHost();
+    bool isCommMarkLibrary(const TMapMarks *marks) const;
     void showCursor(EditorCursor cursor);
 
     EditorCursor cursor_ = EditorCursor::Default;

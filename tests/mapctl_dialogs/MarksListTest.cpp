@@ -3,6 +3,8 @@
 // keep every comm's mark indices pointing at the same marks and refuse deleting a used mark.
 #include "DialogTestSupport.h"
 
+#include "docmodel/DocMessages.h"
+
 #include "mapctl/TKivStradaED.h"
 #include "mapctl/dialogs/CellGrid.h"
 #include "mapctl/dialogs/TMarksList.h"
@@ -12,6 +14,7 @@
 #include "platform/vcl/OwnerDrawMenu.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -346,4 +349,64 @@ TEST_F(CommMarkHooks, AMarkInUseIsNotDeleted)
     EXPECT_EQ(d.marks.get_Count(), 5);
     EXPECT_EQ(d.marks.FindByGUID(removed), -1);
     EXPECT_EQ(d.usesByGuid(), uses);
+}
+
+TEST(MarksList, PropertiesEditTheKeyAndNameAndGuidShowsTheGuid)
+{
+    TMapMarks *marks = newCollection(2);
+    TObjectParam &values = *marks->get_Items(1)->values();
+    values.SetValue(TMapMarks::kMarkKey, "K1");
+    const std::string longName(300, 'n');
+    values.SetValue(TMapMarks::kMarkName, longName);
+    TMarksList list;
+    list.dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    std::vector<std::string> shown;
+    SetMessageSink([&shown](std::string_view text) { shown.emplace_back(text); });
+    Answer<TMarksList> answer([&](TMarksList &l) {
+        {
+            Answer<QDialog> properties(
+                [](QDialog &d) {
+                    const QList<QLineEdit *> edits = d.findChildren<QLineEdit *>();
+                    ASSERT_EQ(edits.size(), 2);
+                    EXPECT_EQ(edits[0]->text(), QStringLiteral("K1"));
+                    edits[0]->setText(QStringLiteral("VALVE"));
+                    for (QPushButton *b : d.findChildren<QPushButton *>())
+                        if (b->text() == QStringLiteral("Ok")) QTest::mouseClick(b, Qt::LeftButton);
+                },
+                QString::fromUtf8("Параметры нового значка"));
+            l.N8Click();
+        }
+        {
+            Answer<QDialog> cancelled([](QDialog &d) { d.reject(); }, QString::fromUtf8("Параметры нового значка"));
+            l.N8Click();
+        }
+        l.GUID1Click();
+        l.reject();
+    });
+    list.Execute(marks, 1);
+    SetMessageSink({});
+    EXPECT_EQ(values.GetValue(TMapMarks::kMarkKey), "VALVE");
+    // The name, longer than the dialog's field, stays whole: it was not edited.
+    EXPECT_EQ(values.GetValue(TMapMarks::kMarkName), longName);
+    // The collection of a multi-state object has no GUID: the box shows it empty.
+    EXPECT_EQ(shown, (std::vector<std::string>{""}));
+    marks->Release();
+}
+
+TEST_F(CommMarkHooks, OtherCollectionsAreNotTheCommsConcern)
+{
+    TMapMarks *other = newCollection(3);
+    std::unique_ptr<TMarksList> list = control.NewCommMarksList();
+    const TMapComm &pageDevice = *d.page(0).get_Layer(0)->get_CommObject(0);
+    Answer<TMarksList> answer([&](TMarksList &l) {
+        l.N2Click(); // index 1, which a comm of the document uses in the library
+        l.setCurrentIndex(0);
+        l.N4Click();
+        l.reject();
+    });
+    list->Execute(other, 1);
+    EXPECT_EQ(other->get_Count(), 2);
+    EXPECT_EQ(pageDevice.get_MarkIndex(), 1);
+    EXPECT_EQ(d.usesByGuid(), uses);
+    other->Release();
 }
