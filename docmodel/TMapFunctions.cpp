@@ -103,6 +103,12 @@ int TMapFunctions::Add(std::string_view name)
     return get_Count() - 1;
 }
 
+std::string_view TMapFunctions::NameOfText(std::string_view text)
+{
+    const size_t open = text.find('(');
+    return open == text.npos ? std::string_view() : trimmed(text.substr(0, open));
+}
+
 int TMapFunctions::AddFromText(std::string_view text)
 {
     const size_t open = text.find('(');
@@ -113,7 +119,7 @@ int TMapFunctions::AddFromText(std::string_view text)
     if (bodyOpen == text.npos) return -1;
     const size_t bodyClose = text.rfind('}');
     if (bodyClose == text.npos || bodyClose < bodyOpen) return -1;
-    const int index = Add(trimmed(text.substr(0, open)));
+    const int index = Add(NameOfText(text));
     if (index < 0) return -1;
     TMapFunction &function = *list_.back();
     function.Params = text.substr(open + 1, close - open - 1);

@@ -56,6 +56,9 @@ public:
     // the Name exists. The Name is trimmed; the Body runs to the last "}", so blocks
     // inside it stay whole.
     int AddFromText(std::string_view text);
+    // The Name that AddFromText takes from a text: the part before the first "(", trimmed;
+    // "" when the text has no "(".
+    static std::string_view NameOfText(std::string_view text);
 
     std::int32_t language() const { return language_; }
     void setLanguage(std::int32_t language) { language_ = language; }

@@ -1,6 +1,5 @@
-// The run-time link: the interfaces the environment and the external run-time speak, the
-// environment's class factory with its shared debug-event sink, and how both interfaces
-// cross the session bus.
+// The environment's side of the run-time link: its class factory with the shared
+// debug-event sink (the interfaces themselves are in platform/runlink).
 //
 // The environment registers the factory under its class id while the main window lives;
 // the run-time creates that class to report script errors (IXUMADebug). The environment
@@ -8,37 +7,10 @@
 // document copy to run (IXUMApplication).
 #pragma once
 
-#include "platform/com/ClassTable.h"
+#include "platform/runlink/RunLink.h"
 
 #include <functional>
 #include <string>
-
-namespace com { class DBusLocalServers; }
-
-// {29886C69-E35E-4BF6-BB9F-A7C2E07D1B6A}: the environment's class and its sink interface.
-extern const IID IID_IXUMADebug;
-extern const CLSID CLSID_KivQuillpad;
-// {F50D2387-27FB-49E4-AD63-809AD465B954}
-extern const IID IID_IXUMApplication;
-
-class IXUMADebug : public IDispatch {
-public:
-    virtual HRESULT OnError(BSTR Source, BSTR Description, BSTR Text, std::int32_t Line,
-                            std::int32_t Column, BSTR FuncName) = 0;
-    virtual HRESULT OnTraceLine(BSTR FuncName, std::int32_t LineNum) = 0;
-    virtual HRESULT OnStop() = 0;
-
-protected:
-    ~IXUMADebug() = default;
-};
-
-class IXUMApplication : public IDispatch {
-public:
-    virtual HRESULT Start(BSTR FileName, IUnknown *ideIntf) = 0;
-
-protected:
-    ~IXUMApplication() = default;
-};
 
 namespace KivCOMSrv {
 
@@ -78,6 +50,3 @@ private:
 };
 
 } // namespace KivCOMSrv
-
-// Lets IXUMADebug and IXUMApplication cross the bus.
-void AddRuntimeInterfaces(com::DBusLocalServers &bus);

@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace registration {
@@ -46,13 +47,29 @@ bool RegisterServer(const Target &target)
         reg.writeValue(Hive::ClassesRoot, key + "\\ProgID", "", "KivQuillpad.KivQuillpad") &&
         reg.writeValue(Hive::ClassesRoot, key + "\\Version", "", "1.1");
     // The bus starts the program from this file when the run-time asks for the class.
-    return written && com::WriteServiceFile(target.serviceFolder, CLSID_KivQuillpad,
-                                            target.programPath, QStringLiteral("/Automation"));
+    return written &&
+           com::WriteServiceFile(target.serviceFolder, CLSID_KivQuillpad, target.programPath,
+                                 QStringLiteral("/Automation")) &&
+           RegisterRuntime(target);
+}
+
+QString RuntimeProgramPath(const QString &programPath)
+{
+    return QFileInfo(programPath).absoluteDir().filePath(QStringLiteral("kivruntime"));
+}
+
+bool RegisterRuntime(const Target &target)
+{
+    // The run-time is installed beside the program; a program without one registers alone.
+    const QString runtime = RuntimeProgramPath(target.programPath);
+    if (!QFileInfo(runtime).isExecutable()) return true;
+    return com::WriteServiceFile(target.serviceFolder, CLSID_KivRuntime, runtime, QString());
 }
 
 bool UnregisterServer(const Target &target)
 {
     com::RemoveServiceFile(target.serviceFolder, CLSID_KivQuillpad);
+    com::RemoveServiceFile(target.serviceFolder, CLSID_KivRuntime);
     if (!target.registry.deleteKey(Hive::ClassesRoot, ClassKey())) {
         target.message(QStringLiteral("Ошибка удаления сервера из реестра!"));
         return false;

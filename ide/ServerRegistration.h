@@ -1,6 +1,7 @@
 // Self-registration of the environment as the local server of its class: the registry
 // entries under HKEY_CLASSES_ROOT\CLSID\{class id}, the D-Bus service file that starts the
-// program when the run-time asks for the class, and the type library's entry. Removal undoes
+// program when the run-time asks for the class, the one that starts the run-time beside it
+// when the environment creates the run-time's class, and the type library's entry. Removal undoes
 // each. Messages go to the caller's sink (a message box, or standard error without a display).
 #pragma once
 
@@ -31,8 +32,13 @@ std::string TypeLibraryKey();
 // The quoted absolute program path followed by " /Automation".
 std::string LocalServerCommand(const QString &programPath);
 
+// The run-time program beside the program: "kivruntime" in its folder.
+QString RuntimeProgramPath(const QString &programPath);
+
 // Each returns false when it failed (after its message, where it has one).
 bool RegisterServer(const Target &target);
+// The service file that starts the run-time beside the program, when there is one.
+bool RegisterRuntime(const Target &target);
 bool UnregisterServer(const Target &target);
 bool RegisterTypeLibrary(const Target &target);
 void UnregisterTypeLibrary(const Target &target);

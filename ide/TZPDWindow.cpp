@@ -75,8 +75,8 @@ void TZPDWindow::putText(const std::string &key, const std::string &value)
         host_.setRuntimeClass(GuidFromString(value).value_or(GUID{}));
     } else if (key == "ADDFUNCTION") {
         host_.editedDocument()->scriptData()->Functions()->AddFromText(value);
-        const size_t paren = value.find('(');
-        if (paren != std::string::npos) host_.noteScriptFunction(value.substr(0, paren));
+        if (value.find('(') != std::string::npos)
+            host_.noteScriptFunction(std::string(TMapFunctions::NameOfText(value)));
     } else if (key == "DICTIONARY") {
         host_.loadDictionary(value);
     }

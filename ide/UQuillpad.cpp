@@ -18,7 +18,7 @@
 #include "ide/DocumentNames.h"
 #include "ide/Environment.h"
 #include "ide/MapEditorControl.h"
-#include "ide/RuntimeErrors.h"
+#include "docmodel/TracedCopy.h"
 #include "ide/RuntimeLink.h"
 #include "ide/UMapForm.h"
 #include "ide/UQPSettings.h"
@@ -450,6 +450,21 @@ void TQuillpad::setRunState(bool running)
     RunButton->setEnabled(!running);
 }
 
+void TQuillpad::releaseTemporaryFile(const GUID &server)
+{
+    if (!tempWritten_ || TempName.isEmpty() || server.isNull()) {
+        deleteTemporaryFile();
+        return;
+    }
+    tempWritten_ = false;
+    // The copy goes once the run-time has let go of it, unless a new run wrote it again.
+    const QString copy = TempName;
+    const std::uint64_t writes = *copyWrites_;
+    CoWhenServerGone(server, [copy, writes, counter = copyWrites_] {
+        if (*counter == writes) QFile::remove(copy);
+    });
+}
+
 void TQuillpad::deleteTemporaryFile()
 {
     if (tempWritten_ && !TempName.isEmpty()) QFile::remove(TempName);
@@ -499,11 +514,13 @@ void TQuillpad::RunClick()
     // A copy that could not be written is not run.
     if (!writeDocument(TempName)) return;
     tempWritten_ = true;
+    ++*copyWrites_;
     const std::u16string name = TempName.toStdU16String();
     BSTR fileName = SysAllocString(name);
     application->Start(fileName, nullptr);
     SysFreeString(fileName);
     running_ = application;
+    runningClass_ = runtimeClass;
     setRunState(true);
 }
 
@@ -533,8 +550,9 @@ void TQuillpad::ReportError(const std::string &description, std::int32_t line,
 void TQuillpad::StopClick()
 {
     setRunState(false);
-    deleteTemporaryFile();
-    running_.reset();
+    const GUID server = std::exchange(runningClass_, GUID{});
+    running_.reset(); // the last release tells the run-time to stop
+    releaseTemporaryFile(server);
     TMapWin *editor = Environment::instance().editor;
     if (editor && editor->ErrorBox->count() == 0) {
         editor->CodeEditor->set_MarkLine(-1);

@@ -128,6 +128,8 @@ private:
     // Writes the edited document; false (after a message) when it could not be written.
     bool writeDocument(const QString &fileName);
     void deleteTemporaryFile();
+    // After a stop: deletes the copy once the run-time of class `server` has gone.
+    void releaseTemporaryFile(const GUID &server);
     void setRunState(bool running);
     void runtimeMissing();
 
@@ -141,6 +143,9 @@ private:
     DWORD cookie_ = 0;
     std::unique_ptr<DocTypePipeline> pipeline_;
     ComPtr<IXUMApplication> running_;
+    GUID runningClass_;
+    // Counts the copies written for runs, so that a late deletion spares a newer copy.
+    std::shared_ptr<std::uint64_t> copyWrites_ = std::make_shared<std::uint64_t>(0);
     // Whether the temporary file is one this window wrote (only such a file is deleted).
     bool tempWritten_ = false;
 };

@@ -56,14 +56,11 @@ int runEnvironment(QApplication &app)
 {
     // Script forms that design-time scripts show get real windows.
     InstallFormWindows();
-    // Other processes reach the environment's class over the session bus, when there is one.
-    std::unique_ptr<com::DBusLocalServers> bus;
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (session.isConnected()) {
-        bus = std::make_unique<com::DBusLocalServers>(session);
-        AddRuntimeInterfaces(*bus);
-        com::SetLocalServerTransport(bus.get());
-    }
+    // Other processes reach the environment's class over the session bus. Without one the
+    // registration fails, and the main window says so.
+    com::DBusLocalServers bus(QDBusConnection::sessionBus());
+    AddRuntimeInterfaces(bus);
+    com::SetLocalServerTransport(&bus);
     int result = 0;
     {
         Environment &env = Environment::instance();

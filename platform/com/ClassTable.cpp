@@ -93,3 +93,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID 
         return t.transport->connect(clsid, iid, object);
     return REGDB_E_CLASSNOTREG;
 }
+
+void CoWhenServerGone(REFCLSID clsid, std::function<void()> done)
+{
+    if (com::LocalServerTransport *transport = table().transport) transport->whenServerGone(clsid, std::move(done));
+    else done();
+}

@@ -7,6 +7,7 @@
 #include "platform/com/Com.h"
 
 #include <cstdint>
+#include <functional>
 
 using DWORD = std::uint32_t;
 using REFCLSID = const GUID &;
@@ -38,6 +39,8 @@ public:
     virtual void withdraw(REFCLSID clsid) = 0;
     // An object of another process's class that answers `iid`.
     virtual HRESULT connect(REFCLSID clsid, REFIID iid, void **object) = 0;
+    // Calls `done` once no other process serves the class: at once when none does.
+    virtual void whenServerGone(REFCLSID, std::function<void()> done) { done(); }
 };
 
 // None (the default) keeps local-server classes inside this process. The caller keeps
@@ -56,3 +59,6 @@ HRESULT CoRevokeClassObject(DWORD cookie);
 // Creates an object of the class and asks it for `iid`. Aggregation is not offered.
 // REGDB_E_CLASSNOTREG when no registration or transport knows the class.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID iid, void **object);
+// Calls `done` once the local server of the class, in another process, has gone (at once
+// without a transport): what a client waits for before it removes what the server used.
+void CoWhenServerGone(REFCLSID clsid, std::function<void()> done);

@@ -4,14 +4,17 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <map>
+#include <utility>
 
 namespace com {
 
@@ -54,7 +57,9 @@ public:
         const BusInterface *interface = owner_.interfaceNamed(message.interface());
         if (it == factories.end() || !interface) return false;
         ComPtr<IClassFactory> factory = it->second; // the call may withdraw the class
+        const QString outerCaller = std::exchange(owner_.caller_, message.service());
         const bool done = interface->dispatch(factory.get(), message);
+        owner_.caller_ = outerCaller;
         if (!message.isReplyRequired()) return true;
         connection.send(done ? message.createReply()
                              : message.createErrorReply(QDBusError::UnknownMethod, message.member()));
@@ -134,6 +139,28 @@ HRESULT DBusLocalServers::connect(REFCLSID clsid, REFIID iid, void **object)
         return REGDB_E_CLASSNOTREG;
     *object = interface->makeProxy(bus_, name, BusObjectPath(clsid));
     return *object ? S_OK : E_OUTOFMEMORY;
+}
+
+void DBusLocalServers::whenServerGone(REFCLSID clsid, std::function<void()> done)
+{
+    const QString name = BusNameForClass(clsid);
+    if (!bus_.isConnected()) {
+        done();
+        return;
+    }
+    // One watcher per wait, made before the owner is asked so that no loss slips between;
+    // it goes with the first of the name's loss and the patience.
+    auto *watcher = new QDBusServiceWatcher(name, bus_, QDBusServiceWatcher::WatchForUnregistration);
+    auto pending = std::make_shared<std::function<void()>>(std::move(done));
+    auto finish = [watcher, pending] {
+        if (!*pending) return;
+        const std::function<void()> call = std::exchange(*pending, nullptr);
+        watcher->deleteLater();
+        call();
+    };
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, watcher, finish);
+    QTimer::singleShot(patienceMs, watcher, finish);
+    if (!bus_.interface()->isServiceRegistered(name).value()) finish();
 }
 
 QString UserServiceFolder()

@@ -52,8 +52,14 @@ public:
     // REGDB_E_CLASSNOTREG when the class has no owner and no service file starts one,
     // E_NOINTERFACE for an interface not added.
     HRESULT connect(REFCLSID clsid, REFIID iid, void **object) override;
+    // When the class's bus name has no owner, or lost its owner; after `patienceMs` at the
+    // latest, so that a server that never leaves does not hold the caller up for good.
+    void whenServerGone(REFCLSID clsid, std::function<void()> done) override;
+    int patienceMs = 5000;
 
     const QDBusConnection &bus() const { return bus_; }
+    // The unique bus name of the peer whose call is being handled now; "" outside a call.
+    const QString &callerOfCurrentCall() const { return caller_; }
 
 private:
     class Publisher;
@@ -63,6 +69,7 @@ private:
     QDBusConnection bus_;
     std::vector<BusInterface> interfaces_;
     std::unique_ptr<Publisher> publisher_;
+    QString caller_;
 };
 
 // The folder of the user's D-Bus service files: $XDG_DATA_HOME/dbus-1/services.

@@ -2,7 +2,7 @@
 #include "IdeFixture.h"
 
 #include "codeedit/KivQuillpad.h"
-#include "ide/RuntimeErrors.h"
+#include "docmodel/TracedCopy.h"
 #include "ide/RuntimeLink.h"
 
 #include <QListWidget>

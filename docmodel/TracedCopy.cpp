@@ -1,4 +1,4 @@
-#include "ide/RuntimeErrors.h"
+#include "docmodel/TracedCopy.h"
 
 namespace runtimeerrors {
 
@@ -19,6 +19,32 @@ bool traceFollows(std::string_view line, std::int32_t number, bool last, std::in
 }
 
 } // namespace
+
+std::string TracedCopy(std::string_view sourceText, std::string_view name, std::int32_t language)
+{
+    const size_t lastBreak = sourceText.rfind("\r\n");
+    std::string copy;
+    copy.reserve(sourceText.size() * 2);
+    std::int64_t number = 1;
+    size_t position = 0;
+    while (position < sourceText.size()) {
+        const size_t lineEnd = sourceText.find("\r\n", position);
+        if (lineEnd == std::string_view::npos) {
+            copy.append(sourceText.substr(position));
+            break;
+        }
+        const std::string_view line = sourceText.substr(position, lineEnd - position);
+        copy.append(line).append("\r\n");
+        if (traceFollows(line, std::int32_t(number), lineEnd == lastBreak, language)) {
+            const std::string n = std::to_string(number - 1);
+            if (language == 1) copy.append("debug.TraceLine \"").append(name).append("\",").append(n).append(":\r\n");
+            else copy.append("debug.TraceLine(\"").append(name).append("\",").append(n).append(");\r\n");
+        }
+        position = lineEnd + 2;
+        ++number;
+    }
+    return copy;
+}
 
 std::int32_t OwnLineOf(std::string_view sourceText, std::int32_t language, std::int32_t reportedLine)
 {

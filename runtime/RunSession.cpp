@@ -1,0 +1,178 @@
+#include "runtime/RunSession.h"
+
+#include "dialogs/TKivDialogs.h"
+#include "docmodel/DocMessages.h"
+#include "docmodel/TMapBlobs.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapScriptData.h"
+#include "docmodel/TracedCopy.h"
+#include "mapctl/TKivStrada.h"
+#include "platform/text/Cp1251.h"
+#include "runtime/RunWindow.h"
+#include "runtime/TIBDataBase.h"
+#include "runtime/TXUMDebug.h"
+#include "runtime/TXUMTimers.h"
+#include "runtime/TXUMWindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+const char *const kCaption = "Kiv Quillpad";
+
+} // namespace
+
+RunSession::RunSession(RunReports reports)
+    : reports_(std::move(reports)), window_(std::make_unique<RunWindow>()),
+      dialogs_(std::make_unique<TKivDialogs>()), blobs_(new TMapBlobCollection()),
+      timers_(new TXUMTimers([this](const std::string &name) { return runFunction(name); })),
+      database_(new TIBDataBase()),
+      debug_(new TXUMDebug([this](const std::string &function, int line) {
+          if (reports_.trace) reports_.trace(function, line);
+      }))
+{
+    window_->onClosed = [this] { exit(); };
+    engine_.set_Timeout(-1);
+}
+
+RunSession::~RunSession()
+{
+    interrupt();
+    timers_->Clear();
+    engine_.Reset();
+    // The forms' hooks point here; the document goes with the window.
+    if (TMapDocument *doc = document()) {
+        doc->scriptData()->Forms()->setRunHook(nullptr);
+        doc->scriptData()->Forms()->setParentWindow(nullptr);
+    }
+    blobs_->Clear();
+    blobs_->Release();
+    timers_->Release();
+    database_->Release();
+    debug_->Release();
+}
+
+TMapDocument *RunSession::document() const
+{
+    return window_->map()->Document();
+}
+
+bool RunSession::open(const QString &fileName)
+{
+    // The load's own message would stop the run-time in a box; the environment shows it.
+    const std::uint8_t showErrors = ShowLoadErrors;
+    ShowLoadErrors = 0;
+    const bool opened = window_->map()->set_FileName(fileName);
+    ShowLoadErrors = showErrors;
+    if (!opened) {
+        const int code = document() ? document()->lastLoadError() : TMapDocument::LoadOpenFailed;
+        QString text = QStringLiteral("Документ не открыт: ") + fileName;
+        if (code == TMapDocument::LoadUnknownFormat) text += QStringLiteral(" (неизвестный формат)");
+        else if (code == TMapDocument::LoadUnsupportedVersion) text += QStringLiteral(" (неподдерживаемая версия)");
+        if (reports_.error) reports_.error(cp1251::fromQString(text), 0, "");
+        return false;
+    }
+    window_->setWindowTitle(QStringLiteral("Kiv Quillpad - ") + QFileInfo(fileName).completeBaseName());
+    setHosts();
+    window_->show();
+    window_->map()->Paint();
+    return true;
+}
+
+void RunSession::setHosts()
+{
+    TMapForms *forms = document()->scriptData()->Forms();
+    auto hook = [this](QObject *, const std::string &, const std::string &function) { runFunction(function); };
+    forms->setRunHook(hook);
+    forms->setParentWindow(window_->centralWidget());
+    for (int i = 0; i < forms->get_Count(); ++i) {
+        TMapForm *form = forms->get_Form(i);
+        form->setRunHook(hook);
+        form->setParentWindow(window_->centralWidget());
+    }
+}
+
+bool RunSession::isVBScript() const
+{
+    return document() && document()->scriptData()->Functions()->language() == TMapFunctions::VBScript;
+}
+
+void RunSession::run()
+{
+    if (interrupted_) return;
+    TMapFunctions *functions = document()->scriptData()->Functions();
+    engine_.Reset();
+    blockFunctions_.clear();
+    engine_.set_Language(functions->get_LanguageName());
+    engine_.AddObject("Document", document());
+    auto *windowObject = new TXUMWindow(*this);
+    engine_.AddObject("window", windowObject);
+    windowObject->Release();
+    engine_.AddObject("debug", debug_);
+    const std::int32_t language = functions->language();
+    for (int i = 0; i < functions->get_Count(); ++i) {
+        const TMapFunction *function = functions->get_Items(i);
+        blockFunctions_.push_back(function->Name);
+        const std::string copy =
+            runtimeerrors::TracedCopy(function->SourceText(language), function->Name, language);
+        if (!engine_.AddCode(copy)) reportFailure();
+    }
+    if (functions->IndexOfName("Main") >= 0 && engine_.hasProcedure("Main")) runFunction("Main");
+}
+
+bool RunSession::runFunction(const std::string &name)
+{
+    if (interrupted_ || name.empty()) return false;
+    if (engine_.Run(name)) return true;
+    reportFailure();
+    return false;
+}
+
+void RunSession::addCode(const std::string &code)
+{
+    blockFunctions_.push_back("");
+    if (!engine_.AddCode(code)) reportFailure();
+}
+
+void RunSession::reportFailure()
+{
+    // A script ended by the stop is not an error of the application.
+    if (interrupted_) return;
+    script::ScriptControlError &error = engine_.Error();
+    const std::int32_t block = error.Block();
+    const std::string function =
+        block >= 0 && size_t(block) < blockFunctions_.size() ? blockFunctions_[size_t(block)] : std::string();
+    if (reports_.error) reports_.error(error.Description(), error.Line(), function);
+    error.Clear();
+}
+
+void RunSession::interrupt()
+{
+    interrupted_ = true;
+    engine_.Stop();
+}
+
+void RunSession::alert(const std::string &text)
+{
+    dialogs_->MsgBox(kCaption, text, "ICONLOGO");
+}
+
+void RunSession::showAbout()
+{
+    QMessageBox::about(window_.get(), QStringLiteral("О программе"),
+                       QStringLiteral("Kiv Quillpad: исполняющая среда приложений XUM, версия %1")
+                           .arg(QCoreApplication::applicationVersion()));
+}
+
+void RunSession::exit()
+{
+    if (ended_) return;
+    ended_ = true;
+    interrupt();
+    window_->hide();
+    if (reports_.ended) reports_.ended();
+}

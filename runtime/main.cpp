@@ -1,0 +1,55 @@
+// The program kivruntime: the run-time of map applications. The session bus starts it when
+// the environment creates its class; it publishes the class, runs the document copy that
+// Start names, and ends when the environment releases it or leaves the bus.
+#include "docmodel/formwindows/FormWindows.h"
+#include "platform/com/DBusLocalServers.h"
+#include "platform/runlink/RunLink.h"
+#include "runtime/RunControl.h"
+#include "runtime/RuntimeServer.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kivruntime"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.02"));
+    // The run ends with the environment's stop, not with its window.
+    app.setQuitOnLastWindowClosed(false);
+    InstallFormWindows();
+
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        std::fprintf(stderr, "kivruntime: no session bus; the run-time is started by the environment\n");
+        return 1;
+    }
+    com::DBusLocalServers bus(session);
+    AddRuntimeInterfaces(bus);
+    com::SetLocalServerTransport(&bus);
+
+    const QString environmentName = com::BusNameForClass(CLSID_KivQuillpad);
+    auto environmentOwner = [&] { return session.interface()->serviceOwner(environmentName).value(); };
+    RunControl *controlPtr = nullptr;
+    RuntimeServer server(
+        [&] { return bus.callerOfCurrentCall() == environmentOwner(); },
+        [&] { controlPtr->follow(bus.callerOfCurrentCall()); });
+    RunControl control(session, CLSID_KivRuntime, [&server] { server.stop(); });
+    controlPtr = &control;
+
+    DWORD cookie = 0;
+    if (!control.listening() ||
+        FAILED(CoRegisterClassObject(CLSID_KivRuntime, static_cast<IClassFactory *>(&server),
+                                     CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+        std::fprintf(stderr, "kivruntime: the run-time class cannot be published on the session bus\n");
+        com::SetLocalServerTransport(nullptr);
+        return 1;
+    }
+    const int result = app.exec();
+    CoRevokeClassObject(cookie);
+    com::SetLocalServerTransport(nullptr);
+    return result;
+}

@@ -1,0 +1,144 @@
+// The whole road on a private session bus: the environment opens a document, Run starts
+// the run-time program kivruntime by bus activation (quillpad /regserver wrote its service
+// file before the bus started), the run-time's error lands in the error box at the body
+// line, and Stop ends the run-time process and removes the copy.
+#include "tests/ide/IdeFixture.h"
+
+#include "codeedit/KivQuillpad.h"
+#include "ide/RuntimeLink.h"
+#include "platform/com/DBusLocalServers.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+
+namespace {
+
+bool processAlive(uint pid)
+{
+    return pid != 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace
+
+class RunOverBus : public IdeFixture {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+        bus = std::make_unique<com::DBusLocalServers>(QDBusConnection::sessionBus());
+        AddRuntimeInterfaces(*bus);
+        com::SetLocalServerTransport(bus.get());
+        IdeFixture::SetUp();
+        ASSERT_TRUE(main->factoryRegistered());
+        // The design-time script of the type names our run-time.
+        ASSERT_TRUE(WriteDocument(QDir(scripts()).filePath("app.vmd"), "QUILLPAD",
+            {{"Main", "", "editor.Script(\"DEBUGER\") = \"" + GuidToString(CLSID_KivRuntime) + "\";"}}));
+    }
+    void TearDown() override
+    {
+        if (main && main->StopButton->isEnabled()) main->StopClick();
+        IdeFixture::TearDown();
+        com::SetLocalServerTransport(nullptr);
+        bus.reset();
+    }
+    void open(const QString &name)
+    {
+        main->fileDialogs.openFileName = [name](const QString &) { return name; };
+        main->OpenClick();
+    }
+    uint runtimePid() const
+    {
+        return QDBusConnection::sessionBus().interface()->servicePid(com::BusNameForClass(CLSID_KivRuntime)).value();
+    }
+    // Runs the document and waits for the first error line; returns it.
+    std::string runUntilError()
+    {
+        main->RunClick();
+        EXPECT_TRUE(main->StopButton->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->ErrorBox->count() > 0; }, 60000));
+        return editor->ErrorBox->count() ? editor->ErrorBox->item(0)->text().toStdString() : std::string();
+    }
+    // Stops the run and waits until the run-time process and the copy are gone.
+    void stopAndCheck(uint pid)
+    {
+        const QString copy = main->TempName;
+        EXPECT_TRUE(QFile::exists(copy));
+        main->StopClick();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 30000)) << pid;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
+    }
+
+    std::unique_ptr<com::DBusLocalServers> bus;
+};
+
+TEST_F(RunOverBus, ErrorsOfBothLanguagesReachTheErrorBoxAndStopEndsTheRuntime)
+{
+    const struct {
+        const char *file;
+        int language;
+        std::vector<TestFunction> functions;
+        const char *prefix;
+    } cases[] = {
+        {"js.vmd", 0, {{"Main", "", "var a = 1;\r\nCount(a);"}, {"Count", "n", "var m = n + 1;\r\nif (m > 0) {\r\n  nothing.at(m);\r\n}"}},
+         "Count:3:   ERROR: "},
+        {"vb.vmd", 1, {{"Main", "", "Dim a\r\na = 1\r\nCount a"}, {"Count", "n", "Dim m\r\nm = n + 1\r\nmissing.At m"}},
+         "Count:3:   ERROR: "},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(WriteDocument(path(c.file), "app", c.functions, c.language));
+        open(path(c.file));
+        const std::string line = runUntilError();
+        EXPECT_EQ(line.rfind(c.prefix, 0), 0u) << line;
+        EXPECT_GT(line.size(), std::string(c.prefix).size()) << line;
+        // The error box opened the function at the line.
+        EXPECT_EQ(editor->CurrentFunction, "Count") << c.file << " " << line << " rows " << editor->ErrorBox->count();
+        EXPECT_EQ(editor->CodeEditor->model().markedLine(), 2) << line; // line 3, counted from 0
+        const uint pid = runtimePid();
+        EXPECT_TRUE(processAlive(pid));
+        stopAndCheck(pid);
+    }
+}
+
+TEST_F(RunOverBus, StopEndsARunThatNeverReturns)
+{
+    ASSERT_TRUE(WriteDocument(path("loop.vmd"), "app", {{"Main", "", "var i = 0;\r\nwhile (true) { i++; }"}}));
+    open(path("loop.vmd"));
+    main->RunClick();
+    uint pid = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000));
+    // Let the loop begin before the stop.
+    QTest::qWait(500);
+    stopAndCheck(pid);
+    EXPECT_EQ(editor->ErrorBox->count(), 0);
+}
+
+TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironment)
+{
+    ASSERT_TRUE(WriteDocument(path("ok.vmd"), "app", {{"Main", "", "var i = 0;\r\nnothing.here();"}}));
+    open(path("ok.vmd"));
+    runUntilError();
+    const uint pid = runtimePid();
+    // Another connection asks the run-time to stop and to start something else.
+    QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stranger");
+    const QString service = com::BusNameForClass(CLSID_KivRuntime);
+    QDBusMessage release = QDBusMessage::createMethodCall(service, runlink::ReleasePath(CLSID_KivRuntime),
+                                                          runlink::ApplicationInterfaceName(), "Release");
+    EXPECT_EQ(stranger.call(release).type(), QDBusMessage::ErrorMessage);
+    QDBusMessage start = QDBusMessage::createMethodCall(service, com::BusObjectPath(CLSID_KivRuntime),
+                                                        runlink::ApplicationInterfaceName(), "Start");
+    start << path("ok.vmd") << QString();
+    stranger.call(start);
+    QTest::qWait(300);
+    EXPECT_TRUE(processAlive(pid));
+    EXPECT_EQ(editor->ErrorBox->count(), 1);
+    QDBusConnection::disconnectFromBus("stranger");
+    stopAndCheck(pid);
+}

@@ -1,0 +1,129 @@
+// A run in the run-time: the functions run as traced copies with "Document", "window" and
+// "debug"; errors carry the function and the copy's line, which maps back to the body line.
+#include "RuntimeFixture.h"
+
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TObjectParam.h"
+#include "docmodel/TracedCopy.h"
+#include "mapctl/TKivStrada.h"
+#include "runtime/RunWindow.h"
+#include "runtime/TXUMDebug.h"
+#include "runtime/TXUMTimers.h"
+
+#include <QTest>
+
+using RunSessionTest = RuntimeFixture;
+
+namespace {
+
+// The body line that a report names, mapped back as the environment does.
+int bodyLine(const RunSession &session, const Report &report)
+{
+    TMapFunctions *functions = session.document()->scriptData()->Functions();
+    const int index = functions->IndexOfName(report.function);
+    if (index < 0) return -100;
+    return runtimeerrors::OwnLineOf(functions->get_Items(index)->SourceText(functions->language()),
+                                    functions->language(), report.line);
+}
+
+} // namespace
+
+TEST_F(RunSessionTest, RunTimeErrorsNameTheFunctionAndTheBodyLineInBothLanguages)
+{
+    const struct {
+        int language;
+        std::vector<FunctionText> functions;
+        std::string failing;
+        int line;
+    } cases[] = {
+        {0, {{"Main", "", "var a = 1;\r\nHelper(a);"}, {"Helper", "x", "var y = x + 1;\r\nif (y) {\r\n  missing.call();\r\n}"}}, "Helper", 3},
+        {1, {{"Main", "", "Dim a\r\na = 1\r\nHelper a"}, {"Helper", "x", "Dim y\r\ny = x + 1\r\nmissing.Call"}}, "Helper", 3},
+    };
+    for (const auto &c : cases) {
+        errors.clear();
+        RunSession &run = open(c.functions, c.language);
+        run.run();
+        ASSERT_EQ(errors.size(), 1u) << c.language;
+        EXPECT_EQ(errors[0].function, c.failing);
+        EXPECT_EQ(bodyLine(run, errors[0]), c.line) << c.language << ": " << errors[0].description;
+        EXPECT_FALSE(errors[0].description.empty());
+        session.reset();
+    }
+}
+
+TEST_F(RunSessionTest, ASyntaxErrorIsReportedAndTheOtherFunctionsStillRun)
+{
+    RunSession &run = open({{"Broken", "", "var a = ;"}, {"Main", "", "Document.Params.Value(1) = \"ran\";"}});
+    run.run();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].function, "Broken");
+    EXPECT_EQ(bodyLine(run, errors[0]), 1);
+    EXPECT_EQ(run.document()->values()->GetValue(1), "ran");
+}
+
+TEST_F(RunSessionTest, TracesReachTheEnvironmentOncePerLine)
+{
+    RunSession &run = open({{"Main", "", "for (var i = 0; i < 50; i++) {\r\nDocument.Params.Value(1) = \"\" + i;\r\n}"}});
+    run.run();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(run.document()->values()->GetValue(1), "49");
+    // Lines 1..3 of the body (and the opening brace line) traced once each, not 50 times.
+    EXPECT_LE(traces.size(), 5u);
+    EXPECT_EQ(run.debug()->lastFunction(), "Main");
+}
+
+TEST_F(RunSessionTest, WindowMembersReachTheRunTimesWindowAndObjects)
+{
+    RunSession &run = open({{"Main", "",
+                             "window.AddVariable(\"counter\");\r\n"
+                             "counter = window.Version;\r\n"
+                             "window.NawigatorBox = true;\r\n"
+                             "window.CommStateSelector = true;\r\n"
+                             "var b = window.Blobs.Add(); b = window.Blobs.Add();\r\n"
+                             "Document.Params.Value(1) = \"\" + counter + \",\" + b + \",\" + window.PropertyWin;"}});
+    run.run();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    EXPECT_EQ(run.document()->values()->GetValue(1), "2,1,false");
+    EXPECT_FALSE(run.window().navigators()->isHidden());
+    EXPECT_TRUE(run.window().map()->CommStateSelector);
+}
+
+TEST_F(RunSessionTest, ATimerCallsItsFunctionAndOneThatFailsIsReportedOnceAndDropped)
+{
+    RunSession &run = open({{"Main", "", "window.Timers.Add(\"Tick\", 5);\r\nwindow.Timers.Add(\"Bad\", 5);"},
+                            {"Tick", "", "Document.Params.Value(1) = Document.Params.Value(1) + \"t\";"},
+                            {"Bad", "", "nothing.here();"}});
+    run.run();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.document()->values()->GetValue(1).size() >= 3; }, 5000));
+    QTest::qWait(50);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].function, "Bad");
+    EXPECT_EQ(run.timers()->count(), 1);
+}
+
+TEST_F(RunSessionTest, ExitEndsTheRunAndLaterCallsRunNothing)
+{
+    RunSession &run = open({{"Main", "", "window.Exit();\r\nDocument.Params.Value(1) = \"after\";"},
+                            {"Other", "", "Document.Params.Value(1) = \"other\";"}});
+    run.run();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_NE(run.document()->values()->GetValue(1), "after");
+    EXPECT_FALSE(run.runFunction("Other"));
+    EXPECT_NE(run.document()->values()->GetValue(1), "other");
+}
+
+TEST_F(RunSessionTest, ADocumentThatDoesNotOpenIsReported)
+{
+    const QString file = path(QStringLiteral("broken.vm~"));
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write("not a map document at all");
+    bytes.close();
+    RunSession run(RunReports{
+        [this](const std::string &d, int line, const std::string &f) { errors.push_back({d, line, f}); }, nullptr, nullptr});
+    EXPECT_FALSE(run.open(file));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].function, "");
+    EXPECT_NE(errors[0].description.find("broken.vm~"), std::string::npos);
+}
