@@ -6,6 +6,7 @@
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMenus.h"
 #include "docmodel/TMapScriptData.h"
 #include "docmodel/TracedCopy.h"
 #include "mapctl/TKivStrada.h"
@@ -44,8 +45,9 @@ RunSession::~RunSession()
     interrupt();
     timers_->Clear();
     engine_.Reset();
-    // The forms' hooks point here; the document goes with the window.
+    // The menus' and forms' hooks point here; the document goes with the window.
     if (TMapDocument *doc = document()) {
+        doc->scriptData()->Menus()->setClickHandler(nullptr);
         doc->scriptData()->Forms()->setRunHook(nullptr);
         doc->scriptData()->Forms()->setParentWindow(nullptr);
     }
@@ -85,6 +87,11 @@ bool RunSession::open(const QString &fileName)
 
 void RunSession::setHosts()
 {
+    TMapMenus *menus = document()->scriptData()->Menus();
+    menus->setClickHandler([this](TMapMenuItem &item) { runFunction(item.Function); });
+    menus->setMainMenu(window_->menuBar());
+    menus->setPopUpMenu(window_->popupMenu());
+    menus->setToolBarParent(window_->toolBarParent());
     TMapForms *forms = document()->scriptData()->Forms();
     auto hook = [this](QObject *, const std::string &, const std::string &function) { runFunction(function); };
     forms->setRunHook(hook);

@@ -3,9 +3,38 @@
 #include "mapctl/TKivStrada.h"
 #include "mapctl/TMapNavigate.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// The strip the application's tool-bar panels are made in: each panel takes its place in
+// the row as it comes.
+class ToolBarStrip : public QWidget {
+public:
+    explicit ToolBarStrip(QWidget *parent) : QWidget(parent), row_(new QHBoxLayout(this))
+    {
+        row_->setContentsMargins(0, 0, 0, 0);
+        row_->setSpacing(0);
+        row_->addStretch();
+    }
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        QWidget::childEvent(event);
+        if (event->type() != QEvent::ChildPolished) return;
+        auto *panel = qobject_cast<QWidget *>(event->child());
+        if (panel && row_->indexOf(panel) < 0) row_->insertWidget(row_->count() - 1, panel);
+    }
+
+private:
+    QHBoxLayout *row_;
+};
+
+} // namespace
 
 RunWindow::RunWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -13,12 +42,7 @@ RunWindow::RunWindow(QWidget *parent) : QMainWindow(parent)
     auto *column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    toolBars_ = new QWidget(centre);
-    toolBars_->setObjectName(QStringLiteral("ToolBars"));
-    auto *row = new QHBoxLayout(toolBars_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch();
+    toolBars_ = new ToolBarStrip(centre);
     column->addWidget(toolBars_);
     map_ = new TKivStrada(centre);
     column->addWidget(map_, 1);
