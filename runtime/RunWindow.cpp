@@ -5,6 +5,8 @@
 
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -61,7 +63,12 @@ RunWindow::RunWindow(QWidget *parent) : QMainWindow(parent)
     column->addWidget(navigators_);
     setCentralWidget(centre);
     popup_ = new QMenu(this);
-    resize(800, 600);
+    // At the screen's right edge, so that the environment's error box stays in sight.
+    resize(600, 450);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - width() + 1, area.top() + (area.height() - height()) / 2);
+    }
 }
 
 RunWindow::~RunWindow() = default;

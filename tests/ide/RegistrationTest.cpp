@@ -92,3 +92,27 @@ TEST_F(RegistrationTest, AnUnwritableRegistryFailsWithTheMessage)
     EXPECT_EQ(messages, QStringList{"Ошибка регистрации сервера в реестре!"});
     EXPECT_FALSE(QFile::exists(serviceFile()));
 }
+
+TEST_F(RegistrationTest, TheRuntimeBesideTheProgramIsRegisteredAndRemovedWithIt)
+{
+    const QString runtimeService = QDir(services()).filePath(com::BusNameForClass(CLSID_KivRuntime) + ".service");
+    // A program without a run-time beside it registers alone.
+    EXPECT_EQ(run({"/regserver"}), 0);
+    EXPECT_FALSE(QFile::exists(runtimeService));
+
+    QDir(dir.path()).mkdir("bin");
+    program = QDir(dir.path()).filePath("bin/quillpad");
+    QFile runtime(registration::RuntimeProgramPath(program));
+    ASSERT_TRUE(runtime.open(QIODevice::WriteOnly));
+    runtime.close();
+    runtime.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(run({"/regserver"}), 0);
+    QFile file(runtimeService);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("Name=" + com::BusNameForClass(CLSID_KivRuntime) + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=\"" + QDir(dir.path()).filePath("bin/kivruntime") + "\"")) << text.toStdString();
+    file.close();
+    EXPECT_EQ(run({"/unregserver"}), 0);
+    EXPECT_FALSE(QFile::exists(runtimeService));
+}

@@ -2,10 +2,13 @@
 // environment and the run-time, each with its own transport. Skipped without a session bus
 // (the tests run under dbus-run-session).
 #include "ide/RuntimeLink.h"
+#include "ide/UQuillpad.h"
+#include "tests/support/DialogSequence.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/text/Cp1251.h"
 
 #include <QDBusConnection>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -101,4 +104,24 @@ TEST(Bus, StartReachesTheRuntimeAndItsErrorReachesTheSink)
     environment.withdraw(CLSID_KivQuillpad);
     runtimeSide.withdraw(kRuntimeClass);
     factory->Release();
+}
+
+// Without a session bus the environment's class cannot be published: the main window says so.
+TEST(NoSessionBus, TheFactoryRegistrationFailureIsShown)
+{
+    com::DBusLocalServers nowhere(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nowhere")));
+    com::SetLocalServerTransport(&nowhere);
+    QString shown;
+    {
+        DialogSequence answers({[&](QDialog &box) {
+            if (auto *message = qobject_cast<QMessageBox *>(&box)) shown = message->text();
+            box.accept();
+        }});
+        TQuillpad main;
+        EXPECT_FALSE(main.factoryRegistered());
+    }
+    com::SetLocalServerTransport(nullptr);
+    EXPECT_EQ(shown, "Factory register FAILED.");
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
 }

@@ -142,3 +142,35 @@ TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironment)
     QDBusConnection::disconnectFromBus("stranger");
     stopAndCheck(pid);
 }
+
+// The environment with the error box filled and the run-time window beside it, as a real
+// window system shows them; the picture is kept with the build for people to look at.
+TEST_F(RunOverBus, Screenshot)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
+    main->show();
+    editor->show();
+    ASSERT_TRUE(WriteDocument(path("city.vmd"), "app",
+        {{"Main", "",
+          "if (Document.Pages.Count == 0) Document.Pages.Add(637103200, 100);\r\n"
+          "var page = Document.Pages.Page(0);\r\n"
+          "page.BGColor = 0xD8ECD8;\r\n"
+          "page.Map.Add();\r\n"
+          "var layer = page.Map.Layer(page.Map.Count - 1);\r\n"
+          "layer.Add(1);\r\n"
+          "var shape = layer.MapObject(layer.Count - 1);\r\n"
+          "shape.AddTop(60, 40); shape.AddTop(420, 90); shape.AddTop(360, 330); shape.AddTop(90, 260); shape.AddTop(60, 40);\r\n"
+          "shape.Color = 0xC06030; shape.LineWidth = 3;\r\n"
+          "Show(Document.Pages.Count);"},
+         {"Show", "n", "var text = \"Страниц: \" + n;\r\nwindow.Paint();\r\nundefinedLabel.Caption = text;"}}));
+    open(path("city.vmd"));
+    const std::string line = runUntilError();
+    EXPECT_EQ(line.rfind("Show:3:   ERROR: ", 0), 0u) << line;
+    QTest::qWait(1500); // the run-time's window comes up in its own process
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QP_SCREENSHOT_DIR);
+    const QString file = QStringLiteral(QP_SCREENSHOT_DIR "/runtime-error-box.png");
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    stopAndCheck(runtimePid());
+}
