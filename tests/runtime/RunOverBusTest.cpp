@@ -109,15 +109,25 @@ TEST_F(RunOverBus, ErrorsOfBothLanguagesReachTheErrorBoxAndStopEndsTheRuntime)
 
 TEST_F(RunOverBus, StopEndsARunThatNeverReturns)
 {
-    ASSERT_TRUE(WriteDocument(path("loop.vmd"), "app", {{"Main", "", "var i = 0;\r\nwhile (true) { i++; }"}}));
-    open(path("loop.vmd"));
-    main->RunClick();
-    uint pid = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000));
-    // Let the loop begin before the stop.
-    QTest::qWait(500);
-    stopAndCheck(pid);
-    EXPECT_EQ(editor->ErrorBox->count(), 0);
+    const struct {
+        const char *file;
+        int language;
+        const char *body;
+    } cases[] = {
+        {"loop.vmd", 0, "var i = 0;\r\nwhile (true) { i++; }"},
+        {"loopvb.vmd", 1, "Dim i\r\nDo\r\ni = i + 1\r\nLoop"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(WriteDocument(path(c.file), "app", {{"Main", "", c.body}}, c.language));
+        open(path(c.file));
+        main->RunClick();
+        uint pid = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000));
+        // Let the loop begin before the stop.
+        QTest::qWait(500);
+        stopAndCheck(pid);
+        EXPECT_EQ(editor->ErrorBox->count(), 0);
+    }
 }
 
 TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironment)
@@ -162,7 +172,7 @@ TEST_F(RunOverBus, Screenshot)
           "shape.AddTop(60, 40); shape.AddTop(420, 90); shape.AddTop(360, 330); shape.AddTop(90, 260); shape.AddTop(60, 40);\r\n"
           "shape.Color = 0xC06030; shape.LineWidth = 3;\r\n"
           "Show(Document.Pages.Count);"},
-         {"Show", "n", "var text = \"Страниц: \" + n;\r\nwindow.Paint();\r\nundefinedLabel.Caption = text;"}}));
+         {"Show", "n", cp1251::fromUtf8("var text = \"Страниц: \" + n;") + "\r\nwindow.Paint();\r\nundefinedLabel.Caption = text;"}}));
     open(path("city.vmd"));
     const std::string line = runUntilError();
     EXPECT_EQ(line.rfind("Show:3:   ERROR: ", 0), 0u) << line;

@@ -10,6 +10,8 @@
 #include "runtime/TXUMDebug.h"
 #include "runtime/TXUMTimers.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QTest>
 
 using RunSessionTest = RuntimeFixture;
@@ -126,4 +128,27 @@ TEST_F(RunSessionTest, ADocumentThatDoesNotOpenIsReported)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].function, "");
     EXPECT_NE(errors[0].description.find("broken.vm~"), std::string::npos);
+}
+
+TEST_F(RunSessionTest, AMenuClickRunsItsFunctionAndItsErrorIsReported)
+{
+    RunSession &run = open({{"Main", "",
+                             "var menu = window.Menus.Menu(window.Menus.Add(\"Main_menu\"));\r\n"
+                             "menu.Insert(0, \"Bad\", \"Bad\", \"\", \"Failing\");\r\n"
+                             "window.Menus.SetMainMenu(\"Main_menu\");"},
+                            {"Failing", "", "var a = 1;\r\nnotThere(a);"}});
+    run.run();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    QAction *item = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QAction *action : run.window().menuBar()->actions())
+            if (action->text() == "Bad") item = action;
+        return item != nullptr;
+    }, 5000));
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].function, "Failing");
+    EXPECT_EQ(bodyLine(run, errors[0]), 2);
 }
