@@ -5,6 +5,7 @@
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
 #include "mapctl/dialogs/CellGrid.h"
+#include "mapctl/dialogs/DialogForm.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 #include "mapctl/dialogs/MarkPicture.h"
 #include "mapctl/dialogs/TVMarkEdit.h"
@@ -14,10 +15,8 @@
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/OwnerDrawMenu.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -37,8 +36,7 @@ QAction *addItem(QMenu *menu, const char *objectName, const char *caption, const
 } // namespace
 
 TMarksList::TMarksList(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, FixedDialogFlags()),
       list_(new CellGrid(this, CellSize, 1)), okButton_(new QPushButton(QStringLiteral("Ok"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)), menu_(new QMenu(this)), dialogs_(this)
 {
@@ -85,8 +83,7 @@ int TMarksList::Execute(TMapMarks *marks, int index)
     result_ = -1;
     recountRows();
     setCurrentIndex(index);
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CentreOnScreen(*this);
     exec();
     marks_.reset();
     return result_;

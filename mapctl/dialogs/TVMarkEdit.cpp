@@ -2,17 +2,16 @@
 
 #include "docmodel/TMapFigure.h"
 #include "docmodel/TMapMark.h"
+#include "mapctl/dialogs/DialogForm.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 #include "platform/gdi/Dc.h"
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -73,8 +72,7 @@ void ColorPanel::mousePressEvent(QMouseEvent *event)
 // ---- TVMarkEdit -------------------------------------------------------------------------------
 
 TVMarkEdit::TVMarkEdit(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags())
 {
     setWindowTitle(caption());
     setFixedSize(219, 217);
@@ -158,8 +156,7 @@ void TVMarkEdit::Execute(TMapMark *mark)
 {
     mark_ = ComPtr<TMapMark>(mark);
     canvas_->update();
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CentreOnScreen(*this);
     exec();
     if (mark_) mark_->setSelectedFigure(-1);
     mark_.reset();
