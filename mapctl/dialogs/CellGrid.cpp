@@ -47,7 +47,7 @@ void CellGrid::setCurrent(int col, int row)
     const bool inside = col >= 0 && col < cols_ && row >= 0 && row < rows_;
     col_ = inside ? col : -1;
     row_ = inside ? row : -1;
-    if (inside && scrollBar_->isVisible()) {
+    if (inside && !scrollBar_->isHidden()) {
         const int visible = std::max(1, height() / pitch());
         if (row < topRow_) scrollBar_->setValue(row);
         else if (row >= topRow_ + visible) scrollBar_->setValue(row - visible + 1);
@@ -145,7 +145,7 @@ void CellGrid::keyPressEvent(QKeyEvent *event)
 
 void CellGrid::wheelEvent(QWheelEvent *event)
 {
-    if (scrollBar_->isVisible()) scrollBar_->setValue(scrollBar_->value() - event->angleDelta().y() / 120);
+    if (!scrollBar_->isHidden()) scrollBar_->setValue(scrollBar_->value() - event->angleDelta().y() / 120);
 }
 
 void CellGrid::resizeEvent(QResizeEvent *event)

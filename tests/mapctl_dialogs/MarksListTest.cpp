@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -409,4 +410,25 @@ TEST_F(CommMarkHooks, OtherCollectionsAreNotTheCommsConcern)
     EXPECT_EQ(pageDevice.get_MarkIndex(), 1);
     EXPECT_EQ(d.usesByGuid(), uses);
     other->Release();
+}
+
+TEST(MarksList, RowsBelowTheWindowScrollIntoView)
+{
+    TMapMarks *marks = newCollection(30); // 5 rows, 3 of them shown
+    TMarksList list;
+    Answer<TMarksList> answer([&](TMarksList &l) {
+        CellGrid &grid = *l.list();
+        EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+        EXPECT_EQ(grid.topRow(), 2) << "the current mark 29 is in the last row";
+        const gdi::Rect cell = grid.cellRect(1, 4);
+        EXPECT_EQ(cell.top, 2 * 49);
+        // A click on the cell shown there makes mark 29 current.
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(cell.left + 10, cell.top + 10));
+        EXPECT_EQ(l.currentIndex(), 29);
+        l.setCurrentIndex(0);
+        EXPECT_EQ(grid.topRow(), 0);
+        l.OkButtonClick();
+    });
+    EXPECT_EQ(list.Execute(marks, 29), 0);
+    marks->Release();
 }
