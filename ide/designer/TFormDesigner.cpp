@@ -25,10 +25,10 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -40,7 +40,7 @@ constexpr char kQuote = '"';
 // as a panel above the designer form.
 constexpr int kCaptionHeight = 20;
 constexpr int kFormLeft = 2;
-constexpr int kFormTop = 22;
+constexpr int kFormTop = 2 + kCaptionHeight;
 // Larger windows cannot be made.
 constexpr int kMaxFormSide = 32767;
 constexpr int kActiveXPaletteIndex = 9;
@@ -104,24 +104,7 @@ TFormDesigner::TFormDesigner(TMapWin &editor) : editor_(editor)
     editorLayout->addWidget(FormCodeEditor);
 
     // The scroll box lies over the form-code editor; hiding it shows the editor.
-    ScrollBox1 = new QScrollArea(stack);
-    ScrollBox1->setWidgetResizable(true);
-    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
-    canvas_ = new QWidget;
-    canvas_->setAutoFillBackground(true);
-    QPalette white = canvas_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    canvas_->setPalette(white);
-    ScrollBox1->setWidget(canvas_);
-    CFormCaption = new QLabel(canvas_);
-    CFormCaption->setGeometry(kFormLeft, 2, 200, kCaptionHeight);
-    CFormCaption->setAutoFillBackground(true);
-    QPalette caption = CFormCaption->palette();
-    caption.setColor(QPalette::Window, gdi::ToQColor(0xAB3A10));
-    caption.setColor(QPalette::WindowText, Qt::white);
-    CFormCaption->setPalette(caption);
-    CFormCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CFormCaption->hide();
+    ScrollBox1 = buildScrollBox(stack);
     cell->addWidget(PDesignerPage, 0, 0);
     cell->addWidget(ScrollBox1, 0, 0);
     ScrollBox1->raise();
@@ -150,6 +133,30 @@ TFormDesigner::~TFormDesigner()
     resetScreenCursor();
     freeDesignForm();
     if (&Environment::instance().designer() == this) Environment::instance().setDesigner(nullptr);
+}
+
+QScrollArea *TFormDesigner::buildScrollBox(QWidget *parent)
+{
+    auto *box = new QScrollArea(parent);
+    box->setWidgetResizable(true);
+    box->setFocusPolicy(Qt::StrongFocus);
+    canvas_ = new QWidget;
+    canvas_->setAutoFillBackground(true);
+    QPalette white = canvas_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    canvas_->setPalette(white);
+    box->setWidget(canvas_);
+    // The form's title bar.
+    CFormCaption = new QLabel(canvas_);
+    CFormCaption->setGeometry(kFormLeft, 2, 200, kCaptionHeight);
+    CFormCaption->setAutoFillBackground(true);
+    QPalette caption = CFormCaption->palette();
+    caption.setColor(QPalette::Window, gdi::ToQColor(0xAB3A10));
+    caption.setColor(QPalette::WindowText, Qt::white);
+    CFormCaption->setPalette(caption);
+    CFormCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CFormCaption->hide();
+    return box;
 }
 
 QWidget *TFormDesigner::buildToolBar()
@@ -208,6 +215,7 @@ void TFormDesigner::EditForm(TMapForm *form)
     if (form->get_Type() == TMapForm::DesignedForm) openDesignedForm(*form);
     else openAsText(*form);
     editor_.CurrentForm = form->get_Name();
+    applied_ = content();
     ShowDesignLib(nullptr);
     editor_.show();
     editor_.PageControl1->setCurrentIndex(TMapWin::DesignerPageIndex);
@@ -264,6 +272,17 @@ void TFormDesigner::designFormResized()
 void TFormDesigner::keepControlsFromFocus()
 {
     for (QWidget *w : DesignForm->findChildren<QWidget *>()) w->setFocusPolicy(Qt::NoFocus);
+}
+
+TFormDesigner::Content TFormDesigner::content() const
+{
+    if (DesignForm) return {WriteFormText(DesignForm.data()), QSize(DesignForm->width(), DesignForm->height() + kCaptionHeight)};
+    return {FormCodeEditor->get_Body(), QSize()};
+}
+
+bool TFormDesigner::HasUnappliedChanges() const
+{
+    return !editor_.CurrentForm.empty() && content() != applied_;
 }
 
 bool TFormDesigner::showsText() const
@@ -516,13 +535,10 @@ void TFormDesigner::SpeedButton2Click()
 {
     TMapForm *form = currentForm();
     if (!form) return;
-    if (form->get_Type() == TMapForm::DesignedForm) {
-        if (!DesignForm) return;
-        form->set_Code(WriteFormText(DesignForm));
-        form->SetSize(DesignForm->width(), DesignForm->height() + kCaptionHeight);
-    } else {
-        form->set_Code(FormCodeEditor->get_Body());
-    }
+    if (form->get_Type() == TMapForm::DesignedForm && !DesignForm) return;
+    applied_ = content();
+    form->set_Code(applied_.text);
+    if (DesignForm) form->SetSize(applied_.size.width(), applied_.size.height());
 }
 
 void TFormDesigner::SpeedButton7Click()
@@ -534,13 +550,10 @@ void TFormDesigner::SpeedButton7Click()
     // A form of its own, so the stored form stays as it is.
     auto *preview = new TMapForm("Preview", form->get_Type());
     preview->set_Caption(form->get_Caption());
-    if (designed) {
-        preview->set_Code(WriteFormText(DesignForm));
-        preview->SetBounds(-1, -1, DesignForm->width(), DesignForm->height() + kCaptionHeight);
-    } else {
-        preview->set_Code(FormCodeEditor->get_Body());
-        preview->SetBounds(-1, -1, form->bounds().Width, form->bounds().Height);
-    }
+    const Content shown = content();
+    preview->set_Code(shown.text);
+    if (designed) preview->SetBounds(-1, -1, shown.size.width(), shown.size.height());
+    else preview->SetBounds(-1, -1, form->bounds().Width, form->bounds().Height);
     preview->ShowRebuilt(1);
     preview->Release();
 }

@@ -17,6 +17,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <string>
@@ -52,6 +53,9 @@ public:
 
     // Repaints the designer form and its controls (the selection frame follows).
     void RepaintDesigner();
+    // Whether the open form differs from what it was when opened or last applied (opening
+    // another form, or the document's replacement, drops such changes).
+    bool HasUnappliedChanges() const;
     // Whether the page shows a form as text in the form-code editor (the designer hidden).
     bool showsText() const;
     // The property table the grids show, none when they show no control.
@@ -104,6 +108,7 @@ protected:
 
 private:
     QWidget *buildToolBar();
+    QScrollArea *buildScrollBox(QWidget *parent);
     TMapForm *currentForm() const;
     void openDesignedForm(TMapForm &form);
     void openAsText(TMapForm &form);
@@ -124,7 +129,16 @@ private:
     void release(QWidget *hit);
     void drag(QPoint screenPoint);
 
+    // What Apply would store: the form text and size of a designed form, the text otherwise.
+    struct Content {
+        std::string text;
+        QSize size;
+        bool operator==(const Content &) const = default;
+    };
+    Content content() const;
+
     TMapWin &editor_;
+    Content applied_; // the open form's content as opened or last applied
     QWidget *canvas_ = nullptr; // the scroll box's content
     QPointer<QWidget> shown_;   // the control the grids show
     bool cursorSet_ = false;

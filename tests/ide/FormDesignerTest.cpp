@@ -125,6 +125,7 @@ TEST_F(FormDesignerTest, ADesignedFormIsDesignedWithTheMouseAndAppliedAsFormText
     EXPECT_TRUE(designer->CFormCaption->isVisible());
     EXPECT_EQ(designer->CFormCaption->text(), QString::fromUtf8(" Окно"));
     EXPECT_EQ(designer->CFormCaption->geometry(), QRect(2, 2, 300, 20));
+    EXPECT_FALSE(designer->HasUnappliedChanges());
 
     std::vector<TKivDesignLib *> shown;
     QObject listener;
@@ -212,7 +213,9 @@ TEST_F(FormDesignerTest, ADesignedFormIsDesignedWithTheMouseAndAppliedAsFormText
 
     // Nothing is stored before Apply.
     EXPECT_EQ(form->get_Code(), kEmptyForm);
+    EXPECT_TRUE(designer->HasUnappliedChanges());
     designer->SpeedButton2->click();
+    EXPECT_FALSE(designer->HasUnappliedChanges());
     EXPECT_EQ(form->bounds().Width, 300);
     EXPECT_EQ(form->bounds().Height, 200);
 
@@ -254,6 +257,7 @@ TEST_F(FormDesignerTest, PreviewShowsTheDesignersContentAndLeavesTheStoredFormAl
     mouse(QTest::MouseMove, at(299 + 18, 100));
     mouse(QTest::MouseRelease, at(299 + 18, 100));
     ASSERT_EQ(surface()->width(), 320) << "the designer form widens at its right edge";
+    EXPECT_TRUE(designer->HasUnappliedChanges());
 
     // The preview window shows the designer's controls, running.
     std::vector<std::string> previewed;
@@ -299,9 +303,12 @@ TEST_F(FormDesignerTest, HtmlAndTextFormsAreEditedAsTextAndNoFormEmptiesThePage)
     EXPECT_EQ(designer->FormCodeEditor->get_Language(), kLanguageMarkup);
     EXPECT_EQ(designer->FormCodeEditor->get_CodeComplete(),
               cp("     HTML форма: \"Page\"\r\n     Заголовок: \"Окно\"") + "\r\n<p>old</p>\r\n");
+    EXPECT_FALSE(designer->HasUnappliedChanges());
     designer->FormCodeEditor->set_Body("<p>new</p>");
+    EXPECT_TRUE(designer->HasUnappliedChanges());
     designer->SpeedButton2->click();
     EXPECT_EQ(html->get_Code(), "<p>new</p>");
+    EXPECT_FALSE(designer->HasUnappliedChanges());
 
     open("Note");
     EXPECT_EQ(designer->FormCodeEditor->get_Language(), -1);
