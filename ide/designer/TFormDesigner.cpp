@@ -276,8 +276,8 @@ void TFormDesigner::keepControlsFromFocus()
 
 TFormDesigner::Content TFormDesigner::content() const
 {
-    if (DesignForm) return {WriteFormText(DesignForm.data()), QSize(DesignForm->width(), DesignForm->height() + kCaptionHeight)};
-    return {FormCodeEditor->get_Body(), QSize()};
+    if (!DesignForm) return {FormCodeEditor->get_Body(), QSize()};
+    return {WriteFormText(DesignForm.data()), QSize(DesignForm->width(), DesignForm->height() + kCaptionHeight)};
 }
 
 bool TFormDesigner::HasUnappliedChanges() const
