@@ -192,6 +192,10 @@ HRESULT ScriptObject::QueryInterface(REFIID iid, void **object)
         AddRef();
         return S_OK;
     }
+    if (iid == IID_IDispatchMembers) {
+        *object = static_cast<IDispatchMembers *>(this);
+        return S_OK;
+    }
     if (void *extra = extraInterface(iid)) {
         *object = extra;
         return S_OK;
@@ -249,6 +253,15 @@ HRESULT ScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *pa
 std::optional<MemberInfo> ScriptObject::describeMember(DISPID) const
 {
     return std::nullopt;
+}
+
+bool ScriptObject::DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const
+{
+    const std::optional<MemberInfo> member = describeMember(id);
+    if (!member) return false;
+    kind = member->kind;
+    getArgCount = member->argCount(false);
+    return true;
 }
 
 ScriptObject *ScriptObject::fromDispatch(IUnknown *object)

@@ -22,6 +22,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/DispatchMembers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,14 +34,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-enum class MemberKind : std::uint8_t {
-    Get,    // no argument, get flag
-    Put,    // one argument (the new value), put flag
-    GetPut, // get with no argument, or put with one
-    Method, // the listed arguments, method flag
-    Any,    // the listed number of arguments, flags not examined
-};
 
 // What a dispatch id outside the table yields: VT_NULL or the integer 0.
 enum class UnknownIdResult : std::uint8_t { Null, Zero };
@@ -142,7 +135,8 @@ private:
     HRESULT status_ = S_OK;
 };
 
-class ScriptObject : public IDispatch {
+// Also answers IDispatchMembers from its member table, for the script bridges.
+class ScriptObject : public IDispatch, public IDispatchMembers {
 public:
     ScriptObject() = default;
     ScriptObject(const ScriptObject &) = delete;
@@ -163,6 +157,7 @@ public:
     // The member behind a dispatch id, for code inside the process (the script bridges
     // decide get versus call from it); none for ids outside the table.
     virtual std::optional<MemberInfo> describeMember(DISPID id) const;
+    bool DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const final;
     // The id of a name (cp1251, exact), DISPID_UNKNOWN when none.
     virtual DISPID lookupName(std::string_view name) const = 0;
 

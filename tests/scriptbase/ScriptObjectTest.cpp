@@ -360,6 +360,21 @@ TEST_F(ScriptObjectTest, IdentityAndTypeInformation)
     EXPECT_EQ(name->argCount(false), 0);
     EXPECT_EQ(name->argCount(true), 1);
     EXPECT_FALSE(map->describeMember(99));
+
+    // The same descriptions through the interface the script bridges ask for; no reference
+    // is added for it.
+    IDispatchMembers *members = DispatchMembersOf(static_cast<IDispatch *>(map));
+    ASSERT_NE(members, nullptr);
+    MemberKind kind = MemberKind::Any;
+    int getArgCount = -1;
+    ASSERT_TRUE(members->DescribeMember(3, kind, getArgCount));
+    EXPECT_EQ(kind, MemberKind::Method);
+    EXPECT_EQ(getArgCount, 2);
+    ASSERT_TRUE(members->DescribeMember(2, kind, getArgCount));
+    EXPECT_EQ(kind, MemberKind::GetPut);
+    EXPECT_EQ(getArgCount, 0);
+    EXPECT_FALSE(members->DescribeMember(99, kind, getArgCount));
+    EXPECT_EQ(DispatchMembersOf(nullptr), nullptr);
     EXPECT_EQ(map->AddRef(), 2u);
     EXPECT_EQ(map->Release(), 1u);
 }

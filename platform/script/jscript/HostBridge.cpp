@@ -1,9 +1,8 @@
 #include "platform/script/jscript/HostBridge.h"
 
+#include "platform/com/DispatchMembers.h"
 #include "platform/script/jscript/ScriptErrors.h"
 #include "platform/text/Cp1251.h"
-#include "scriptbase/ScriptObject.h"
-#include "scriptbase/VariantHelpers.h"
 
 #include <QJSEngine>
 
@@ -15,19 +14,34 @@ namespace {
 
 constexpr IID kNoInterface{};
 
-Access accessOf(const MemberInfo &member)
+Access accessOf(MemberKind kind, int getArgCount)
 {
-    switch (member.kind) {
+    switch (kind) {
     case MemberKind::Method:
         return Access::Call;
     case MemberKind::Get:
     case MemberKind::GetPut:
     case MemberKind::Any:
-        return member.argCount(false) == 0 ? Access::Read : Access::Call;
+        return getArgCount == 0 ? Access::Read : Access::Call;
     case MemberKind::Put:
         break;
     }
     return Access::Read; // reading a put-only member is the host's error to report
+}
+
+// The integer types a script holds as numbers, beside VT_I4 and VT_INT.
+bool otherNumber(const VARIANT &value, double &out)
+{
+    switch (value.vt) {
+    case VT_I2: out = value.iVal; return true;
+    case VT_UI2: out = value.uiVal; return true;
+    case VT_I1: out = value.cVal; return true;
+    case VT_UI1: out = value.bVal; return true;
+    case VT_UI4: case VT_UINT: out = value.ulVal; return true;
+    case VT_I8: out = double(value.llVal); return true;
+    case VT_UI8: out = double(value.ullVal); return true;
+    default: return false;
+    }
 }
 
 void clearArguments(std::vector<VARIANT> &args)
@@ -75,7 +89,7 @@ void HandleTable::remove(int id)
 
 DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
     : table_(table), id_(table.add(this)), object_(ComPtr<IDispatch>::adopt(object)),
-      own_(ScriptObject::fromDispatch(object))
+      members_(DispatchMembersOf(object))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
 }
@@ -91,10 +105,11 @@ HRESULT DispatchHandle::bind(const QString &name, int &number)
     const HRESULT hr = lookupId(object_.get(), name, id);
     if (FAILED(hr)) return hr;
     Binding binding{id, Access::Probe};
-    if (own_) {
-        const std::optional<MemberInfo> member = own_->describeMember(id);
+    if (members_) {
+        MemberKind kind = MemberKind::Get;
+        int getArgCount = 0;
         // An id outside the table gives the class's unknown-id result to a read.
-        binding.access = member ? accessOf(*member) : Access::Read;
+        binding.access = members_->DescribeMember(id, kind, getArgCount) ? accessOf(kind, getArgCount) : Access::Read;
     }
     number = int(bindings_.size());
     bindings_.push_back(binding);
@@ -146,7 +161,7 @@ QVariant HostBridge::takeVariant(VARIANT &value)
     }
     default: {
         double number = 0;
-        if (VariantToDouble(&value, number)) out = number; // the other integer types
+        if (otherNumber(value, number)) out = number;
         break;
     }
     }
@@ -163,10 +178,12 @@ bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
         out.vt = VT_NULL;
         return true;
     case QMetaType::Bool:
-        VariantFromBool(&out, value.toBool());
+        out.vt = VT_BOOL;
+        out.boolVal = value.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
         return true;
     case QMetaType::Int:
-        VariantFromInt(&out, value.toInt());
+        out.vt = VT_I4;
+        out.lVal = value.toInt();
         return true;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -175,19 +192,26 @@ bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
     case QMetaType::UInt: {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<std::int32_t>::min() &&
-            d <= std::numeric_limits<std::int32_t>::max())
-            VariantFromInt(&out, std::int32_t(d));
-        else
-            VariantFromDouble(&out, d);
+            d <= std::numeric_limits<std::int32_t>::max()) {
+            out.vt = VT_I4;
+            out.lVal = std::int32_t(d);
+        } else {
+            out.vt = VT_R8;
+            out.dblVal = d;
+        }
         return true;
     }
-    case QMetaType::QString:
-        VariantFromString(&out, cp1251::fromQString(value.toString()));
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        out.vt = VT_BSTR;
+        out.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
         return true;
+    }
     case QMetaType::QObjectStar:
         if (auto *handle = qobject_cast<DispatchHandle *>(value.value<QObject *>())) {
             handle->object()->AddRef();
-            VariantFromDispatch(&out, handle->object());
+            out.vt = VT_DISPATCH;
+            out.pdispVal = handle->object();
             return true;
         }
         return false;

@@ -17,7 +17,7 @@
 #include <vector>
 
 class QJSEngine;
-class ScriptObject;
+class IDispatchMembers;
 
 namespace jscript {
 
@@ -75,7 +75,7 @@ private:
     HandleTable &table_;
     int id_;
     ComPtr<IDispatch> object_;
-    ScriptObject *own_; // the same object when it is one of ours (borrowed from object_)
+    IDispatchMembers *members_; // the object's member descriptions, when it has them (borrowed)
     std::vector<Binding> bindings_;
 };
 
