@@ -164,6 +164,68 @@ TEST_F(JScriptBridge, AHostObjectPassedBackIsTheSameObject)
     VariantClear(&v);
 }
 
+TEST_F(JScriptBridge, OneScriptValuePerLiveHostObject)
+{
+    const struct {
+        const char *expression;
+        const char *expected;
+    } cases[] = {
+        {"host.Kept === host.Kept", "true"},
+        {"host.Echo(host) === host", "true"},
+        {"host.Echo(host.Kept) === host.Kept", "true"},
+        {"(function () { var k = host.Kept; k.Sink = 'x'; return k === host.Kept; })()", "true"},
+        // objects made for each read are different objects
+        {"host.Child === host.Child", "false"},
+        {"host.Kept === host", "false"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(text(c.expression), c.expected) << c.expression;
+
+    // A value the script let go of may be collected at any time: the next read gives a
+    // working value again (a new one after the old one's handle went).
+    EXPECT_EQ(text("(function () { for (var i = 0; i < 20000; ++i) {"
+                    " var junk = [i, {i: i}, 'x' + i]; if (host.Kept.Value !== 42) return 'lost at ' + i; }"
+                    " return 'kept'; })()"),
+              "kept");
+}
+
+TEST_F(JScriptBridge, ErrorObjectsCarryNumberAndDescription)
+{
+    const struct {
+        const char *statement;
+        HRESULT number;
+        const char *description;
+    } cases[] = {
+        {"eval('var a = (;')", HRESULT(0x800A03EAu), nullptr},   // syntax error
+        {"missing + 1", HRESULT(0x800A1391u), nullptr},           // undefined name
+        {"var n = null; n.x", HRESULT(0x800A138Fu), nullptr},     // object expected
+        {"var f = 1; f()", HRESULT(0x800A138Au), nullptr},        // function expected
+        {"host.Add('a', 1)", DISP_E_TYPEMISMATCH, "Type mismatch"},
+        {"host.Raise()", TRecorder::kRaisedCode, "The host refused"},
+        {"throw new Error('mine')", 0, "mine"},
+    };
+    for (const auto &c : cases) {
+        const std::string probe = std::string("(function () { try { ") + c.statement +
+                                  "; } catch (e) { return [e.number, typeof e.number, e.description === e.message,"
+                                  " e.description].join('|'); } })()";
+        const std::string out = text(probe);
+        const std::string head = std::to_string(c.number) + "|number|true|";
+        EXPECT_EQ(out.substr(0, head.size()), head) << c.statement << " gave " << out;
+        if (c.description) {
+            EXPECT_EQ(out.substr(std::min(out.size(), head.size())), c.description) << c.statement;
+        }
+        EXPECT_GT(out.size(), head.size()) << c.statement;
+    }
+    // A script may set both, as on any object; the Script Control reports what the error holds.
+    EXPECT_EQ(text("(function () { var e = new TypeError('t'); e.number = 7; e.description = 'd';"
+                   " return [e.number, e.description, e.message].join(); })()"),
+              "7,d,t");
+    EXPECT_FALSE(control.AddCode("host.Raise()"));
+    EXPECT_EQ(control.Error().Number(), TRecorder::kRaisedCode);
+    EXPECT_EQ(control.Error().Description(), "The host refused");
+    EXPECT_FALSE(control.AddCode("var e = new Error('x'); e.number = -2147024809; throw e;"));
+    EXPECT_EQ(control.Error().Number(), E_INVALIDARG);
+}
+
 TEST_F(JScriptBridge, HostFailuresBecomeCatchableScriptErrors)
 {
     const struct {

@@ -18,6 +18,8 @@ std::span<const Member<TRecorder>> TRecorder::members()
         {11, "Echo", MemberKind::Method, "v", &TRecorder::Echo},
         {12, "Nothing", MemberKind::Method, "", &TRecorder::Nothing},
         {13, "AnyTwo", MemberKind::Any, "vv", &TRecorder::Anything},
+        {14, "Kept", MemberKind::Get, "", &TRecorder::Kept},
+        {15, "Raise", MemberKind::Method, "", &TRecorder::Nothing}, // answered by Invoke
     };
     return table;
 }
@@ -35,7 +37,25 @@ HRESULT TRecorder::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPA
         }
     }
     calls.push_back(call);
+    if (id == 15 && excepInfo) {
+        VariantRelease(result);
+        excepInfo->scode = kRaisedCode;
+        excepInfo->bstrDescription = SysAllocString(kRaisedText);
+        return DISP_E_EXCEPTION;
+    }
     return ScriptObject::Invoke(id, iid, locale, flags, params, result, excepInfo, argErr);
+}
+
+TRecorder::~TRecorder()
+{
+    if (kept_) kept_->Release();
+    --alive;
+}
+
+void TRecorder::Kept(Invocation &call)
+{
+    if (!kept_) kept_ = new TRecorder;
+    call.returnChild(kept_);
 }
 
 void TRecorder::Prop(Invocation &call)

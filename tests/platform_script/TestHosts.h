@@ -33,8 +33,12 @@ public:
     std::string stored = "start";
     std::string keyed;
 
+    // The EXCEPINFO that the member Raise fails with.
+    static constexpr HRESULT kRaisedCode = HRESULT(0x800A0009u);
+    static constexpr char16_t kRaisedText[] = u"The host refused";
+
 protected:
-    ~TRecorder() override { --alive; }
+    ~TRecorder() override;
 
 private:
     void Value(Invocation &call) { call.returnInt(42); }
@@ -49,6 +53,9 @@ private:
     void Fail(Invocation &call) { call.fail(E_FAIL); }
     void Echo(Invocation &call) { call.returnCopy(call.variantArg(0)); }
     void Nothing(Invocation &) {}
+    void Kept(Invocation &call);
+
+    TRecorder *kept_ = nullptr; // the child Kept gives, made at the first read
 };
 
 // Forwards to an inner object without answering the private interface of our own objects,

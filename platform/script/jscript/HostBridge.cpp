@@ -67,8 +67,14 @@ void freeExcepInfo(EXCEPINFO &info)
 
 // ---- HandleTable -----------------------------------------------------------------------
 
-int HandleTable::add(DispatchHandle *handle)
+void HandleTable::clear()
 {
+    for (size_t i = 0; i < handles_.size(); ++i) delete handles_[i]; // each one clears its slot
+}
+
+int HandleTable::add(DispatchHandle *handle, IDispatch *object)
+{
+    byObject_[object] = handle; // a dying handle of the object gives way to the new one
     if (free_.empty()) {
         handles_.push_back(handle);
         return int(handles_.size() - 1);
@@ -79,16 +85,24 @@ int HandleTable::add(DispatchHandle *handle)
     return id;
 }
 
-void HandleTable::remove(int id)
+void HandleTable::remove(int id, IDispatch *object)
 {
+    const auto it = byObject_.find(object);
+    if (it != byObject_.end() && it->second == handles_[size_t(id)]) byObject_.erase(it);
     handles_[size_t(id)] = nullptr;
     free_.push_back(id);
+}
+
+DispatchHandle *HandleTable::forObject(IDispatch *object) const
+{
+    const auto it = byObject_.find(object);
+    return it == byObject_.end() ? nullptr : it->second;
 }
 
 // ---- DispatchHandle --------------------------------------------------------------------
 
 DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
-    : table_(table), id_(table.add(this)), object_(ComPtr<IDispatch>::adopt(object)),
+    : table_(table), id_(table.add(this, object)), object_(ComPtr<IDispatch>::adopt(object)),
       members_(DispatchMembersOf(object))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
@@ -96,7 +110,7 @@ DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
 
 DispatchHandle::~DispatchHandle()
 {
-    table_.remove(id_);
+    table_.remove(id_, object_.get());
 }
 
 HRESULT DispatchHandle::bind(const QString &name, int &number)
@@ -121,33 +135,34 @@ HRESULT DispatchHandle::bind(const QString &name, int &number)
 HostBridge::HostBridge(QJSEngine &engine, HandleTable &handles) : engine_(engine), handles_(handles)
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    QJSEngine::setObjectOwnership(&callMarker_, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&callMarkerObject_, QJSEngine::CppOwnership);
+    callMarker_ = engine_.newQObject(&callMarkerObject_);
 }
 
-QVariant HostBridge::takeVariant(VARIANT &value)
+QJSValue HostBridge::takeVariant(VARIANT &value)
 {
-    QVariant out;
+    QJSValue out;
     switch (value.vt) {
     case VT_EMPTY:
         return out;
     case VT_NULL:
-        return QVariant::fromValue(nullptr);
+        return QJSValue(QJSValue::NullValue);
     case VT_I4:
     case VT_INT:
-        out = int(value.lVal);
+        out = QJSValue(int(value.lVal));
         break;
     case VT_R8:
     case VT_DATE:
-        out = value.dblVal;
+        out = QJSValue(value.dblVal);
         break;
     case VT_R4:
-        out = double(value.fltVal);
+        out = QJSValue(double(value.fltVal));
         break;
     case VT_BOOL:
-        out = value.boolVal != VARIANT_FALSE;
+        out = QJSValue(value.boolVal != VARIANT_FALSE);
         break;
     case VT_BSTR:
-        out = cp1251::toQString(cp1251::fromUtf16(BstrView(value.bstrVal)));
+        out = QJSValue(cp1251::toQString(cp1251::fromUtf16(BstrView(value.bstrVal))));
         break;
     case VT_DISPATCH:
     case VT_UNKNOWN: {
@@ -156,17 +171,31 @@ QVariant HostBridge::takeVariant(VARIANT &value)
             FAILED(value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&object))))
             object = nullptr;
         VariantClear(&value);
-        if (!object) return QVariant::fromValue(nullptr);
-        return QVariant::fromValue<QObject *>(new DispatchHandle(object, handles_));
+        if (!object) return QJSValue(QJSValue::NullValue);
+        return objectValue(object);
     }
     default: {
         double number = 0;
-        if (otherNumber(value, number)) out = number;
+        if (otherNumber(value, number)) out = QJSValue(number);
         break;
     }
     }
     VariantClear(&value);
     return out;
+}
+
+QJSValue HostBridge::objectValue(IDispatch *object)
+{
+    // A handle whose script value the collector took is queued for deletion: the engine
+    // gives null for it, and the object gets a new handle.
+    if (DispatchHandle *known = handles_.forObject(object)) {
+        QJSValue value = engine_.newQObject(known);
+        if (!value.isNull()) {
+            object->Release(); // the handle holds one already
+            return value;
+        }
+    }
+    return engine_.newQObject(new DispatchHandle(object, handles_));
 }
 
 bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
@@ -289,12 +318,12 @@ int HostBridge::bind(int handle, const QString &name)
     return number;
 }
 
-QVariant HostBridge::get(int handle, int member)
+QJSValue HostBridge::get(int handle, int member)
 {
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     if (!binding) return {};
-    if (binding->access == Access::Call) return QVariant::fromValue<QObject *>(&callMarker_);
+    if (binding->access == Access::Call) return callMarker_;
     const DISPID id = binding->id;
     const bool probe = binding->access == Access::Probe;
     std::vector<VARIANT> none;
@@ -307,13 +336,13 @@ QVariant HostBridge::get(int handle, int member)
     if (probe && (hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_MEMBERNOTFOUND)) {
         freeExcepInfo(info);
         if (DispatchHandle::Binding *again = h->binding(member)) again->access = Access::Call;
-        return QVariant::fromValue<QObject *>(&callMarker_);
+        return callMarker_;
     }
     throwFailure(hr, info);
     return {};
 }
 
-QVariant HostBridge::call(int handle, int member, const QVariantList &args)
+QJSValue HostBridge::call(int handle, int member, const QVariantList &args)
 {
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);

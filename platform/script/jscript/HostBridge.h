@@ -10,10 +10,12 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <unordered_map>
 #include <vector>
 
 class QJSEngine;
@@ -30,21 +32,28 @@ enum class Access : std::uint8_t {
 
 class DispatchHandle;
 
-// The live handles by number. The proxies pass a handle's number on every access: a number
-// crosses into C++ faster than an object does.
+// The live handles by number, and by object: while an object's handle lives, every value that
+// brings the object to the script gets that handle, so the script sees one value per object.
+// The proxies pass a handle's number on every access: a number crosses into C++ faster than
+// an object does.
 class HandleTable {
 public:
-    int add(DispatchHandle *handle);
-    void remove(int id);
+    // Deletes every handle, the ones queued for deletion included.
+    void clear();
+    int add(DispatchHandle *handle, IDispatch *object);
+    void remove(int id, IDispatch *object);
     // Null for a number that names no live handle.
     DispatchHandle *find(int id) const
     {
         return id >= 0 && size_t(id) < handles_.size() ? handles_[size_t(id)] : nullptr;
     }
+    // The newest handle of `object`; null when it has none.
+    DispatchHandle *forObject(IDispatch *object) const;
 
 private:
     std::vector<DispatchHandle *> handles_;
     std::vector<int> free_;
+    std::unordered_map<IDispatch *, DispatchHandle *> byObject_;
 };
 
 class DispatchHandle : public QObject {
@@ -82,15 +91,20 @@ private:
 class HostBridge : public QObject {
     Q_OBJECT
 public:
-    // `handles` outlives the engine, whose collector deletes the handles.
+    // `handles` outlives the engine, whose collector deletes the handles; the handles left
+    // (queued for deletion) are deleted with clear() before the engine goes.
     HostBridge(QJSEngine &engine, HandleTable &handles);
 
     // What `get` returns for a member that the script calls: the proxy then gives a function.
-    QObject *callMarker() { return &callMarker_; }
+    const QJSValue &callMarker() const { return callMarker_; }
 
-    // A VARIANT as the script engine takes it: objects become DispatchHandles (the VARIANT's
-    // reference is kept, the VARIANT is left empty); types a script cannot hold give undefined.
-    QVariant takeVariant(VARIANT &value);
+    // A VARIANT as the script engine takes it, the VARIANT left empty: an object becomes its
+    // handle's script value (which the proxy factory wraps), keeping the VARIANT's reference;
+    // types a script cannot hold give undefined.
+    QJSValue takeVariant(VARIANT &value);
+    // The script value of `object`'s handle, made when the object has no live one; takes over
+    // one reference to `object`.
+    QJSValue objectValue(IDispatch *object);
     // A script value as a VARIANT (objects get a reference of their own); false for values
     // that cannot be passed (script objects, functions, dates).
     static bool toVariant(const QVariant &value, VARIANT &out);
@@ -98,8 +112,8 @@ public:
     // `handle` is a handle's number, `member` a binding number that bind() gave. Numbers
     // cross into C++ faster than objects and names do.
     Q_INVOKABLE int bind(int handle, const QString &name);
-    Q_INVOKABLE QVariant get(int handle, int member);
-    Q_INVOKABLE QVariant call(int handle, int member, const QVariantList &args);
+    Q_INVOKABLE QJSValue get(int handle, int member);
+    Q_INVOKABLE QJSValue call(int handle, int member, const QVariantList &args);
     // The keys first, the new value last.
     Q_INVOKABLE void put(int handle, int member, const QVariantList &args);
     Q_INVOKABLE bool has(int handle, const QString &name);
@@ -118,7 +132,8 @@ private:
 
     QJSEngine &engine_;
     HandleTable &handles_;
-    QObject callMarker_;
+    QObject callMarkerObject_;
+    QJSValue callMarker_;
 };
 
 } // namespace jscript

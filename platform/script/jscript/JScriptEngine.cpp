@@ -83,7 +83,14 @@ const char kHostProxy[] = R"js(
         setPrototypeOf() { return false; },
         preventExtensions() { return false; },
     };
-    function wrap(k) { return new Proxy({ k: k, h: k.id, b: Object.create(null) }, handler); }
+    // One proxy per handle, kept on the handle's script value: the bridge gives one handle per
+    // live object, so the same object is the same value (===) to the script.
+    const PROXY = Symbol();
+    function wrap(k) {
+        let p = k[PROXY];
+        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, b: Object.create(null) }, handler);
+        return p;
+    }
     function invoke(f, args) {
         try {
             return { ok: true, value: toHost(f.apply(undefined, args)) };
@@ -93,6 +100,42 @@ const char kHostProxy[] = R"js(
     }
     return { wrap: wrap, invoke: invoke };
 })
+)js";
+
+// Error objects as scripts written for the Windows engine read them: `number` (the engine's
+// error number in its facility, or a host's HRESULT, as a signed 32-bit value) and
+// `description` (the message) beside `message`. Both are accessors on Error.prototype, so the
+// engine's own errors have them too; assigning one makes it the error's own.
+const char kErrorObjects[] = R"js(
+(function () {
+    "use strict";
+    const FACILITY = 0x800A0000 | 0;
+    // The engine's error kinds and the Windows engine's numbers for them.
+    function engineNumber(e) {
+        const m = String(e.message);
+        switch (e.name) {
+        case "SyntaxError": return FACILITY | 1002;                         // Syntax error
+        case "ReferenceError": return FACILITY | 5009;                      // Undefined identifier
+        case "TypeError": return FACILITY | (/not a function|not callable/.test(m) ? 5002 : 5007);
+        case "RangeError": return FACILITY | (/call stack/i.test(m) ? 28 : 5029);
+        case "URIError": return FACILITY | (/encod/i.test(m) ? 5024 : 5025);
+        default: return 0;                                                  // a script's own Error
+        }
+    }
+    function own(target, name, value) {
+        Object.defineProperty(target, name, { value: value, writable: true, configurable: true });
+    }
+    Object.defineProperty(Error.prototype, "number", {
+        get() { return engineNumber(this); },
+        set(v) { own(this, "number", v); },
+        configurable: true,
+    });
+    Object.defineProperty(Error.prototype, "description", {
+        get() { return this.message; },
+        set(v) { own(this, "description", v); },
+        configurable: true,
+    });
+})();
 )js";
 
 const QString kBlockPrefix = QStringLiteral("jscript-block-");
@@ -224,8 +267,9 @@ private:
 struct JScriptEngine::Private {
     Private() : bridge(engine, handles), watchdog(engine)
     {
+        engine.evaluate(QString::fromUtf8(kErrorObjects), QStringLiteral("error-objects"));
         const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
-        const QJSValue proxy = factory.call({engine.newQObject(&bridge), engine.newQObject(bridge.callMarker()),
+        const QJSValue proxy = factory.call({engine.newQObject(&bridge), bridge.callMarker(),
                                              QJSValue(QString::fromUtf8(kKeyedPutMember.data(),
                                                                         qsizetype(kKeyedPutMember.size())))});
         wrap = proxy.property(QStringLiteral("wrap"));
@@ -234,6 +278,9 @@ struct JScriptEngine::Private {
                                                   " for (const n of Object.getOwnPropertyNames(g)) b[n] = g[n];"
                                                   " return b; })(this)"));
     }
+
+    // Handles the collector queued for deletion would otherwise outlive the engine and the table.
+    ~Private() { handles.clear(); }
 
     // A function the added code defines under `name`; undefined for a built-in or none.
     QJSValue procedure(const std::string &name) const
@@ -248,10 +295,8 @@ struct JScriptEngine::Private {
     {
         VARIANT copy;
         VariantCopy(&copy, &value);
-        const QVariant v = bridge.takeVariant(copy);
-        if (v.metaType().id() == QMetaType::QObjectStar)
-            return wrap.call({engine.newQObject(v.value<QObject *>())});
-        return engine.toScriptValue(v);
+        const QJSValue v = bridge.takeVariant(copy);
+        return v.isQObject() ? wrap.call({v}) : v;
     }
 
     script::ScriptError errorOf(const QJSValue &thrown, const QStringList *trace) const;
@@ -299,7 +344,7 @@ script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, cons
     const QJSValue number = thrown.property(QStringLiteral("number"));
     const QString name = thrown.isError() ? thrown.property(QStringLiteral("name")).toString() : QString();
     error.number = number.isNumber() ? num::low32(num::truncToI64(number.toNumber())) : 0;
-    if (error.number == 0) error.number = errorNumberOf(name); // a failure always has a number
+    if (error.number == 0) error.number = kUncaughtNumber; // a failure always has a number
     QJSValue text = thrown.property(QStringLiteral("description"));
     if (!text.isString()) text = thrown.property(QStringLiteral("message"));
     error.description = cp1251::fromQString(text.isString() ? text.toString() : thrown.toString());
@@ -354,7 +399,7 @@ void JScriptEngine::addObject(const std::string &name, IDispatch *object, bool)
     QJSValue value(QJSValue::NullValue);
     if (object) {
         object->AddRef();
-        value = d->wrap.call({d->engine.newQObject(new DispatchHandle(object, d->handles))});
+        value = d->wrap.call({d->bridge.objectValue(object)});
     }
     d->engine.globalObject().setProperty(cp1251::toQString(name), value);
 }

@@ -27,12 +27,4 @@ HostFailure describeHostFailure(HRESULT hr, const EXCEPINFO &info)
     }
 }
 
-HRESULT errorNumberOf(QStringView errorName)
-{
-    if (errorName == u"SyntaxError") return kSyntaxErrorNumber;
-    if (errorName == u"TypeError") return kObjectExpectedNumber;
-    if (errorName == u"ReferenceError") return kUndefinedNumber;
-    return kUncaughtNumber;
-}
-
 } // namespace jscript

@@ -11,7 +11,8 @@
 
 namespace jscript {
 
-// Numbers in the script language's facility, as scripts read them from `number`.
+// Numbers in the script language's facility, as scripts read them from `number` (the error
+// objects give the engine's own errors theirs, see JScriptEngine.cpp).
 constexpr HRESULT kSyntaxErrorNumber = HRESULT(0x800A03EAu);    // Syntax error
 constexpr HRESULT kObjectExpectedNumber = HRESULT(0x800A138Fu); // TypeError
 constexpr HRESULT kUndefinedNumber = HRESULT(0x800A1391u);      // ReferenceError
@@ -25,7 +26,5 @@ struct HostFailure {
 
 // A failed Invoke or name lookup: the host's exception text when it gave one.
 HostFailure describeHostFailure(HRESULT hr, const EXCEPINFO &info);
-// The number of an uncaught error by its constructor's name ("TypeError", ...).
-HRESULT errorNumberOf(QStringView errorName);
 
 } // namespace jscript
