@@ -79,9 +79,16 @@ TEST_F(JScriptBridge, EachScriptFormSendsOneCallWithItsFlagsAndArguments)
         {"var m = host.Add; m(3, 4)", 4, kCall, false, true, {"3", "4"}},
         {"host.Unknown", DISPID_UNKNOWN, kGet, false, true, {}},
         {"host.Unknown = 1", DISPID_UNKNOWN, kPut, true, false, {"1"}},
+        // a call site is one call, whatever the name: an unknown one and a property too
+        {"host.Unknown(1, 'a')", DISPID_UNKNOWN, kCall, false, true, {"1", "a"}},
+        {"host.Value()", 1, kCall, false, true, {}},
+        {"host.Value(1)", 1, kCall, false, true, {"1"}},
+        {"(host).Add(2, 3)", 4, kCall, false, true, {"2", "3"}},
     };
     for (const FormCase &c : cases) {
-        const std::vector<RecordedCall> calls = callsOf(c.code);
+        host->calls.clear();
+        control.AddCode(c.code); // a property called with an argument fails: the call counts here
+        const std::vector<RecordedCall> calls = host->calls;
         ASSERT_EQ(calls.size(), 1u) << c.code;
         EXPECT_EQ(calls[0].id, c.id) << c.code;
         EXPECT_EQ(calls[0].flags, c.flags) << c.code;
@@ -145,6 +152,8 @@ TEST_F(JScriptBridge, HostValuesReachTheScriptAsTheirOwnTypes)
         // arguments go by value: what the host writes back stays in its copy
         {"(function () { var a = 'a', b = 'b'; host.Pair(a, b); return a + b; })()", "ab"},
         {"host.Unknown", "0"},
+        {"host.Unknown(1, 2)", "0"},
+        {"host.Value() + host.Child.Value()", "84"},
         {"'Value' in host", "true"},
         {"'Nope' in host", "false"},
         {"Object.keys(host).length", "0"},
@@ -235,6 +244,7 @@ TEST_F(JScriptBridge, HostFailuresBecomeCatchableScriptErrors)
         {"host.Fail()", E_FAIL},
         {"host.Add('a', 1)", DISP_E_TYPEMISMATCH},
         {"host.Add(1)", DISP_E_BADPARAMCOUNT},
+        {"host.Value(1)", DISP_E_BADPARAMCOUNT},
         {"host.Value = 1", DISP_E_BADPARAMCOUNT},
         {"host.Keyed('K', 'L') = 'v'", DISP_E_BADPARAMCOUNT},
     };
@@ -268,15 +278,24 @@ TEST_F(JScriptBridge, AnObjectWithoutAMemberTableIsProbedWithAGet)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].flags, kGet);
 
-    // The refused probe makes the member a function; the second call goes straight to it.
+    // A call written as one calls at once.
     calls = callsOf("var r = foreign.Add(1, 2) + foreign.Add(3, 4)");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].flags, kCall);
+    EXPECT_EQ(calls[0].texts, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(calls[1].flags, kCall);
+    EXPECT_EQ(text("r"), "10");
+
+    // A member read as a value is probed: the refused get makes it a function, and the
+    // second read goes straight to it.
+    calls = callsOf("var add = foreign.Add; var sum = add(1, 2) + foreign.Add.call(null, 3, 4)");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].flags, kGet);
     EXPECT_TRUE(calls[0].texts.empty());
     EXPECT_EQ(calls[1].flags, kCall);
     EXPECT_EQ(calls[1].texts, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(calls[2].flags, kCall);
-    EXPECT_EQ(text("r"), "10");
+    EXPECT_EQ(text("sum"), "10");
 
     EXPECT_EQ(text("foreign.Keyed('k')"), "get k");
     EXPECT_FALSE(control.AddCode("foreign.Nope"));

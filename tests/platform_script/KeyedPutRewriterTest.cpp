@@ -1,10 +1,12 @@
-// The keyed-put pre-pass: which assignment targets it rewrites, and what it must leave alone.
+// The pre-pass: which assignment targets and member calls it rewrites, and what it must leave
+// alone.
 #include "platform/script/jscript/KeyedPutRewriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+using jscript::rewriteHostAccess;
 using jscript::rewriteKeyedPuts;
 
 struct RewriteCase {
@@ -62,4 +64,41 @@ TEST(KeyedPutRewriter, KeepsLineBreaksInsideTheTarget)
     const std::string out = rewriteKeyedPuts("o\n.\nName\n(k)\n= 1\nbad(");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
     EXPECT_EQ(out, "o\n[\"keyed put\"](\"Name\", \n\nk).value\n= 1\nbad(");
+}
+
+class MemberCallRewriterTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(MemberCallRewriterTest, Rewrites)
+{
+    EXPECT_EQ(rewriteHostAccess(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+#define CM "[\"call member\"]"
+INSTANTIATE_TEST_SUITE_P(Cases, MemberCallRewriterTest, ::testing::Values(
+    // member calls, nested ones and chains
+    RewriteCase{"pages.Page(0)", "pages" CM "(\"Page\", 0)"},
+    RewriteCase{"o.f()", "o" CM "(\"f\")"},
+    RewriteCase{"a.b.c(d.e(1), 2).g()", "a.b" CM "(\"c\", d" CM "(\"e\", 1), 2)" CM "(\"g\")"},
+    RewriteCase{"f(x).m(1)[2].n()", "f(x)" CM "(\"m\", 1)[2]" CM "(\"n\")"},
+    RewriteCase{"'s'.charAt(0) + /x/.test(s)", "'s'" CM "(\"charAt\", 0) + /x/" CM "(\"test\", s)"},
+    RewriteCase{"return (a).b(...xs)", "return (a)" CM "(\"b\", ...xs)"},
+    // a call on a keyed put's value or keys, and the keyed put itself
+    RewriteCase{"o.K(o.f()) = p.g()", "o[\"keyed put\"](\"K\", o" CM "(\"f\")).value = p" CM "(\"g\")"},
+    // what stays: constructors, super, optional and computed calls, plain calls, text
+    RewriteCase{"new a.b.C(1)", "new a.b.C(1)"},
+    RewriteCase{"new (a.B)(1)", "new (a.B)(1)"},
+    RewriteCase{"new a.b(1).c.D()", "new a.b(1).c.D()"},
+    RewriteCase{"super.m(1)", "super.m(1)"},
+    RewriteCase{"a?.b(1); a.b?.(1); a[\"b\"](1); f(1)", "a?.b(1); a.b?.(1); a[\"b\"](1); f(1)"},
+    RewriteCase{"1.5.toFixed(1)", "1.5.toFixed(1)"},
+    RewriteCase{"s = 'o.f(1)'; // o.f(1)\n", "s = 'o.f(1)'; // o.f(1)\n"},
+    RewriteCase{"x = new Foo\no.f()", "x = new Foo\no" CM "(\"f\")"},
+    RewriteCase{"o.f(", "o.f("}));
+#undef CM
+
+TEST(MemberCallRewriter, KeepsLineBreaks)
+{
+    const std::string out = rewriteHostAccess("o\n.\nName\n(k,\n1)\nbad(");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
+    EXPECT_EQ(out, "o\n[\"call member\"](\"Name\", \n\nk,\n1)\nbad(");
 }

@@ -348,12 +348,34 @@ WScript.Echo pages.Page(1), pages.Page(-1), page.Map.Layer(1), Document.CommMark
 )"};
     runBoth(unknown, {"--document", "-"}, "null null 0 0 0 0 null 0 0 0\nnull null null null\n");
 
-    // VBScript knows a call when it sees one, so a call of an unknown name gets the same
-    // result; the JScript bridge reads an unknown name as a property, which is no function.
-    write("calls.vbs", "WScript.Echo Document.Pages.page(0), Document.Pages.count(), Document.nothing(1, 2)\n");
-    const Outcome o = run({"--document", "-", "calls.vbs"});
-    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-    EXPECT_EQ(o.out, QStringLiteral("0 0 null\n"));
+    // A call of an unknown name gets the same result; a get member called with an argument
+    // reaches the object, whose argument-count error the script sees.
+    const Scripts calls{
+        R"(WScript.Echo(Document.Pages.page(0), Document.Pages.count(), Document.nothing(1, 2));
+try { Document.Pages.Count(1); } catch (e) { WScript.Echo(e.number, e.description); }
+)",
+        R"(WScript.Echo Document.Pages.page(0), Document.Pages.count(), Document.nothing(1, 2)
+On Error Resume Next
+x = Document.Pages.Count(1)
+WScript.Echo Err.Number, Err.Description
+)"};
+    runBoth(calls, {"--document", "-"},
+            "0 0 null\n{badcount} Wrong number of arguments or invalid property assignment\n");
+}
+
+TEST_F(DocumentScriptTest, AHostObjectIsOneScriptValue)
+{
+    const Scripts same{
+        R"(var pages = Document.Pages;
+pages.Add(637103200, 100);
+WScript.Echo(Document.Pages === Document.Pages, pages === Document.Pages, pages.Page(0) === pages.Page(0),
+             Document.Pages.Page(0).Params === pages.Page(0).Params, pages.Page(0) === Document.Pages);
+)",
+        R"(Set pages = Document.Pages
+pages.Add 637103200, 100
+WScript.Echo Document.Pages Is Document.Pages, pages Is Document.Pages, pages.Page(0) Is pages.Page(0), Document.Pages.Page(0).Params Is pages.Page(0).Params, pages.Page(0) Is Document.Pages
+)"};
+    runBoth(same, {"--document", "-"}, "true true true true false\n");
 }
 
 TEST_F(DocumentScriptTest, ChildrenKeptByAScriptOutliveTheirParentsDeletingThem)

@@ -23,11 +23,13 @@ namespace {
 // number (h) and the binding number of each member name used so far (b). A read asks the
 // bridge, which answers the value or, for a member the script calls, the call marker: the read
 // then gives a function that calls the member. Assignments are puts; the rewritten
-// `o.Name(keys) = v` reaches the keyed put through the member KEYED. No trap falls through to
-// the target, so scripts never see it; only the private symbol HANDLE gives the handle, to
-// pass the object back to a host. The traps make no closures, so a read needs no context.
+// `o.Name(keys) = v` reaches the keyed put through the member KEYED, the rewritten
+// `o.Name(args)` one call of the member through MEMBER_CALL (its function is kept in c), which
+// every other value answers through Object.prototype. No trap falls through to the target, so
+// scripts never see it; only the private symbol HANDLE gives the handle, to pass the object
+// back to a host. The traps make no closures, so a read needs no context.
 const char kHostProxy[] = R"js(
-(function (bridge, CALL, KEYED) {
+(function (bridge, CALL, KEYED, MEMBER_CALL) {
     "use strict";
     // Looked up once: reading a method off the bridge makes a new function object each time.
     const bind = bridge.bind, get = bridge.get, call = bridge.call, put = bridge.put,
@@ -58,12 +60,40 @@ const char kHostProxy[] = R"js(
             return { set value(v) { put(h, n, hostList(keys, v)); } };
         };
     }
+    function memberCaller(target) {
+        return target.c || (target.c = function (name) {
+            const args = new Array(arguments.length - 1);
+            for (let i = 1; i < arguments.length; ++i) args[i - 1] = toHost(arguments[i]);
+            return fromHost(call(target.h, memberOf(target, name), args));
+        });
+    }
+    // The plain call, for every value that is no host object.
+    function describe(v) {
+        try {
+            return String(v);
+        } catch (e) {
+            return "[object]";
+        }
+    }
+    Object.defineProperty(Object.prototype, MEMBER_CALL, { value: function (name) {
+        const f = this[name];
+        if (typeof f !== "function")
+            throw new TypeError("Property '" + name + "' of object " + describe(this) + " is not a function");
+        switch (arguments.length) {
+        case 1: return f.call(this);
+        case 2: return f.call(this, arguments[1]);
+        case 3: return f.call(this, arguments[1], arguments[2]);
+        case 4: return f.call(this, arguments[1], arguments[2], arguments[3]);
+        default: return f.apply(this, Array.prototype.slice.call(arguments, 1));
+        }
+    } });
     const handler = {
         get(target, name) {
             let n = target.b[name];
             if (n === undefined) {
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
                 if (name === KEYED) return keyedPutter(target);
+                if (name === MEMBER_CALL) return memberCaller(target);
                 n = memberOf(target, name);
             }
             const r = get(target.h, n);
@@ -269,9 +299,11 @@ struct JScriptEngine::Private {
     {
         engine.evaluate(QString::fromUtf8(kErrorObjects), QStringLiteral("error-objects"));
         const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
+        const auto text = [](std::string_view member) {
+            return QJSValue(QString::fromUtf8(member.data(), qsizetype(member.size())));
+        };
         const QJSValue proxy = factory.call({engine.newQObject(&bridge), bridge.callMarker(),
-                                             QJSValue(QString::fromUtf8(kKeyedPutMember.data(),
-                                                                        qsizetype(kKeyedPutMember.size())))});
+                                             text(kKeyedPutMember), text(kMemberCallMember)});
         wrap = proxy.property(QStringLiteral("wrap"));
         invoke = proxy.property(QStringLiteral("invoke"));
         builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
@@ -384,7 +416,7 @@ bool JScriptEngine::addCode(const std::string &code, script::ScriptError &error)
     const size_t index = d->blocks.size();
     d->blocks.push_back(code);
     QStringList trace;
-    const QJSValue result = d->engine.evaluate(cp1251::toQString(rewriteKeyedPuts(code)), blockName(index), 1, &trace);
+    const QJSValue result = d->engine.evaluate(cp1251::toQString(rewriteHostAccess(code)), blockName(index), 1, &trace);
     if (entry.interrupted()) {
         error = d->interruption();
         return false;

@@ -230,11 +230,16 @@ bool isPunct(std::string_view s, const Token &t, std::string_view p)
     return t.kind == TokenKind::Punct && s.substr(t.begin, t.end - t.begin) == p;
 }
 
-// For each opening bracket, the index of the token that closes it (0 when none); one pass,
-// so long texts with many calls stay linear.
+bool isIdentifier(std::string_view s, const Token &t, std::string_view word)
+{
+    return t.kind == TokenKind::Identifier && s.substr(t.begin, t.end - t.begin) == word;
+}
+
+// For each bracket, the index of the token that matches it (0 when none); one pass, so long
+// texts with many calls stay linear.
 std::vector<size_t> matchBrackets(std::string_view s, const std::vector<Token> &tokens)
 {
-    std::vector<size_t> close(tokens.size(), 0);
+    std::vector<size_t> match(tokens.size(), 0);
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
@@ -243,40 +248,75 @@ std::vector<size_t> matchBrackets(std::string_view s, const std::vector<Token> &
         if (c == '(' || c == '[' || c == '{') {
             open.push_back(i);
         } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
-            close[open.back()] = i;
+            match[open.back()] = i;
+            match[i] = open.back();
             open.pop_back();
         }
     }
-    return close;
+    return match;
 }
 
-} // namespace
+// True when the member chain that ends with the "." at `dot` stands under `new`, as in
+// `new a.b.C(x)`: walks back over names, "." and bracket groups to the token before the chain.
+bool underNew(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match, size_t dot)
+{
+    size_t k = dot;
+    while (k > 0) {
+        --k;
+        const Token &t = tokens[k];
+        if (isPunct(s, t, ")") || isPunct(s, t, "]")) {
+            if (match[k] == 0 && !isPunct(s, tokens[0], "(") && !isPunct(s, tokens[0], "[")) return false;
+            k = match[k]; // a call's arguments, an index or a group: the chain goes on before it
+            continue;
+        }
+        if (t.kind == TokenKind::Punct) return false;
+        // A name, literal or keyword: the chain goes on when a "." comes before it.
+        if (k > 0 && (isPunct(s, tokens[k - 1], ".") || isPunct(s, tokens[k - 1], "?."))) {
+            --k;
+            continue;
+        }
+        if (isIdentifier(s, t, "new")) return true;
+        return k > 0 && isIdentifier(s, tokens[k - 1], "new");
+    }
+    return false;
+}
 
-std::string rewriteKeyedPuts(std::string_view source)
+// `.Name(` becomes `[member]("Name"` plus ", " when arguments follow; line breaks between
+// ".", the name and "(" stay, so later lines keep their numbers.
+Edit memberHead(std::string_view source, const std::vector<Token> &tokens, size_t dot, std::string_view member,
+                bool hasArguments)
+{
+    const Token &name = tokens[dot + 1];
+    std::string head = "[\"";
+    head += member;
+    head += "\"](\"";
+    head.append(source.substr(name.begin, name.end - name.begin));
+    head += '"';
+    if (hasArguments) head += ", ";
+    const size_t begin = tokens[dot].begin, end = tokens[dot + 2].end;
+    head.append(size_t(std::count(source.begin() + begin, source.begin() + end, '\n')), '\n');
+    return {begin, end, std::move(head)};
+}
+
+std::string rewrite(std::string_view source, bool memberCalls)
 {
     const std::vector<Token> tokens = Tokenizer(source).run();
-    const std::vector<size_t> closing = matchBrackets(source, tokens);
+    const std::vector<size_t> match = matchBrackets(source, tokens);
     std::vector<Edit> edits;
     for (size_t i = 0; i + 3 < tokens.size(); ++i) {
         if (!isPunct(source, tokens[i], ".") || tokens[i + 1].kind != TokenKind::Identifier ||
             !isPunct(source, tokens[i + 2], "("))
             continue;
-        const size_t close = closing[i + 2];
-        if (close == 0 || !isPunct(source, tokens[close], ")") || close + 1 >= tokens.size() ||
-            !isPunct(source, tokens[close + 1], "="))
-            continue;
-        const Token &name = tokens[i + 1];
-        std::string head = "[\"";
-        head += kKeyedPutMember;
-        head += "\"](\"";
-        head.append(source.substr(name.begin, name.end - name.begin));
-        head += '"';
-        if (close != i + 3) head += ", ";
-        // Line breaks between ".", the name and "(" stay, so later lines keep their numbers.
-        const size_t begin = tokens[i].begin, end = tokens[i + 2].end;
-        head.append(size_t(std::count(source.begin() + begin, source.begin() + end, '\n')), '\n');
-        edits.push_back({begin, end, std::move(head)});
-        edits.push_back({tokens[close].end, tokens[close].end, ".value"});
+        const size_t close = match[i + 2];
+        if (close == 0 || !isPunct(source, tokens[close], ")")) continue;
+        const bool hasArguments = close != i + 3;
+        if (close + 1 < tokens.size() && isPunct(source, tokens[close + 1], "=")) {
+            edits.push_back(memberHead(source, tokens, i, kKeyedPutMember, hasArguments));
+            edits.push_back({tokens[close].end, tokens[close].end, ".value"});
+        } else if (memberCalls && !(i > 0 && isIdentifier(source, tokens[i - 1], "super")) &&
+                   !underNew(source, tokens, match, i)) {
+            edits.push_back(memberHead(source, tokens, i, kMemberCallMember, hasArguments));
+        }
     }
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
     std::string out;
@@ -289,6 +329,18 @@ std::string rewriteKeyedPuts(std::string_view source)
     }
     out.append(source.substr(at));
     return out;
+}
+
+} // namespace
+
+std::string rewriteKeyedPuts(std::string_view source)
+{
+    return rewrite(source, false);
+}
+
+std::string rewriteHostAccess(std::string_view source)
+{
+    return rewrite(source, true);
 }
 
 } // namespace jscript

@@ -1,10 +1,16 @@
-// The pre-pass that makes `o.Name(args) = value` mean a keyed put. ECMAScript rejects a call
+// The pre-pass that lets host objects see what the script wrote. ECMAScript rejects a call
 // as an assignment target, but host objects take it (PUT with the arguments and the value), so
-// before compiling, such targets are rewritten into
+// before compiling, such targets `o.Name(args) = value` are rewritten into
 //     o["keyed put"]("Name", args).value = value
-// which the host object proxy turns into one put. The pass knows strings, template literals,
-// comments and regular-expression literals, and keeps every line where it was, so errors
-// report the lines the script was written with.
+// which the host object proxy turns into one put. And a member call `o.Name(args)` is read
+// and called in two steps by the language, so a host could not tell it from a read; it is
+// rewritten into
+//     o["call member"]("Name", args)
+// which a host object proxy runs as one call (an unknown name or a property called with
+// arguments reaches the object as a call) and every other value answers through
+// Object.prototype as the plain call. Calls under `new` and on `super` stay as written. The
+// pass knows strings, template literals, comments and regular-expression literals, and keeps
+// every line where it was, so errors report the lines the script was written with.
 #pragma once
 
 #include <string>
@@ -12,10 +18,13 @@
 
 namespace jscript {
 
-// The member name under which host object proxies offer the keyed put.
+// The member names under which host object proxies offer the keyed put and the member call.
 inline constexpr std::string_view kKeyedPutMember = "keyed put";
+inline constexpr std::string_view kMemberCallMember = "call member";
 
-// `source` and the result are Windows-1251 text.
+// `source` and the results are Windows-1251 text.
 std::string rewriteKeyedPuts(std::string_view source);
+// The keyed puts and the member calls, as the engine compiles them.
+std::string rewriteHostAccess(std::string_view source);
 
 } // namespace jscript
