@@ -255,6 +255,7 @@ void TFormDesigner::freeDesignForm()
 {
     if (!DesignForm) return;
     releaseShown();
+    resetScreenCursor();
     SelectedControl = nullptr;
     ResizeTarget = nullptr;
     Dragging = false;
@@ -366,6 +367,8 @@ bool TFormDesigner::eventFilter(QObject *watched, QEvent *event)
     }
     default: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
+        // A release the designer never saw (the window lost the mouse meanwhile) ends the drag.
+        if (event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) Dragging = false;
         return DesignerMouseHook(event->type(), mouse->button(), mouse->globalPosition().toPoint());
     }
     }

@@ -509,3 +509,22 @@ TEST_F(FormDesignerTest, TheWheelScrollsTheDesignerAndTurnsNoListOnTheForm)
     EXPECT_EQ(combo->numberValue(DesignProp::ItemIndex), 1);
     EXPECT_GT(designer->ScrollBox1->verticalScrollBar()->value(), 0);
 }
+
+TEST_F(FormDesignerTest, AMoveWithoutTheButtonEndsADragWhoseReleaseWasMissed)
+{
+    addForm("Dialog", TMapForm::DesignedForm,
+            "FORM()\r\n{\r\nTQFBUTTON(Left=\"20\" Top=\"20\" )\r\n\r\n}");
+    open("Dialog");
+    TQFControlBase *button = controls(surface())[0];
+    mouse(QTest::MousePress, at(30, 30));
+    ASSERT_TRUE(designer->Dragging);
+    // The release went to another window; the next move comes with no button down.
+    QWindow *window = editor->windowHandle();
+    const QPoint screen = at(60, 60);
+    QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(QPointF(screen)), QPointF(screen), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    EXPECT_FALSE(designer->Dragging);
+    EXPECT_EQ(bounds(button).topLeft(), QPoint(20, 20));
+    mouse(QTest::MouseRelease, screen);
+}
