@@ -65,6 +65,7 @@ bool ScriptControl::Reset()
     if (const LanguageEntry *entry = findLanguage(language_)) {
         engine_ = entry->create();
         engine_->setTimeout(timeout_);
+        engine_->setStepHook(stepHook_);
     }
     return true;
 }
@@ -116,6 +117,12 @@ bool ScriptControl::hasProcedure(const std::string &name) const
 void ScriptControl::Stop()
 {
     if (engine_) engine_->interrupt();
+}
+
+void ScriptControl::setStepHook(std::function<void()> hook)
+{
+    stepHook_ = std::move(hook);
+    if (engine_) engine_->setStepHook(stepHook_);
 }
 
 } // namespace script

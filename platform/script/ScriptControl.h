@@ -60,6 +60,10 @@ public:
     bool hasProcedure(const std::string &name) const;
     // Stops the script that runs now, also without a time-out; safe from another thread.
     void Stop();
+    // Called now and then while a script runs, so that the program can process its events
+    // (and call Stop) during a long script; kept across Reset and a change of language. Set
+    // it before AddCode: JScript calls it from the loops of the code added while it is set.
+    void setStepHook(std::function<void()> hook);
     bool isRunning() const { return depth_ > 0; }
 
     ScriptControlError &Error() { return error_; }
@@ -76,6 +80,7 @@ private:
     std::atomic<int> depth_ = 0;
     ScriptControlError error_;
     std::function<void()> onError_;
+    std::function<void()> stepHook_;
 };
 
 } // namespace script

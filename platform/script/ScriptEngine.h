@@ -6,6 +6,7 @@
 #include "platform/com/Com.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     virtual void setTimeout(std::int32_t milliseconds) = 0;
     // Stops the script that runs now (from a nested event loop or another thread).
     virtual void interrupt() = 0;
+    // Called now and then while a script runs (every few thousand steps or loop passes), so
+    // that the program can process its events, and call interrupt(), during a long script.
+    // JScript calls it from the loops of the code added while a hook is set.
+    virtual void setStepHook(std::function<void()> hook) = 0;
 };
 
 } // namespace script

@@ -102,3 +102,23 @@ TEST(MemberCallRewriter, KeepsLineBreaks)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
     EXPECT_EQ(out, "o\n[\"call member\"](\"Name\", \n\nk,\n1)\nbad(");
 }
+
+class LoopStepRewriterTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(LoopStepRewriterTest, Rewrites)
+{
+    EXPECT_EQ(rewriteHostAccess(GetParam().source, "step"), GetParam().expected) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoopStepRewriterTest, ::testing::Values(
+    RewriteCase{"while (a < b) x++;", "while (step() && (a < b)) x++;"},
+    RewriteCase{"do { x(); } while (f(1))", "do { x(); } while (step() && (f(1)))"},
+    RewriteCase{"for (;;) {}", "for (; step();) {}"},
+    RewriteCase{"for (i = 0; i < n; ++i) s += i", "for (i = 0; step() && (i < n); ++i) s += i"},
+    RewriteCase{"for (var f = function () { a; b; }; g(); ) {}", "for (var f = function () { a; b; }; step() && (g()); ) {}"},
+    RewriteCase{"while (o.more()) o.next()",
+                "while (step() && (o[\"call member\"](\"more\"))) o[\"call member\"](\"next\")"},
+    // loops that end by themselves, and words that only look like loops
+    RewriteCase{"for (var k in o) {} for (const v of list) {}", "for (var k in o) {} for (const v of list) {}"},
+    RewriteCase{"s = 'while (1)'; /* for (;;) */ q.for", "s = 'while (1)'; /* for (;;) */ q.for"},
+    RewriteCase{"while (", "while ("}));

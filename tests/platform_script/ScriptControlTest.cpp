@@ -206,7 +206,7 @@ TEST_F(ScriptControlTest, ScriptsReachOnlyTheBuiltInsAndTheAddedObjects)
         " SyntaxError TypeError URIError URL URLSearchParams Uint16Array Uint32Array Uint8Array"
         " Uint8ClampedArray WeakMap WeakSet decodeURI decodeURIComponent encodeURI"
         " encodeURIComponent escape eval isFinite isNaN parseFloat parseInt undefined unescape"
-        " editor names kinds ";
+        " editor names kinds __quillpadLoopStep ";
     const std::string names = resultOf("names") + " ";
     size_t at = 0;
     while (at < names.size()) {
@@ -255,6 +255,41 @@ TEST_F(ScriptControlTest, TheStopCallEndsAScriptWithoutATimeout)
     control.Stop();
     ASSERT_TRUE(control.AddCode("function quick() { return 6; }"));
     EXPECT_EQ(resultOf("quick"), "6");
+}
+
+TEST(ScriptControlStepHook, TheHookOfEitherLanguageStopsAnEndlessLoop)
+{
+    const struct {
+        const char *language;
+        const char *loop;
+    } cases[] = {
+        {"JScript", "while (true) {}"},
+        {"JScript", "for (;;) {}"},
+        {"JScript", "var i = 0; do { ++i; } while (i >= 0 || true);"},
+        {"JScript", "for (var i = 0; i >= 0; i = (i + 1) % 7) { if (i < 0) break; }"},
+        {"JScript", "function spin() { for (var k in {a: 1}) {} while (1) {} }\nspin();"},
+        {"VBScript", "Do\nLoop"},
+        {"VBScript", "While True\nWend"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loop);
+        script::ScriptControl control;
+        ASSERT_TRUE(control.set_Language(c.language));
+        control.set_Timeout(-1);
+        int calls = 0;
+        control.setStepHook([&] {
+            if (++calls == 3) control.Stop();
+        });
+        EXPECT_FALSE(control.AddCode(c.loop));
+        EXPECT_EQ(control.Error().Number(), E_ABORT);
+        EXPECT_EQ(calls, 3);
+        // The language works on afterwards, the hook kept across a reset.
+        ASSERT_TRUE(control.AddCode(std::string(c.language) == "JScript" ? "var after = 1;" : "after = 1"));
+        ASSERT_TRUE(control.Reset());
+        calls = 0;
+        EXPECT_FALSE(control.AddCode(c.loop));
+        EXPECT_EQ(calls, 3);
+    }
 }
 
 // A host object that calls back into the control that runs the script.

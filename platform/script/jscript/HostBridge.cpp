@@ -376,4 +376,9 @@ bool HostBridge::has(int handle, const QString &name)
     return SUCCEEDED(lookupId(h->object(), name, id)) && id != DISPID_UNKNOWN;
 }
 
+void HostBridge::step()
+{
+    if (stepHook_) stepHook_();
+}
+
 } // namespace jscript

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +118,10 @@ public:
     // The keys first, the new value last.
     Q_INVOKABLE void put(int handle, int member, const QVariantList &args);
     Q_INVOKABLE bool has(int handle, const QString &name);
+    // The loops' turn for the program (see setStepHook).
+    Q_INVOKABLE void step();
+    void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
+    bool hasStepHook() const { return bool(stepHook_); }
 
 private:
     // Each throws the script error and returns null or false when it fails.
@@ -134,6 +139,7 @@ private:
     HandleTable &handles_;
     QObject callMarkerObject_;
     QJSValue callMarker_;
+    std::function<void()> stepHook_;
 };
 
 } // namespace jscript

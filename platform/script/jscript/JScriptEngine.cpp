@@ -168,6 +168,24 @@ const char kErrorObjects[] = R"js(
 })();
 )js";
 
+// The function the loops of added code call while a step hook is set (see KeyedPutRewriter.h):
+// every few thousand passes it gives the program its turn, through the bridge.
+const char kLoopStepName[] = "__quillpadLoopStep";
+const char kLoopStep[] = R"js(
+(function (global, bridge, name) {
+    "use strict";
+    const step = bridge.step;
+    let budget = 4096;
+    Object.defineProperty(global, name, { value: function () {
+        if (--budget <= 0) {
+            budget = 4096;
+            step();
+        }
+        return true;
+    } });
+})
+)js";
+
 const QString kBlockPrefix = QStringLiteral("jscript-block-");
 constexpr int kMaxNesting = 64; // addCode and run inside host calls inside addCode and run
 
@@ -304,6 +322,8 @@ struct JScriptEngine::Private {
         };
         const QJSValue proxy = factory.call({engine.newQObject(&bridge), bridge.callMarker(),
                                              text(kKeyedPutMember), text(kMemberCallMember)});
+        engine.evaluate(QString::fromUtf8(kLoopStep), QStringLiteral("loop-step"))
+            .call({engine.globalObject(), engine.newQObject(&bridge), QJSValue(QString::fromLatin1(kLoopStepName))});
         wrap = proxy.property(QStringLiteral("wrap"));
         invoke = proxy.property(QStringLiteral("invoke"));
         builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
@@ -416,7 +436,8 @@ bool JScriptEngine::addCode(const std::string &code, script::ScriptError &error)
     const size_t index = d->blocks.size();
     d->blocks.push_back(code);
     QStringList trace;
-    const QJSValue result = d->engine.evaluate(cp1251::toQString(rewriteHostAccess(code)), blockName(index), 1, &trace);
+    const std::string compiled = rewriteHostAccess(code, d->bridge.hasStepHook() ? kLoopStepName : "");
+    const QJSValue result = d->engine.evaluate(cp1251::toQString(compiled), blockName(index), 1, &trace);
     if (entry.interrupted()) {
         error = d->interruption();
         return false;
@@ -481,6 +502,11 @@ void JScriptEngine::setTimeout(std::int32_t milliseconds)
 void JScriptEngine::interrupt()
 {
     d->engine.setInterrupted(true);
+}
+
+void JScriptEngine::setStepHook(std::function<void()> hook)
+{
+    d->bridge.setStepHook(std::move(hook));
 }
 
 void JScriptEngine::collectGarbage()

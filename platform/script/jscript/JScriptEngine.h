@@ -23,6 +23,7 @@ public:
     bool hasProcedure(const std::string &name) const override;
     void setTimeout(std::int32_t milliseconds) override;
     void interrupt() override;
+    void setStepHook(std::function<void()> hook) override;
 
     // Frees the script values nothing refers to any more (and so the host objects they hold).
     void collectGarbage();

@@ -298,11 +298,44 @@ Edit memberHead(std::string_view source, const std::vector<Token> &tokens, size_
     return {begin, end, std::move(head)};
 }
 
-std::string rewrite(std::string_view source, bool memberCalls)
+// The edits that make the loop whose keyword is tokens[i] call `step` in its condition.
+void addLoopStep(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
+                 size_t i, std::string_view step, std::vector<Edit> &edits)
+{
+    const bool isWhile = isIdentifier(s, tokens[i], "while");
+    if ((!isWhile && !isIdentifier(s, tokens[i], "for")) || i + 1 >= tokens.size() ||
+        !isPunct(s, tokens[i + 1], "(") || (i > 0 && (isPunct(s, tokens[i - 1], ".") || isPunct(s, tokens[i - 1], "?."))))
+        return;
+    const size_t close = match[i + 1];
+    if (close == 0) return;
+    size_t from = i + 1, to = close; // the condition lies between these tokens
+    if (!isWhile) {
+        std::vector<size_t> semicolons;
+        for (size_t j = i + 2; j < close; ++j) {
+            if (isPunct(s, tokens[j], ";")) semicolons.push_back(j);
+            else if ((isPunct(s, tokens[j], "(") || isPunct(s, tokens[j], "[") || isPunct(s, tokens[j], "{")) && match[j] > j)
+                j = match[j];
+        }
+        if (semicolons.size() != 2) return; // for-in and for-of end by themselves
+        from = semicolons[0];
+        to = semicolons[1];
+    }
+    const std::string call = std::string(step) + "()";
+    if (to == from + 1) {
+        edits.push_back({tokens[from].end, tokens[from].end, " " + call});
+        return;
+    }
+    edits.push_back({tokens[from + 1].begin, tokens[from + 1].begin, call + " && ("});
+    edits.push_back({tokens[to].begin, tokens[to].begin, ")"});
+}
+
+std::string rewrite(std::string_view source, bool memberCalls, std::string_view loopStep)
 {
     const std::vector<Token> tokens = Tokenizer(source).run();
     const std::vector<size_t> match = matchBrackets(source, tokens);
     std::vector<Edit> edits;
+    for (size_t i = 0; i < tokens.size() && !loopStep.empty(); ++i)
+        addLoopStep(source, tokens, match, i, loopStep, edits);
     for (size_t i = 0; i + 3 < tokens.size(); ++i) {
         if (!isPunct(source, tokens[i], ".") || tokens[i + 1].kind != TokenKind::Identifier ||
             !isPunct(source, tokens[i + 2], "("))
@@ -318,7 +351,7 @@ std::string rewrite(std::string_view source, bool memberCalls)
             edits.push_back(memberHead(source, tokens, i, kMemberCallMember, hasArguments));
         }
     }
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
     std::string out;
     out.reserve(source.size() + edits.size() * 8);
     size_t at = 0;
@@ -335,12 +368,12 @@ std::string rewrite(std::string_view source, bool memberCalls)
 
 std::string rewriteKeyedPuts(std::string_view source)
 {
-    return rewrite(source, false);
+    return rewrite(source, false, {});
 }
 
-std::string rewriteHostAccess(std::string_view source)
+std::string rewriteHostAccess(std::string_view source, std::string_view loopStep)
 {
-    return rewrite(source, true);
+    return rewrite(source, true, loopStep);
 }
 
 } // namespace jscript

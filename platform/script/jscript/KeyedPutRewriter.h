@@ -8,7 +8,9 @@
 //     o["call member"]("Name", args)
 // which a host object proxy runs as one call (an unknown name or a property called with
 // arguments reaches the object as a call) and every other value answers through
-// Object.prototype as the plain call. Calls under `new` and on `super` stay as written. The
+// Object.prototype as the plain call. Calls under `new` and on `super` stay as written. With a
+// loop step function, the condition of every `while`, `do ... while` and `for (;;)` calls it
+// first, `while (step() && (c))`, so that a long loop gives the program a turn. The
 // pass knows strings, template literals, comments and regular-expression literals, and keeps
 // every line where it was, so errors report the lines the script was written with.
 #pragma once
@@ -24,7 +26,8 @@ inline constexpr std::string_view kMemberCallMember = "call member";
 
 // `source` and the results are Windows-1251 text.
 std::string rewriteKeyedPuts(std::string_view source);
-// The keyed puts and the member calls, as the engine compiles them.
-std::string rewriteHostAccess(std::string_view source);
+// The keyed puts and the member calls, as the engine compiles them; the loops call
+// `loopStep` (a global function that returns true) unless it is empty.
+std::string rewriteHostAccess(std::string_view source, std::string_view loopStep = {});
 
 } // namespace jscript

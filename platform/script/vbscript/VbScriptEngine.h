@@ -28,9 +28,7 @@ public:
     void setTimeout(std::int32_t milliseconds) override;
     void interrupt() override;
 
-    // Called every few thousand steps while a script runs, so that the program can process
-    // its events (and call interrupt()) during a long script.
-    void setStepHook(std::function<void()> hook);
+    void setStepHook(std::function<void()> hook) override;
 
 private:
     void fill(ScriptError &error, const vb::VbError &e) const;
