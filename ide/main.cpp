@@ -49,7 +49,9 @@ int registerOnly(int argc, char **argv, const ProgramSwitches &switches)
             if (boxes) QMessageBox::information(nullptr, QCoreApplication::applicationName(), text);
             else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         }};
-    return registration::Run(switches, target);
+    const int result = registration::Run(switches, target);
+    com::RescanBusServices();
+    return result;
 }
 
 int runEnvironment(QApplication &app)

@@ -192,4 +192,12 @@ bool RemoveServiceFile(const QString &folder, REFCLSID clsid)
     return QFile::remove(serviceFilePath(folder, clsid));
 }
 
+void RescanBusServices()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+}
+
 } // namespace com

@@ -80,5 +80,8 @@ bool WriteServiceFile(const QString &folder, REFCLSID clsid, const QString &prog
                       const QString &arguments);
 // Deletes the class's service file; false when there was none.
 bool RemoveServiceFile(const QString &folder, REFCLSID clsid);
+// Asks the session bus, when there is one, to read its service files again: a bus that
+// started before their folder existed does not see them otherwise.
+void RescanBusServices();
 
 } // namespace com
