@@ -3,6 +3,7 @@
 #include "RuntimeFixture.h"
 
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapForms.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TracedCopy.h"
 #include "mapctl/TKivStrada.h"
@@ -11,7 +12,9 @@
 #include "runtime/TXUMTimers.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QTest>
 
 using RunSessionTest = RuntimeFixture;
@@ -135,7 +138,8 @@ TEST_F(RunSessionTest, AMenuClickRunsItsFunctionAndItsErrorIsReported)
     RunSession &run = open({{"Main", "",
                              "var menu = window.Menus.Menu(window.Menus.Add(\"Main_menu\"));\r\n"
                              "menu.Insert(0, \"Bad\", \"Bad\", \"\", \"Failing\");\r\n"
-                             "window.Menus.SetMainMenu(\"Main_menu\");"},
+                             "window.Menus.SetMainMenu(\"Main_menu\");\r\n"
+                             "Document.Params.Value(1) = \"\" + window.Menus.SetToolBar(\"Main_menu\", -1) + window.Menus.SetPopUpMenu(\"Main_menu\");"},
                             {"Failing", "", "var a = 1;\r\nnotThere(a);"}});
     run.run();
     ASSERT_TRUE(errors.empty()) << errors[0].description;
@@ -146,9 +150,27 @@ TEST_F(RunSessionTest, AMenuClickRunsItsFunctionAndItsErrorIsReported)
         return item != nullptr;
     }, 5000));
     ASSERT_TRUE(item);
+    // The same menu as the run-time window's tool bar and popup menu.
+    EXPECT_EQ(run.document()->values()->GetValue(1), "truetrue");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.window().toolBarParent()->findChildren<QToolButton *>().isEmpty(); }, 5000));
+    EXPECT_EQ(run.window().popupMenu()->actions().size(), 1);
     item->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].function, "Failing");
     EXPECT_EQ(bodyLine(run, errors[0]), 2);
+}
+
+TEST_F(RunSessionTest, FormLinksRunFunctionsAndDockedFormsSitInTheRunTimesWindow)
+{
+    RunSession &run = open({{"Main", "", "window.Forms.Add(\"Panel\", 1);"},
+                            {"Picked", "", "Document.Params.Value(1) = \"picked\";"}});
+    run.run();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    TMapForms *forms = run.document()->scriptData()->Forms();
+    TMapForm *form = forms->FormByName("Panel");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->FollowLink("about:blankPicked"));
+    EXPECT_EQ(run.document()->values()->GetValue(1), "picked");
+    EXPECT_EQ(form->parentWindow(), run.window().centralWidget());
 }
