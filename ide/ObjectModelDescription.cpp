@@ -7,6 +7,19 @@ namespace {
 constexpr std::string_view kLineEnd = "\t\r";
 constexpr std::size_t kTerminatorSize = 3; // TAB CR LF
 
+// Each reference copies members that may themselves hold copies, so a text of a few lines
+// could ask for a tree that doubles with every line. A reference whose copy would take the
+// tree past kMaxNodes gets no members, and at the limit lines make no nodes. The program's
+// own description stays far below it.
+constexpr std::size_t kMaxNodes = 200000;
+
+std::size_t nodeCount(const SyntaxNode &node)
+{
+    std::size_t count = 1;
+    for (const auto &child : node.children) count += nodeCount(*child);
+    return count;
+}
+
 std::unique_ptr<SyntaxNode> copyOf(const SyntaxNode &node)
 {
     auto copy = std::make_unique<SyntaxNode>();
@@ -29,8 +42,10 @@ const SyntaxNode *findInterface(const SyntaxTree &nodes, const std::string &type
 // One line of depth 0 after its leading TABs were removed; none when it is malformed.
 // The reference's members are copied before the node joins the tree, so a row that names
 // the type of one of its own ancestors gets the members as they were, never a copy of itself.
-std::unique_ptr<SyntaxNode> nodeOfLine(std::string_view line, const SyntaxTree &tree)
+std::unique_ptr<SyntaxNode> nodeOfLine(std::string_view line, const SyntaxTree &tree,
+                                       std::size_t &nodesLeft)
 {
+    if (nodesLeft == 0) return nullptr;
     const std::size_t kindEnd = line.find('\t');
     if (kindEnd == std::string_view::npos || kindEnd == 0) return nullptr;
     const std::string_view kind = line.substr(0, kindEnd);
@@ -55,8 +70,14 @@ std::unique_ptr<SyntaxNode> nodeOfLine(std::string_view line, const SyntaxTree &
     }
     node->caption = name;
     node->data = {std::string(name), params, std::string(rest.substr(nameEnd + 1)), type};
-    if (reference)
-        for (const auto &child : reference->children) node->children.push_back(copyOf(*child));
+    --nodesLeft;
+    if (reference) {
+        const std::size_t members = nodeCount(*reference) - 1;
+        if (members <= nodesLeft) {
+            nodesLeft -= members;
+            for (const auto &child : reference->children) node->children.push_back(copyOf(*child));
+        }
+    }
     return node;
 }
 
@@ -82,6 +103,8 @@ void ParseDescription(std::string_view text, SyntaxTree &tree, const std::functi
         SyntaxNode *last;
     };
     std::vector<Level> levels{{0, &tree, nullptr}};
+    std::size_t nodesLeft = kMaxNodes;
+    for (const auto &root : tree) nodesLeft -= std::min(nodesLeft, nodeCount(*root));
     while (true) {
         const std::size_t end = text.find(kLineEnd);
         if (end == std::string_view::npos) return;
@@ -98,7 +121,7 @@ void ParseDescription(std::string_view text, SyntaxTree &tree, const std::functi
             SyntaxTree *nodes = outer.last ? &outer.last->children : &tree;
             levels.push_back({depth, nodes, nullptr});
         }
-        if (auto node = nodeOfLine(line.substr(depth), tree)) {
+        if (auto node = nodeOfLine(line.substr(depth), tree, nodesLeft)) {
             levels.back().last = node.get();
             levels.back().nodes->push_back(std::move(node));
         }

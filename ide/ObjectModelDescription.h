@@ -35,7 +35,9 @@ namespace objectmodel {
 int ImageOfKind(std::string_view kindField);
 
 // Parses `text` into `tree` (appending roots); `progress` gets each line's length with its
-// closing TAB. Malformed lines are skipped; text after the last line end is ignored.
+// closing TAB. Malformed lines are skipped; text after the last line end is ignored. The
+// tree stays bounded: once a reference's copy would make it too large, references get no
+// members and, at the limit, lines no nodes.
 void ParseDescription(std::string_view text, SyntaxTree &tree,
                       const std::function<void(int)> &progress = {});
 

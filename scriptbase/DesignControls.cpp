@@ -66,7 +66,7 @@ std::string TQFControlBase::ClassName() const
 void TQFControlBase::applyFont()
 {
     QFont f(gdi::InstalledFace(font_.Name()));
-    f.setPixelSize(std::max(1, std::abs(font_.Height())));
+    f.setPixelSize(ControlFontPixels(font_.Height()));
     f.setBold(font_.Style() & fsBold);
     f.setItalic(font_.Style() & fsItalic);
     f.setUnderline(font_.Style() & fsUnderline);
@@ -169,6 +169,11 @@ std::vector<TQFControlBase *> OwnedDesignControls(QObject *owner)
     for (QObject *c : vcl::Components(owner))
         if (TQFControlBase *control = DesignControlOf(c)) controls.push_back(control);
     return controls;
+}
+
+int ControlFontPixels(int height)
+{
+    return int(std::clamp<std::int64_t>(std::abs(std::int64_t(height)), 1, 1000));
 }
 
 void SetControlHint(QWidget *control, const std::string &hint) { control->setToolTip(screenText(hint)); }

@@ -271,6 +271,10 @@ private:
          transparent_ = false;
 };
 
+// The pixel size of a control's face for a font of `height` (negative: character height):
+// within 1..1000, so a form text or a script cannot ask for glyphs that stall painting.
+int ControlFontPixels(int height);
+
 // Sets a control's hint (tooltip), shown only when not empty.
 void SetControlHint(QWidget *control, const std::string &hint);
 std::string ControlHint(const QWidget *control);

@@ -20,8 +20,9 @@ struct GRIDCELLINFO {
 
 class TGridCells : public ScriptClass<TGridCells> {
 public:
-    // The most records a store keeps; a resize beyond it is refused.
-    static constexpr std::int64_t kMaxCells = 1 << 22;
+    // The most records a store keeps (about 12 MB); a resize beyond it is refused, so no
+    // form text or script can make a grid exhaust memory.
+    static constexpr std::int64_t kMaxCells = 1 << 18;
 
     TGridCells() = default;
 

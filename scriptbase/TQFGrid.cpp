@@ -159,7 +159,7 @@ void TQFGrid::DrawCell(QPainter &canvas, int col, int row, const QRect &rect)
     cellFont.SetSize(cell->FontSize);
     cellFont.SetStyle(cell->FontStyle);
     QFont f(gdi::InstalledFace(cellFont.Name()));
-    f.setPixelSize(std::clamp(std::abs(cellFont.Height()), 1, 1000));
+    f.setPixelSize(ControlFontPixels(cellFont.Height()));
     f.setBold(cell->FontStyle & fsBold);
     f.setItalic(cell->FontStyle & fsItalic);
     f.setUnderline(cell->FontStyle & fsUnderline);

@@ -131,6 +131,30 @@ TEST(ObjectModel, DeepIndentationDoesNotExhaustTheStack)
     EXPECT_EQ(depth, 3999);
 }
 
+// Each row of the type inside its own first description copies all rows before it, so the
+// tree would double with every line; it stops growing at its bound instead.
+TEST(ObjectModel, ReferencesThatDoubleTheTreeStayBounded)
+{
+    std::string text = line(0, "IXUMNode", "Node");
+    for (int i = 0; i < 40; ++i) text += line(1, "IXUMNode", "Next");
+    text += line(0, "Mvoid", "After");
+    SyntaxTree tree = parse(text);
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree[1]->caption, "After");
+    std::size_t nodes = 0;
+    std::vector<const SyntaxNode *> open{tree[0].get()};
+    while (!open.empty()) {
+        const SyntaxNode *node = open.back();
+        open.pop_back();
+        ++nodes;
+        for (const auto &c : node->children) open.push_back(c.get());
+    }
+    EXPECT_GT(nodes, 100000u);
+    EXPECT_LE(nodes, 200000u);
+    // The first rows still carry every member they were described with.
+    EXPECT_EQ(dump(tree[0]->children[2]->children), "Next:4[|XUMNode];Next:4[|XUMNode]{Next:4[|XUMNode];};");
+}
+
 TEST(ObjectModel, Dictionaries)
 {
     const std::string tabs = line(0, "IXUMDoc", "Doc") + line(1, "Mvoid", "Open(string FileName)", "Opens.");
