@@ -7,11 +7,25 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
 
 class QFileDevice;
+
+// What a load left out: per chunk kind (the high 16 bits of the tag, 0 where not even a tag
+// could be read), how many chunks were skipped because their bytes did not read.
+struct LoadDamage {
+    std::map<std::uint16_t, int> skipped;
+
+    bool empty() const { return skipped.empty(); }
+    int count(std::uint16_t kind) const
+    {
+        const auto it = skipped.find(kind);
+        return it == skipped.end() ? 0 : it->second;
+    }
+};
 
 class ByteStream {
 public:
@@ -38,16 +52,17 @@ public:
     // Where reading must stop: the end of the innermost chunk being read, else the size.
     std::int64_t readLimit() const;
 
-    // Set when a reader met bytes that do not form what it reads: a chunk frame that does
-    // not fit where it stands, or a field, count or child that runs past its chunk. Every
-    // such reader still ends in bounds; the document loader refuses a file that set it.
-    bool damaged() const { return damaged_; }
-    void clearDamage() { damaged_ = false; }
+    // The chunks that readers skipped since the last clearDamage(): a chunk whose fields,
+    // counts or children did not fit its body, or whose frame did not fit where it stood.
+    // Every such reader still ends in bounds, and its parent reads on (Chunk.h).
+    const LoadDamage &damage() const { return damage_; }
+    bool damaged() const { return !damage_.empty(); }
+    void clearDamage() { damage_ = {}; }
 
 private:
     friend class ByteReader;
     std::vector<std::int64_t> readLimits_;
-    bool damaged_ = false;
+    LoadDamage damage_;
 };
 
 class MemoryStream final : public ByteStream {

@@ -34,8 +34,9 @@ void ByteReader::stop()
 
 void ByteReader::fail()
 {
+    // Reads after the reader ended (stop()) fail without making the chunk fail.
+    if (ok_) failed_ = true;
     stop();
-    markDamaged(stream_);
 }
 
 bool ByteReader::inWindow(std::int64_t count)
@@ -181,12 +182,29 @@ bool ByteReader::takeChild(std::int64_t next)
 {
     window_ = nullptr;
     windowBegin_ = windowEnd_ = 0;
-    if (next <= cursor_ || next > end_) {
+    if (next <= cursor_ || next > end_) return passFailedChild();
+    cursor_ = next;
+    return true;
+}
+
+bool ByteReader::passFailedChild()
+{
+    // A child missing at the end of the body: this chunk is the damaged one.
+    if (cursor_ >= end_) {
         fail();
         return false;
     }
-    cursor_ = next;
-    return true;
+    const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, cursor_);
+    std::uint16_t kind = 0;
+    if (frame) kind = chunktag::kindOf(frame->tag);
+    else if (end_ - cursor_ >= 4 && stream_.seek(cursor_)) {
+        unsigned char bytes[4];
+        if (stream_.read(bytes, 4) == 4) kind = chunktag::kindOf(le::getU32(bytes));
+    }
+    ++stream_.damage_.skipped[kind];
+    if (frame && frame->bodyEnd > cursor_) cursor_ = frame->bodyEnd;
+    else stop(); // where the next child would begin is unknown
+    return false;
 }
 
 // ---- ChunkReader ---------------------------------------------------------------------------
@@ -194,23 +212,16 @@ bool ByteReader::takeChild(std::int64_t next)
 std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std::int64_t position)
 {
     const std::int64_t limit = stream.readLimit();
-    // Nothing at all at the end of the containing chunk is not damage by itself: the
-    // caller knows whether its chunk may be absent there.
-    if (position == limit) return std::nullopt;
-    auto damaged = [&stream]() -> std::optional<Frame> {
-        markDamaged(stream);
-        return std::nullopt;
-    };
-    if (position < 0 || position > limit - docfile::FrameSize) return damaged();
+    if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
     unsigned char bytes[docfile::FrameSize];
     if (const std::span<const std::uint8_t> piece = stream.contiguousAt(position);
         piece.size() >= size_t(docfile::FrameSize))
         std::memcpy(bytes, piece.data(), docfile::FrameSize);
     else if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
-        return damaged();
+        return std::nullopt;
     const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
     const std::int64_t bodyBegin = position + docfile::FrameSize;
-    if (length < 0 || length > limit - bodyBegin) return damaged();
+    if (length < 0 || length > limit - bodyBegin) return std::nullopt;
     return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length};
 }
 
@@ -231,7 +242,7 @@ std::int64_t ChunkReader::finish()
 {
     if (!valid_) return 0;
     stream_.seek(chunkEnd_);
-    return chunkEnd_;
+    return failed() ? 0 : chunkEnd_;
 }
 
 // ---- ByteWriter ----------------------------------------------------------------------------
@@ -328,9 +339,9 @@ std::optional<std::int32_t> ReadFileHeader(ByteReader &reader)
 {
     std::uint32_t magic = 0;
     std::int32_t version = 0;
-    if (!reader.readUInt32(magic) || magic != docfile::Magic || !reader.readInt32(version) ||
-        !reader.skip(4))
+    if (!reader.readUInt32(magic) || magic != docfile::Magic || !reader.readInt32(version))
         return std::nullopt;
+    reader.skip(std::min<std::int64_t>(4, reader.bytesLeft()));
     return version;
 }
 

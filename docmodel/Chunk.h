@@ -30,10 +30,15 @@
 // contains it (the stream keeps a stack of their ends) and inside the stream, and a length
 // that is negative or runs past that end makes the frame invalid. Field reads never cross
 // the chunk's end; counts and text lengths are checked against the bytes left before
-// anything is allocated; a child must end after it starts and inside its parent. The first
-// failure ends the reader (every later read fails, more() is false), so a list stops at a
-// bad child and the parent still ends at its own end. A chunk whose tag a reader does not
-// accept is skipped whole by finish().
+// anything is allocated; a child must end after it starts and inside its parent.
+//
+// Damage is absorbed by the nearest chunk whose frame is sound. A field, count or text that
+// does not fit its body ends the reader and makes the chunk fail (finish() answers 0), so
+// its element is dropped where it stands in a list. The parent counts the failed child on
+// the stream (ByteStream::damage()), passes over its bytes and reads on: the rest of a list
+// survives a bad element. A child whose frame does not fit the parent is counted too, but
+// nothing after it can be found, so it ends the parent's reading, which keeps what it read.
+// A chunk whose tag a reader does not accept is skipped whole by finish().
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -124,8 +129,9 @@ public:
 
     // Ends the reader: later reads fail and more() is false.
     void stop();
-    // Ends the reader because the bytes were not what it reads: stop() and markDamaged().
+    // Ends the reader because the bytes were not what it reads: stop(), and the chunk fails.
     void fail();
+    bool failed() const { return failed_; }
 
 protected:
     // `ok` false gives a reader that has nothing to read (an invalid chunk frame).
@@ -133,8 +139,6 @@ protected:
 
     ByteStream &stream_;
 
-    // Records damage on the stream (see ByteStream::damaged()).
-    static void markDamaged(ByteStream &stream) { stream.damaged_ = true; }
 
 private:
     bool readRaw(void *data, std::int64_t count);
@@ -142,10 +146,13 @@ private:
     // Whether the `count` bytes at the cursor lie in the window, taken anew when needed.
     bool inWindow(std::int64_t count);
     bool takeChild(std::int64_t next);
+    // After a child failed: counts it as skipped and moves past it when its frame fits.
+    bool passFailedChild();
 
     std::int64_t cursor_ = 0;
     std::int64_t end_ = 0;
     bool ok_ = true;
+    bool failed_ = false;
     // The piece of stream memory that fields are copied from without a read() call each:
     // the bytes [windowBegin_, windowEnd_) at window_. Taken again after every child, which
     // may have done anything with the stream.
@@ -165,16 +172,18 @@ public:
     std::uint32_t tag() const { return tag_; }
     std::int64_t chunkEnd() const { return chunkEnd_; }
     // What ReadChunk returns: seeks the stream to the chunk's end and returns that
-    // position, whatever the body held; 0 for an invalid frame.
+    // position; 0 for an invalid frame and for a body that failed (fail()).
     std::int64_t finish();
 
-private:
     struct Frame {
         std::uint32_t tag = 0;
         std::int64_t bodyBegin = 0;
         std::int64_t bodyEnd = 0;
     };
+    // The frame at `position` when it lies inside the stream's current read limit.
     static std::optional<Frame> readFrame(ByteStream &stream, std::int64_t position);
+
+private:
     ChunkReader(ByteStream &stream, const std::optional<Frame> &frame);
 
     bool valid_;
@@ -245,22 +254,32 @@ public:
     std::int64_t finish();
 };
 
-// Reads child chunks until the body ends or a child fails: `make()` gives a new element
-// (an owning pointer), `keep(element)` takes it once it has read its chunk; an element
-// whose read failed is dropped with its pointer.
+// Reads child chunks until the body ends: `make()` gives a new element (an owning
+// pointer), `keep(element)` takes it once it has read its chunk; an element whose read
+// failed is dropped with its pointer, and the list goes on after it where it can.
 template <class Make, class Keep>
 void readChildList(ByteReader &reader, Make &&make, Keep &&keep)
 {
     while (reader.more()) {
         auto element = make();
-        if (!reader.readChild(*element)) break;
-        keep(std::move(element));
+        if (reader.readChild(*element)) keep(std::move(element));
+    }
+}
+
+// The same for a list of `count` children, as a counted list stores them.
+template <class Make, class Keep>
+void readCountedChildList(ByteReader &reader, std::int32_t count, Make &&make, Keep &&keep)
+{
+    for (std::int32_t i = 0; i < count && reader.ok(); ++i) {
+        auto element = make();
+        if (reader.readChild(*element)) keep(std::move(element));
     }
 }
 
 // The 12-byte file header: magic, format version, a reserved word.
 void WriteFileHeader(ByteWriter &writer, std::int32_t version = docfile::VersionWritten);
-// The version when the header is complete and its magic is right; nullopt otherwise.
+// The version when the magic and the version are there and the magic is right; nullopt
+// otherwise. The reserved word is passed over when present, never required.
 std::optional<std::int32_t> ReadFileHeader(ByteReader &reader);
 
 // The text before the first zero byte (all of `bytes` when there is none).

@@ -1,6 +1,9 @@
-// The document model's plain messages (load errors): the program shows each in a message
-// box, tests record them. Texts are Windows-1251.
+// The document model's plain messages (load errors, what a damaged file lost): the program
+// shows each in a message box of the dialog service, tests record them. Texts are
+// Windows-1251.
 #pragma once
+
+#include "docmodel/ByteStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,3 +23,6 @@ void ShowMessage(std::string_view text);
 // The message of a document loader's error: 1 the file cannot be opened, 2 unknown format,
 // 3 unsupported version; empty for any other value.
 std::string LoadErrorMessage(int error);
+
+// What a damaged file that opened lost: one line of the skipped chunks counted by kind.
+std::string LoadDamageMessage(const LoadDamage &damage);

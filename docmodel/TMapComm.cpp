@@ -407,12 +407,8 @@ std::int64_t TMapComm::ReadChunk(ByteStream &stream, std::int64_t position)
         // A node chunk is at least its frame and fixed fields.
         if (!r.readCount(count, docfile::FrameSize + 36)) count = 0;
         Clear();
-        for (int i = 0; i < count; ++i) {
-            if (!r.readChild(*putNode(nodes_.size(), 0, 0))) {
-                nodes_.remove(nodes_.size() - 1);
-                break;
-            }
-        }
+        for (int i = 0; i < count && r.ok(); ++i)
+            if (!r.readChild(*putNode(nodes_.size(), 0, 0))) nodes_.remove(nodes_.size() - 1);
         states_->DeleteAll();
         markIndex_ = mark;
         UpdateBounds();

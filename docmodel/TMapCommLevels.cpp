@@ -117,10 +117,7 @@ std::int64_t TMapCommLevels::ReadChunk(ByteStream &stream, std::int64_t position
     if (r.tag() == chunktag::CommLevels) {
         while (r.more()) {
             const int index = Add();
-            if (!r.readChild(*layers_.at(index))) {
-                Delete(index);
-                break;
-            }
+            if (!r.readChild(*layers_.at(index))) Delete(index);
         }
     }
     return r.finish();

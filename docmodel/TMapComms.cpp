@@ -192,10 +192,7 @@ std::int64_t TMapComms::ReadChunk(ByteStream &stream, std::int64_t position)
         EnsureDefaultParams();
         while (r.more()) {
             const int index = Add();
-            if (!r.readChild(*comms_.at(index))) {
-                Delete(index);
-                break;
-            }
+            if (!r.readChild(*comms_.at(index))) Delete(index);
         }
     }
     return r.finish();

@@ -122,13 +122,18 @@ int TMapDocument::Open(const QString &fileName)
         LoadFromStream(memory, 0);
     } else {
         lastLoadError_ = LoadOpenFailed;
+        loadDamage_ = {};
     }
-    if (lastLoadError_ != LoadOk && ShowLoadErrors) ShowMessage(LoadErrorMessage(lastLoadError_));
+    if (ShowLoadErrors) {
+        if (lastLoadError_ != LoadOk) ShowMessage(LoadErrorMessage(lastLoadError_));
+        else if (!loadDamage_.empty()) ShowMessage(LoadDamageMessage(loadDamage_));
+    }
     return lastLoadError_;
 }
 
 std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t position)
 {
+    loadDamage_ = {};
     std::optional<std::int32_t> version;
     {
         ByteReader header(stream, position, position + docfile::HeaderSize);
@@ -142,35 +147,45 @@ std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t posit
         lastLoadError_ = LoadUnsupportedVersion;
         return position;
     }
-    // The file is read into a scratch document first, so that a damaged file changes
-    // nothing here. Then the same bytes fill this document: the pages are taken over from
-    // the scratch document, the rest (small) is read again in place.
-    auto *scratch = new TMapDocument;
-    stream.clearDamage();
-    scratch->readContent(stream, position + docfile::HeaderSize, *version, nullptr);
-    const bool damaged = stream.damaged();
-    std::int64_t end = position;
-    if (damaged) {
+    // Damage inside a chunk is absorbed there (Chunk.h), but a top-level chunk that runs
+    // past the end of the file means the file was cut short: it is refused before anything
+    // here changes.
+    const std::int64_t content = position + docfile::HeaderSize;
+    if (!topLevelFramesFit(stream, content, topLevelChunkCount(*version))) {
         lastLoadError_ = LoadUnknownFormat;
-    } else {
-        lastLoadError_ = LoadOk;
-        end = readContent(stream, position + docfile::HeaderSize, *version, scratch->pages_);
+        return position;
     }
-    scratch->Release();
+    lastLoadError_ = LoadOk;
+    stream.clearDamage();
+    const std::int64_t end = readContent(stream, content, *version);
+    loadDamage_ = stream.damage();
     return end;
 }
 
-std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position,
-                                       std::int32_t version, TMapPages *pagesFrom)
+int TMapDocument::topLevelChunkCount(std::int32_t version)
+{
+    constexpr int kUpToPages = 6;
+    return kUpToPages + (version == 4 ? 1 : 0) + (version >= 3 ? 1 : 0);
+}
+
+bool TMapDocument::topLevelFramesFit(ByteStream &stream, std::int64_t position, int count)
+{
+    ByteReader top(stream, position, stream.size());
+    for (int i = 0; i < count && top.more(); ++i) {
+        const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream, top.position());
+        if (!frame) return false;
+        top.skip(frame->bodyEnd - top.position());
+    }
+    return true;
+}
+
+std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version)
 {
     ByteReader top(stream, position, stream.size());
     // A chunk missing at the end of the file reads as an empty one.
     auto read = [&](auto &element) {
         if (top.more()) top.readChild(element);
         else element.ReadChunk(stream, top.position());
-    };
-    auto skip = [&] {
-        if (top.more()) top.skipChild();
     };
 
     read(*schema_);
@@ -179,14 +194,9 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     read(*mapMarks_);
     read(*commMarks_);
     read(*commLibrary_);
-    if (pagesFrom) {
-        pages_->TakePages(*pagesFrom);
-        skip();
-    } else {
-        read(*pages_);
-    }
+    read(*pages_);
     if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
-    if (version == 4) skip(); // a chunk this program does not use
+    if (version == 4 && top.more()) top.skipChild(); // a chunk this program does not use
     if (version >= 3) read(*scriptData_); // a version-2 file keeps the script data it had
     addLibraryGuids();
     return top.position();

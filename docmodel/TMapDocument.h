@@ -1,7 +1,7 @@
 // The root of a map document: pages, the document's property schema and values, the
 // libraries shared by all pages, the script data, and the paint callback. It opens and saves the document
-// file. Loading is all or nothing: a file that does not read whole leaves the document as
-// it was.
+// file. A file with a bad header, or one cut short at the top level, leaves the document as
+// it was; damage inside a chunk is absorbed there, and the document says what was skipped.
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -51,6 +51,8 @@ public:
     // The menus, functions and forms; the same object for the document's whole life.
     TMapScriptData *scriptData() const { return scriptData_.get(); }
     int lastLoadError() const { return lastLoadError_; }
+    // What the last load skipped because its bytes did not read; empty for a sound file.
+    const LoadDamage &lastLoadDamage() const { return loadDamage_; }
 
     void SetWindow(const PageWindow &window);
 
@@ -58,13 +60,14 @@ public:
     // on any failure the old file stays as it was. No message is shown.
     int SaveToFile(const QString &fileName) const;
     // Reads the file; returns the last load error and, while ShowLoadErrors is set, shows
-    // its message.
+    // its message, or after a damaged file that opened, what was skipped.
     int Open(const QString &fileName);
     // The header and the top-level chunks at `position`; the position after the last
     // chunk, 0 when writing failed.
     std::int64_t SaveToStream(ByteStream &stream, std::int64_t position) const;
     // Replaces the content with the file at `position` and returns the position after the
-    // last chunk read; sets the last load error. Unchanged unless the whole file reads.
+    // last chunk read; sets the last load error and the load damage. Unchanged when the
+    // header is bad or a top-level chunk runs past the end of the stream.
     std::int64_t LoadFromStream(ByteStream &stream, std::int64_t position);
 
     void EnsureDefaultParams();
@@ -78,10 +81,13 @@ protected:
     ~TMapDocument() override;
 
 private:
-    // Reads the top-level chunks after the header. With `pagesFrom`, the pages are taken
-    // from that collection (read before from the same bytes) and their chunk is skipped.
-    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version,
-                             TMapPages *pagesFrom);
+    // How many top-level chunks a file of `version` holds after its header.
+    static int topLevelChunkCount(std::int32_t version);
+    // Whether the first `count` top-level chunks at `position` (fewer where the stream
+    // ends between two of them) each lie inside the stream.
+    static bool topLevelFramesFit(ByteStream &stream, std::int64_t position, int count);
+    // Reads the top-level chunks after the header.
+    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version);
 
     // The "GUID" property of both libraries, and a GUID for every library element that
     // has none.
@@ -101,4 +107,5 @@ private:
     TObjectParam *values_;
     std::unique_ptr<TMapScriptData> scriptData_;
     int lastLoadError_ = LoadOk;
+    LoadDamage loadDamage_;
 };

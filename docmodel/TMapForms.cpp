@@ -2,6 +2,7 @@
 
 #include "docmodel/Chunk.h"
 #include "docmodel/ScriptText.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Cp1251.h"
 #include "scriptbase/VariantHelpers.h"
 
@@ -320,14 +321,8 @@ std::int64_t TMapForms::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     std::int32_t count = 0;
     if (r.tag() == chunktag::Forms && r.readCount(count, kMinFormChunk)) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            TMapForm *form = newForm({}, 0);
-            if (!r.readChild(*form)) {
-                form->Release();
-                break;
-            }
-            forms_.append(form);
-        }
+        readCountedChildList(r, count, [this] { return ComPtr<TMapForm>::adopt(newForm({}, 0)); },
+                             [this](ComPtr<TMapForm> form) { forms_.append(form.detach()); });
     }
     return r.finish();
 }

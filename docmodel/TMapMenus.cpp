@@ -2,6 +2,7 @@
 
 #include "docmodel/Chunk.h"
 #include "docmodel/ScriptText.h"
+#include "platform/com/ComPtr.h"
 
 #include <QImage>
 
@@ -425,14 +426,8 @@ std::int64_t TMapMenus::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     std::int32_t count = 0;
     if (r.tag() == chunktag::Menus && r.readCount(count, kMinChildChunk)) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            auto *menu = new TMapMenu;
-            if (!r.readChild(*menu)) {
-                menu->Release();
-                break;
-            }
-            menus_.append(menu);
-        }
+        readCountedChildList(r, count, [] { return ComPtr<TMapMenu>::adopt(new TMapMenu); },
+                             [this](ComPtr<TMapMenu> menu) { menus_.append(menu.detach()); });
     }
     return r.finish();
 }

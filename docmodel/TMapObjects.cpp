@@ -193,7 +193,7 @@ std::int64_t TMapObjects::WriteChunk(ByteStream &stream, std::int64_t position) 
 }
 
 // A layer chunk of another version leaves an empty layer. Each object's type comes from
-// the low 16 bits of its tag; an object whose chunk fails is dropped and ends the list.
+// the low 16 bits of its tag; an object whose chunk fails is dropped.
 std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     deleteAll();
@@ -213,8 +213,7 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
         // values: the object's chunk brings them and gives it the missing ones.
         const std::uint16_t low = chunktag::versionOf(*tag);
         ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObject(low >= 2 && low <= 4 ? low - 1 : -1));
-        if (!r.readChild(*object)) break;
-        objects_.append(object.detach());
+        if (r.readChild(*object)) objects_.append(object.detach());
     }
     return r.finish();
 }

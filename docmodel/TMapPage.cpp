@@ -382,7 +382,10 @@ std::int64_t TMapPage::ReadChunk(ByteStream &stream, std::int64_t position)
     if (r.readCount(layerCount, docfile::FrameSize)) {
         for (std::int32_t i = 0; i < layerCount && r.ok(); ++i) {
             currentLayer_ = AddLayer();
-            r.readChild(*layers_.at(currentLayer_));
+            if (!r.readChild(*layers_.at(currentLayer_))) {
+                layers_.remove(currentLayer_);
+                currentLayer_ = layers_.size() - 1;
+            }
         }
     }
     r.readChild(*commLevels_);

@@ -4,8 +4,6 @@
 #include "docmodel/TMapLayersEdit.h"
 #include "scriptbase/VariantHelpers.h"
 
-#include <vector>
-
 TMapPages::TMapPages(TMapDocument *document)
 {
     document_.attach(document);
@@ -48,19 +46,6 @@ void TMapPages::Clear()
     pages_.clear();
 }
 
-void TMapPages::TakePages(TMapPages &other)
-{
-    Clear();
-    for (TMapPage *page : other.pages_) page->AddRef(); // this collection's references
-    std::vector<TMapPage *> taken(other.pages_.begin(), other.pages_.end());
-    other.Clear();
-    for (TMapPage *page : taken) {
-        page->attachDocument(document_.get());
-        adopt(page);
-        pages_.append(page);
-    }
-}
-
 void TMapPages::SetWindow(const PageWindow &window)
 {
     window_ = window;
@@ -92,8 +77,10 @@ std::int64_t TMapPages::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Pages) {
         while (r.more()) {
-            Add();
-            r.readChild(*pages_.at(currentPage_));
+            auto *page = new TMapPage(document_.get(), TMapPage::DefaultRadius, TMapPage::DefaultDiscret);
+            adopt(page);
+            if (r.readChild(*page)) pages_.append(page);
+            else page->Release();
         }
     }
     return r.finish();

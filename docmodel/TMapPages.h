@@ -33,9 +33,6 @@ public:
     void Delete(std::int64_t index);
     // Removes every page without painting or notifying; no page is current.
     void Clear();
-    // Takes over the pages of `other` (which is left empty), putting them under this
-    // collection's document, window and layers editor; no page is current.
-    void TakePages(TMapPages &other);
 
     void SetWindow(const PageWindow &window);
     void SetLayersEditor(TMapLayersEdit *editor);

@@ -67,13 +67,8 @@ int TMapScriptData::loadFrom(ByteStream &stream)
             if (!top.skipChild()) break; // a length that does not lead on ends the scan
             continue;
         }
-        // Read into a scratch object first, so that a damaged chunk changes nothing here.
-        const std::int64_t at = top.position();
-        stream.clearDamage();
-        TMapScriptData scratch;
-        scratch.ReadChunk(stream, at);
-        if (stream.damaged()) return LoadUnknownFormat;
-        ReadChunk(stream, at);
+        // Damage inside the chunk is absorbed there, and what was read stays.
+        ReadChunk(stream, top.position());
         break;
     }
     return LoadOk;

@@ -105,7 +105,7 @@ std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
             auto *p = new TParam(0, "", 0, "");
             if (!r.readChild(*p) || Find(p->id())) {
                 p->Release();
-                continue; // after a failed child more() is false
+                continue;
             }
             entries_.append(p);
         }

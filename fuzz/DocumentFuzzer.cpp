@@ -1,6 +1,7 @@
-// The whole document file (.vmd) as TMapDocument opens it from memory: a file that opens
-// must save and open again to the same bytes; a file that is refused must leave the open
-// document exactly as it was. The pages read are measured and painted, and their objects
+// The whole document file (.vmd) as TMapDocument opens it from memory: a file that opens,
+// damaged or not, must save and open again to the same bytes without damage, so nothing
+// that was read is lost; a file that is refused must leave the open document exactly as it
+// was. The pages read are measured and painted, and their objects
 // and comms drawn and hit-tested, as the map view does.
 #include "FuzzSupport.h"
 
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto reopened = ComPtr<TMapDocument>::adopt(new TMapDocument);
     reopened->LoadFromStream(again, 0);
     fuzz::check(reopened->lastLoadError() == TMapDocument::LoadOk, "a saved document opens again");
+    fuzz::check(reopened->lastLoadDamage().empty(), "a saved document is sound");
     fuzz::check(savedBytes(*reopened) == saved, "a saved document opens to the same bytes");
     return 0;
 }

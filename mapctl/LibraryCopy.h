@@ -15,9 +15,7 @@ template <class T>
 bool CopyByStream(const T &from, T &to)
 {
     MemoryStream stream;
-    from.WriteChunk(stream, 0);
-    to.ReadChunk(stream, 0);
-    return !stream.damaged();
+    return from.WriteChunk(stream, 0) > 0 && to.ReadChunk(stream, 0) > 0 && !stream.damaged();
 }
 
 // The index in `to`'s library of cartographic marks of the entry `index` of `from`'s:

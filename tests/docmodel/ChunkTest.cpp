@@ -219,6 +219,7 @@ struct HostileCase {
     Bytes stream;
     std::int64_t expectedNext; // what List::ReadChunk(stream, 0) returns
     size_t expectedItems;
+    int expectedSkipped; // children counted on the stream's damage
 };
 
 TEST(ChunkReader, HostileFramesEndQuicklyWithTheRightResult)
@@ -226,19 +227,25 @@ TEST(ChunkReader, HostileFramesEndQuicklyWithTheRightResult)
     const Bytes good = leafBytes(1, "a"); // 17 bytes
     const std::int64_t goodSize = std::int64_t(good.size());
     const std::vector<HostileCase> cases = {
-        {"negative length", Fixture().u32(kListTag).i32(-1).bytes, 0, 0},
-        {"length -8 (points back at its own start)", Fixture().u32(kListTag).i32(-8).bytes, 0, 0},
-        {"length past the end of the stream", Fixture().u32(kListTag).i32(100).i32(0).bytes, 0, 0},
-        {"largest length", Fixture().u32(kListTag).i32(0x7FFFFFFF).bytes, 0, 0},
-        {"frame cut short", Fixture().u32(kListTag).raw({1, 0}).bytes, 0, 0},
+        {"negative length", Fixture().u32(kListTag).i32(-1).bytes, 0, 0, 0},
+        {"length -8 (points back at its own start)", Fixture().u32(kListTag).i32(-8).bytes, 0, 0, 0},
+        {"length past the end of the stream", Fixture().u32(kListTag).i32(100).i32(0).bytes, 0, 0, 0},
+        {"largest length", Fixture().u32(kListTag).i32(0x7FFFFFFF).bytes, 0, 0, 0},
+        {"frame cut short", Fixture().u32(kListTag).raw({1, 0}).bytes, 0, 0, 0},
+        // A child frame that does not fit ends the list: where a next child would begin is
+        // unknown. The parent keeps what it read.
         {"child runs past its parent",
          concat({listBytes(concat({good, Fixture().u32(kLeafTag).i32(9).bytes})), Bytes(20, 0)}),
-         8 + goodSize + 8, 1},
+         8 + goodSize + 8, 1, 1},
         {"child with a negative length",
-         listBytes(concat({good, Fixture().u32(kLeafTag).i32(-8).bytes, good})), 8 + 2 * goodSize + 8, 1},
+         listBytes(concat({good, Fixture().u32(kLeafTag).i32(-8).bytes, good})), 8 + 2 * goodSize + 8, 1, 1},
+        // A child whose fields do not fit its sound frame is dropped, and the list goes on.
         {"child text length 2^31-1",
-         listBytes(Fixture().u32(kLeafTag).i32(8).i32(1).i32(0x7FFFFFFF).bytes), 8 + 16, 1},
-        {"trailing bytes too few for a frame", listBytes(concat({good, Bytes{1, 2, 3}})), 8 + goodSize + 3, 1},
+         listBytes(Fixture().u32(kLeafTag).i32(8).i32(1).i32(0x7FFFFFFF).bytes), 8 + 16, 0, 1},
+        {"damaged child between two sound ones",
+         listBytes(concat({good, Fixture().u32(kLeafTag).i32(8).i32(1).i32(0x7FFFFFFF).bytes, good})),
+         8 + 2 * goodSize + 16, 2, 1},
+        {"trailing bytes too few for a frame", listBytes(concat({good, Bytes{1, 2, 3}})), 8 + goodSize + 3, 1, 1},
     };
     for (const HostileCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,12 +253,15 @@ TEST(ChunkReader, HostileFramesEndQuicklyWithTheRightResult)
         List list;
         EXPECT_EQ(list.ReadChunk(s, 0), c.expectedNext);
         EXPECT_EQ(list.items.size(), c.expectedItems);
+        int skipped = 0;
+        for (const auto &[kind, count] : s.damage().skipped) skipped += count;
+        EXPECT_EQ(skipped, c.expectedSkipped);
         for (const std::int64_t piece : kPieceSizes) {
             SCOPED_TRACE(piece);
             PieceStream p(c.stream, piece);
             EXPECT_EQ(list.ReadChunk(p, 0), c.expectedNext);
             EXPECT_EQ(list.items.size(), c.expectedItems);
-            EXPECT_EQ(p.damaged(), s.damaged());
+            EXPECT_EQ(p.damage().skipped, s.damage().skipped);
         }
     }
 }
@@ -283,7 +293,7 @@ TEST(ChunkReader, ReadsTheSameWhateverPiecesTheStreamKeepsInMemory)
         EXPECT_EQ(z, "abc");
         EXPECT_FALSE(r.readText(tail)); // two of its bytes lie past the reader's end
         EXPECT_EQ(tail, "kept");
-        EXPECT_TRUE(s.damaged());
+        EXPECT_TRUE(r.failed());
 
         // A word cut by the reader's end is not read, though the stream holds its bytes.
         ByteReader cut(s, 0, 6);
@@ -294,17 +304,17 @@ TEST(ChunkReader, ReadsTheSameWhateverPiecesTheStreamKeepsInMemory)
     }
 }
 
-TEST(ChunkReader, ChildThatDoesNotProgressEndsTheList)
+TEST(ChunkReader, ChildThatDoesNotProgressIsPassedOverByItsFrame)
 {
     MemoryStream s(listBytes(concat({leafBytes(1, "a"), leafBytes(2, "b")})));
     ChunkReader r(s, 0);
     int calls = 0;
     while (r.more()) {
         ++calls;
-        if (!r.readChildWith([](ByteStream &, std::int64_t position) { return position; })) break;
+        EXPECT_FALSE(r.readChildWith([](ByteStream &, std::int64_t position) { return position; }));
     }
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(r.more());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(s.damage().count(0x00AA), 2);
     EXPECT_EQ(r.finish(), s.size()); // the parent still ends at its own end
 }
 
@@ -355,7 +365,7 @@ TEST(ByteReader, ZeroTerminatedTexts)
     EXPECT_EQ(out.bytes(), Fixture().i32(4).raw({'a', 'b', 'c', 0}).bytes);
 }
 
-TEST(FileHeader, WritesAndReadsVersionAndRefusesBadMagicOrShortHeader)
+TEST(FileHeader, WritesAndReadsVersionAndRefusesBadMagicOrNoVersion)
 {
     MemoryStream s;
     ByteWriter w(s, 0);
@@ -365,9 +375,14 @@ TEST(FileHeader, WritesAndReadsVersionAndRefusesBadMagicOrShortHeader)
     EXPECT_EQ(ReadFileHeader(r), 3);
     EXPECT_EQ(r.position(), 12);
 
+    // The reserved word is never read: a header of magic and version alone is enough.
+    MemoryStream eight(Bytes(s.bytes().begin(), s.bytes().begin() + 8));
+    ByteReader r8(eight, 0, eight.size());
+    EXPECT_EQ(ReadFileHeader(r8), 3);
+
     Bytes bad = s.bytes();
     bad[0] = 0x21;
-    for (const Bytes &b : {bad, Bytes(s.bytes().begin(), s.bytes().begin() + 8), Bytes{}}) {
+    for (const Bytes &b : {bad, Bytes(s.bytes().begin(), s.bytes().begin() + 6), Bytes{}}) {
         MemoryStream t(b);
         ByteReader rb(t, 0, t.size());
         EXPECT_EQ(ReadFileHeader(rb), std::nullopt);

@@ -163,12 +163,13 @@ TEST(TParams, ReadingKeepsFileOrderAndDropsForeignChunksAndRepeatedIds)
     MemoryStream s(Fixture().chunk(chunktag::Params, body).bytes);
     auto schema = ComPtr<TParams>::adopt(new TParams);
     EXPECT_EQ(schema->ReadChunk(s, 0), s.size());
-    // The last definition's name length runs past its chunk: it keeps its ID and type.
-    EXPECT_EQ(ids(*schema), (std::vector<std::int32_t>{5, 16777215, 2, 8}));
+    // The last definition's name length runs past its chunk: it is dropped.
+    EXPECT_EQ(ids(*schema), (std::vector<std::int32_t>{5, 16777215, 2}));
+    EXPECT_EQ(s.damage().count(chunktag::kindOf(chunktag::Param)), 1);
     EXPECT_EQ(schema->Find(5)->get_Name(), "Five");
     EXPECT_EQ(schema->Find(2)->flag(), 7);
     EXPECT_EQ(schema->Find(2)->defaultText(), std::string());
-    EXPECT_EQ(schema->Find(8)->get_Name(), "");
+    EXPECT_EQ(schema->Find(8), nullptr);
 
     // The stored empty default and the flag are written back as they were read.
     MemoryStream out;
@@ -284,13 +285,14 @@ TEST_F(ValuesTest, BadRecordsAreClippedOrDroppedAndAlwaysConsumeTheirSize)
     values->EnsureValues();
     EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 4, 3, 2, 5, 7}));
 
-    // A size that is negative or runs past the chunk ends the list; the chunk is still
-    // left at its end.
+    // A size that is negative or runs past the chunk ends the list and fails the chunk;
+    // the records before it stay, and the stream is left at the chunk's end.
     for (std::int32_t size : {-1, -8, 5, 0x7FFFFFFF}) {
         SCOPED_TRACE(size);
         const Bytes bad = concat({valueRecord(1, le32(3)), Fixture().i32(2).i32(size).u32(0).bytes});
         MemoryStream t(concat({Fixture().chunk(chunktag::ObjectParam, bad).bytes, Bytes(16, 0)}));
-        EXPECT_EQ(values->ReadChunk(t, 0), std::int64_t(8 + bad.size()));
+        EXPECT_EQ(values->ReadChunk(t, 0), 0);
+        EXPECT_EQ(t.position(), std::int64_t(8 + bad.size()));
         EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1}));
     }
 }

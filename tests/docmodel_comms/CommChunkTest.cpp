@@ -162,19 +162,19 @@ TEST(CommChunk, DamagedCountsAndChildrenEndTheirListAndLoseNothingBefore)
 {
     CommNet net;
     TMapComm *comm = net.comm(0, net.layer(0)->Add());
-    // A node count far above what the bytes can hold reads no node.
+    // A node count far above what the bytes can hold reads no node, and the comm's chunk
+    // fails (its parent drops it).
     Bytes huge = commChunk(3, -1, {nodeChunk(1, 1)}, 0x7FFFFFFF);
     MemoryStream s1(huge);
-    EXPECT_GT(comm->ReadChunk(s1, 0), 0);
+    EXPECT_EQ(comm->ReadChunk(s1, 0), 0);
     EXPECT_EQ(comm->get_NodesCount(), 0);
-    EXPECT_TRUE(s1.damaged());
 
     // A link count beyond the node's body.
     Bytes badLinks = nodeChunk(5, 5, {nop(0, 0, 0)});
     badLinks[8 + 32] = 0x40;
     TMapCommNode *n = net.line(0, {{100, 100}})->get_Node(0);
     n->AddLink(1, 1, 1, ltOr);
-    EXPECT_GT(readInto(*n, badLinks), 0);
+    EXPECT_EQ(readInto(*n, badLinks), 0);
     EXPECT_TRUE(linksOf(n).empty());
 
     // The second comm layer's chunk is cut short: the first stays, the list ends.
@@ -189,6 +189,7 @@ TEST(CommChunk, DamagedCountsAndChildrenEndTheirListAndLoseNothingBefore)
     EXPECT_EQ(again.levels->ReadChunk(s2, 0), std::int64_t(levels.size()));
     EXPECT_EQ(again.levels->get_Count(), 1);
     EXPECT_EQ(again.layer(0)->get_Count(), 1);
+    EXPECT_EQ(s2.damage().count(chunktag::kindOf(chunktag::Comms)), 1);
 }
 
 TEST(CommChunk, AnotherTagIsSkippedWhole)

@@ -104,10 +104,10 @@ TEST(CommStatus, ChunkRestoresEveryRecordExactly)
         EXPECT_EQ(e->states()->record(i)->markIndex, d->states()->record(i)->markIndex);
         EXPECT_EQ(e->states()->record(i)->nodeWords, d->states()->record(i)->nodeWords);
     }
-    // A count the bytes cannot hold reads nothing.
+    // A count the bytes cannot hold reads nothing, and the chunk fails.
     Bytes bad = Fixture().chunk(chunktag::CommStatus, Fixture().i32(3).i32(0).i32(0).bytes).bytes;
     MemoryStream damaged(bad);
-    EXPECT_GT(e->states()->ReadChunk(damaged, 0), 0);
+    EXPECT_EQ(e->states()->ReadChunk(damaged, 0), 0);
     EXPECT_EQ(e->states()->get_Count(), 0);
 }
 

@@ -123,11 +123,12 @@ TEST(MarkChunk, BadFramesAndCountsEndAtTheChunkWithoutReadingPastIt)
         int figures;
     } cases[] = {
         {"another tag is skipped whole", Fixture().chunk(chunktag::Marks, figureBytes(kRect)).bytes, 56, 0},
+        // A count the body cannot hold fails the chunk (its collection drops the mark).
         {"count above the bytes left",
-         Fixture().chunk(chunktag::Mark, concat({Fixture().i32(2).bytes, figureBytes(kRect)})).bytes, 60, 0},
-        {"huge count", Fixture().chunk(chunktag::Mark, Fixture().i32(0x7FFFFFFF).bytes).bytes, 12, 0},
-        {"negative count", Fixture().chunk(chunktag::Mark, Fixture().i32(-1).bytes).bytes, 12, 0},
-        {"no count", Fixture().chunk(chunktag::Mark, {}).bytes, 8, 0},
+         Fixture().chunk(chunktag::Mark, concat({Fixture().i32(2).bytes, figureBytes(kRect)})).bytes, 0, 0},
+        {"huge count", Fixture().chunk(chunktag::Mark, Fixture().i32(0x7FFFFFFF).bytes).bytes, 0, 0},
+        {"negative count", Fixture().chunk(chunktag::Mark, Fixture().i32(-1).bytes).bytes, 0, 0},
+        {"no count", Fixture().chunk(chunktag::Mark, {}).bytes, 0, 0},
         {"length past the stream", Fixture().u32(chunktag::Mark).i32(1000).i32(0).bytes, 0, 0},
         {"negative length", Fixture().u32(chunktag::Mark).i32(-8).i32(0).bytes, 0, 0},
         // A broken values chunk after good figures: the figures stay, the values are empty.

@@ -194,7 +194,7 @@ TEST_F(ObjectChunk, ATagOfAnotherTypeReadsNothing)
     }
 }
 
-TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothingAndMarkTheFileDamaged)
+TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothingAndFailTheChunk)
 {
     struct Case {
         const char *what;
@@ -215,8 +215,7 @@ TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothingAndMarkTheFileDamaged)
         const Bytes bytes = chunk(chunktag::ObjectRaster, body.bytes);
         ComPtr<TMapObject> o = makeObject(s, TMapObject::Raster);
         MemoryStream in(bytes);
-        EXPECT_EQ(o->ReadChunk(in, 0), std::int64_t(bytes.size())) << c.what;
-        EXPECT_TRUE(in.damaged()) << c.what;
+        EXPECT_EQ(o->ReadChunk(in, 0), 0) << c.what; // its layer drops it
         EXPECT_TRUE(o->rasterBits().empty()) << c.what;
         EXPECT_EQ(o->rows(), 0) << c.what;
         EXPECT_EQ(o->x(), 1) << c.what;
@@ -224,10 +223,10 @@ TEST_F(ObjectChunk, DamagedRasterSizesAllocateNothingAndMarkTheFileDamaged)
         EXPECT_EQ(o->values()->GetValue(2), "") << c.what;
         EXPECT_EQ(o->values()->get_Count(), 4) << c.what; // every schema entry has a value
     }
-    // A sound chunk is no damage.
-    MemoryStream sound(chunk(chunktag::ObjectRaster, kRasterBody));
-    makeObject(s, TMapObject::Raster)->ReadChunk(sound, 0);
-    EXPECT_FALSE(sound.damaged());
+    // A sound chunk reads whole.
+    const Bytes sound = chunk(chunktag::ObjectRaster, kRasterBody);
+    MemoryStream in(sound);
+    EXPECT_EQ(makeObject(s, TMapObject::Raster)->ReadChunk(in, 0), std::int64_t(sound.size()));
 }
 
 TEST_F(ObjectChunk, DamagedVertexCountsAndTruncatedBodies)
@@ -238,13 +237,19 @@ TEST_F(ObjectChunk, DamagedVertexCountsAndTruncatedBodies)
                                                                 .u32(0).i32(-1).u32(1).i32(count)
                                                                 .i32(1).i32(2).i32(3).i32(4).i32(5).i32(6)
                                                                 .bytes);
-        ComPtr<TMapObject> o = read(s, TMapObject::Polyline, bytes);
+        ComPtr<TMapObject> o = makeObject(s, TMapObject::Polyline);
+        MemoryStream in(bytes);
+        EXPECT_EQ(o->ReadChunk(in, 0), 0) << count; // its layer drops it
         EXPECT_EQ(o->TopsCount(), 0) << count;
     }
-    // A body cut anywhere: the object reads what is there and the reader ends at the cut.
+    // A body cut anywhere: the object reads what is there. A cut in its own fields fails
+    // the chunk (its layer drops it); a cut inside its values chunk only loses the values.
+    const size_t valuesAt = kRasterBody.size() - values("Raster").size();
     for (size_t cut = 0; cut < kRasterBody.size(); cut += 3) {
-        const Bytes body(kRasterBody.begin(), kRasterBody.begin() + cut);
-        ComPtr<TMapObject> o = read(s, TMapObject::Raster, chunk(chunktag::ObjectRaster, body));
+        const Bytes bytes = chunk(chunktag::ObjectRaster, Bytes(kRasterBody.begin(), kRasterBody.begin() + cut));
+        ComPtr<TMapObject> o = makeObject(s, TMapObject::Raster);
+        MemoryStream in(bytes);
+        EXPECT_EQ(o->ReadChunk(in, 0), cut <= valuesAt ? 0 : std::int64_t(bytes.size())) << cut;
         EXPECT_EQ(o->values()->get_Count(), 4) << cut;
     }
     // A frame longer than the stream fails.

@@ -5,9 +5,14 @@
 
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
+#include "docmodel/TMapComm.h"
 #include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
+#include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
+#include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
 #include <QDir>
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace {
@@ -301,9 +307,14 @@ TEST(DocumentFile, HeaderErrors)
     expectRefusedAndUnchanged({}, 2, "empty file");
     expectRefusedAndUnchanged({0x20, 0x64, 0x6D}, 2, "short magic");
     const Bytes h = header(3);
-    expectRefusedAndUnchanged(Bytes(h.begin(), h.begin() + 8), 2, "short header");
+    expectRefusedAndUnchanged(Bytes(h.begin(), h.begin() + 6), 2, "no version");
     for (int version : {1, 5, 0, -1})
         expectRefusedAndUnchanged(file(version, {}), 3, "version " + std::to_string(version));
+    // The reserved word is never read: magic and version alone open an empty document.
+    Owned<TMapDocument> doc(richDocument());
+    EXPECT_EQ(openBytes(*doc, Bytes(h.begin(), h.begin() + 8)), 0);
+    EXPECT_EQ(doc->pages()->get_Count(), 0);
+    EXPECT_TRUE(doc->lastLoadDamage().empty());
 }
 
 TEST(DocumentFile, HostileFrames)
@@ -319,15 +330,39 @@ TEST(DocumentFile, HostileFrames)
     le::putU32(childPastParent.data() + 28, 0x7FFF); // the page schema's length
     Bytes shortBody = Fixture().chunk(chunktag::Page, Fixture().i32(1).bytes).bytes;
 
-    const std::pair<const char *, Bytes> cases[] = {
-        {"page length -8", file(3, pagesOf(negativeLength))},
-        {"layer count beyond the bytes", file(3, pagesOf(hugeLayerCount))},
-        {"child past its parent", file(3, pagesOf(childPastParent))},
-        {"page body too short", file(3, pagesOf(shortBody))},
-        {"pages length past the file", concat({file(3, {}), Fixture().u32(chunktag::Pages).i32(1000).bytes})},
-        {"a few bytes after the last chunk", concat({file(3, pagesOf(goodPage)), Bytes{1, 2, 3}})},
+    // A file cut short at the top level is refused.
+    expectRefusedAndUnchanged(concat({file(3, {}), Fixture().u32(chunktag::Pages).i32(1000).bytes}), 2,
+                              "pages length past the file");
+    expectRefusedAndUnchanged(concat({file(3, pagesOf(goodPage)), Bytes{1, 2, 3}}), 2,
+                              "a few bytes where the script data begins");
+
+    // Damage inside a chunk is absorbed there: the file opens with what could be read, a
+    // sound page after the damaged one included, and says what was skipped.
+    const struct {
+        const char *what;
+        Bytes pages;
+        std::vector<std::string> names; // of the pages that opened
+        std::uint32_t skippedTag;
+    } cases[] = {
+        {"page length -8 ends the list", pagesOf(concat({goodPage, negativeLength, goodPage})), {"p"},
+         chunktag::Page},
+        {"layer count beyond the bytes", pagesOf(concat({hugeLayerCount, goodPage})), {"p"}, chunktag::Page},
+        {"page body too short", pagesOf(concat({shortBody, goodPage})), {"p"}, chunktag::Page},
+        // The page keeps what it read before its schema; its values are gone, so its name
+        // is the default one.
+        {"child past its parent", pagesOf(childPastParent), {"New page"}, chunktag::Params},
     };
-    for (const auto &[what, bytes] : cases) expectRefusedAndUnchanged(bytes, 2, what);
+    for (const auto &c : cases) {
+        Owned<TMapDocument> doc(richDocument());
+        EXPECT_EQ(openBytes(*doc, file(3, c.pages)), 0) << c.what;
+        std::vector<std::string> names;
+        for (int i = 0; i < doc->pages()->get_Count(); ++i)
+            names.push_back(doc->pages()->get_Page(i)->values()->GetValue(TMapPage::PageName));
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(doc->lastLoadDamage().skipped,
+                  (std::map<std::uint16_t, int>{{chunktag::kindOf(c.skippedTag), 1}}))
+            << c.what;
+    }
 }
 
 TEST(DocumentFile, EveryTruncationIsRefusedOrEndsAtAChunk)
@@ -341,7 +376,11 @@ TEST(DocumentFile, EveryTruncationIsRefusedOrEndsAtAChunk)
     ASSERT_EQ(ends.back(), whole.size());
     for (size_t n = 0; n < whole.size(); ++n) {
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
-        if (std::find(ends.begin(), ends.end(), n) != ends.end()) {
+        // A header of magic and version is enough; its reserved word is never read.
+        if (n >= 8 && n <= size_t(docfile::HeaderSize)) {
+            Owned<TMapDocument> doc(new TMapDocument);
+            EXPECT_EQ(openBytes(*doc, cut), 0) << n;
+        } else if (std::find(ends.begin(), ends.end(), n) != ends.end()) {
             Owned<TMapDocument> doc(new TMapDocument);
             EXPECT_EQ(openBytes(*doc, cut), 0) << n;
         } else {
@@ -372,9 +411,108 @@ TEST(DocumentFile, RandomDamageNeverCrashesAndKeepsTheDocumentOnRefusal)
             const Bytes again = savedBytes(*doc);
             Owned<TMapDocument> copy(new TMapDocument);
             EXPECT_EQ(openBytes(*copy, again), 0) << round;
+            EXPECT_TRUE(copy->lastLoadDamage().empty()) << round;
             EXPECT_EQ(savedBytes(*copy), again) << round;
         }
     }
+}
+
+// The start of the n-th chunk with `tag` in `bytes` (by a scan for the tag with a length
+// that fits), so a test can damage one element of a saved file.
+size_t nthChunk(const Bytes &bytes, std::uint32_t tag, int n)
+{
+    for (size_t at = docfile::HeaderSize; at + 8 <= bytes.size(); ++at)
+        if (le::getU32(bytes.data() + at) == tag && le::getU32(bytes.data() + at + 4) <= bytes.size() - at - 8 &&
+            n-- == 0)
+            return at;
+    ADD_FAILURE() << "no chunk " << tag;
+    return 0;
+}
+
+// Fills the body of the chunk at `at` with 0xFF bytes: every count and length in it is -1.
+void garble(Bytes &bytes, size_t at)
+{
+    const std::uint32_t length = le::getU32(bytes.data() + at + 4);
+    std::fill(bytes.begin() + std::ptrdiff_t(at + 8), bytes.begin() + std::ptrdiff_t(at + 8 + length), 0xFF);
+}
+
+TEST(DocumentFile, OneDamagedObjectCommAndFunctionOpenWithEverythingElse)
+{
+    Owned<TMapDocument> doc(new TMapDocument);
+    TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
+    TMapObjects *layer = page->get_Layer(page->AddLayer());
+    TMapComms *comms = page->commLevels()->get_Layer(page->commLevels()->Add());
+    for (int i = 0; i < 3; ++i) {
+        TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+        line->AddTop(i * 100, 0);
+        line->AddTop(i * 100 + 50, 50);
+        comms->get_CommObject(comms->Add())->set_Color(0x100 + std::uint32_t(i));
+        doc->scriptData()->Functions()->Add("F" + std::to_string(i));
+    }
+    Bytes bytes = savedBytes(*doc);
+    garble(bytes, nthChunk(bytes, chunktag::ObjectPolyline, 1));
+    garble(bytes, nthChunk(bytes, chunktag::Comm, 1));
+    garble(bytes, nthChunk(bytes, chunktag::Function, 1));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.vmd");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    }
+    Owned<TMapDocument> back(new TMapDocument);
+    RecordedMessages messages;
+    ASSERT_EQ(back->Open(path), TMapDocument::LoadOk);
+    ASSERT_EQ(back->pages()->get_Count(), 1);
+    TMapPage *read = back->pages()->get_Page(0);
+    ASSERT_EQ(read->get_LayerCount(), 1);
+    TMapObjects *objects = read->get_Layer(0);
+    ASSERT_EQ(objects->get_Count(), 2);
+    EXPECT_EQ(objects->get_MapObject(0)->x(), 0);
+    EXPECT_EQ(objects->get_MapObject(1)->x(), 200);
+    TMapComms *readComms = read->commLevels()->get_Layer(0);
+    ASSERT_EQ(readComms->get_Count(), 2);
+    EXPECT_EQ(readComms->get_CommObject(0)->get_Color(), 0x100u);
+    EXPECT_EQ(readComms->get_CommObject(1)->get_Color(), 0x102u);
+    TMapFunctions *functions = back->scriptData()->Functions();
+    ASSERT_EQ(functions->get_Count(), 2);
+    EXPECT_EQ(functions->get_Items(0)->Name, "F0");
+    EXPECT_EQ(functions->get_Items(1)->Name, "F2");
+    EXPECT_EQ(back->lastLoadDamage().skipped,
+              (std::map<std::uint16_t, int>{{chunktag::kindOf(chunktag::ObjectPolyline), 1},
+                                            {chunktag::kindOf(chunktag::Comm), 1},
+                                            {chunktag::kindOf(chunktag::Function), 1}}));
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{cp1251::fromUtf8("Файл повреждён: открыто то, что удалось прочитать.\n"
+                                                        "Пропущено — объекты карты: 1, коммуникации: 1, функции: 1.")});
+    // What was read saves whole and opens again without damage.
+    const Bytes again = savedBytes(*back);
+    Owned<TMapDocument> copy(new TMapDocument);
+    EXPECT_EQ(openBytes(*copy, again), 0);
+    EXPECT_TRUE(copy->lastLoadDamage().empty());
+    EXPECT_EQ(savedBytes(*copy), again);
+}
+
+TEST(DocumentFile, ARasterWhoseGeometryDoesNotMatchIsDroppedAlone)
+{
+    Owned<TMapDocument> doc(new TMapDocument);
+    TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
+    TMapObjects *layer = page->get_Layer(page->AddLayer());
+    for (int i = 0; i < 3; ++i) {
+        TMapObject *raster = layer->get_MapObject(layer->Add(TMapObject::Raster));
+        raster->AllocRaster(33, 2);
+        raster->SetPosition(i * 10, 0);
+    }
+    Bytes bytes = savedBytes(*doc);
+    const size_t second = nthChunk(bytes, chunktag::ObjectRaster, 1);
+    le::putU32(bytes.data() + second + 8 + 20, 1); // words per row: 33 pixels need 2
+    Owned<TMapDocument> back(new TMapDocument);
+    ASSERT_EQ(openBytes(*back, bytes), 0);
+    TMapObjects *read = back->pages()->get_Page(0)->get_Layer(0);
+    ASSERT_EQ(read->get_Count(), 2);
+    EXPECT_EQ(read->get_MapObject(1)->x(), 20);
+    EXPECT_EQ(back->lastLoadDamage().count(chunktag::kindOf(chunktag::ObjectRaster)), 1);
 }
 
 TEST(DocumentFile, OpenShowsTheLoadErrors)
@@ -399,8 +537,12 @@ TEST(DocumentFile, OpenShowsTheLoadErrors)
         {dir.path(), 1, "Ошибка открытия файла"},
         {write("magic.vmd", badMagic), 2, "Неизвестный формат файла"},
         {write("v5.vmd", header(5)), 3, "Неподдерживаемая версия файла"},
-        {write("cut.vmd", cut), 2, "Неизвестный формат файла"},
+        {write("cut.vmd", concat({goodHeader, Fixture().u32(chunktag::Params).i32(100).bytes})), 2,
+         "Неизвестный формат файла"},
+        {write("short.vmd", cut), 0, nullptr},
         {write("good.vmd", header(3)), 0, nullptr},
+        {write("damaged.vmd", file(3, Fixture().chunk(chunktag::Pages, Fixture().chunk(chunktag::Page, Fixture().i32(1).bytes).bytes).bytes)),
+         0, "Файл повреждён: открыто то, что удалось прочитать.\nПропущено — страницы: 1."},
     };
     for (const auto &c : cases) {
         Owned<TMapDocument> doc(new TMapDocument);

@@ -209,6 +209,7 @@ TEST(ScriptFunctionChunks, ListReadingIsBounded)
         {"another tag", Fixture().chunk(0x80020002, Fixture().i32(0).i32(1).raw(one).bytes).bytes, 0, false},
         {"language kept as read", Fixture().chunk(chunktag::Functions, Fixture().i32(7).i32(1).raw(one).bytes).bytes, 1,
          false},
+        // The list fails (its parent passes over it) but keeps what it read.
         {"count beyond the body", Fixture().chunk(chunktag::Functions, Fixture().i32(0).i32(2).raw(one).bytes).bytes, 1,
          true},
         {"huge count", Fixture().chunk(chunktag::Functions, Fixture().i32(0).i32(0x7FFFFFFF).raw(one).bytes).bytes, 0,
@@ -217,9 +218,10 @@ TEST(ScriptFunctionChunks, ListReadingIsBounded)
         {"second child runs past the list",
          Fixture().chunk(chunktag::Functions, Fixture().i32(0).i32(2).raw(one).u32(chunktag::Function).i32(50).bytes).bytes,
          1, true},
+        // A function whose fields do not fit is dropped, and the list goes on after it.
         {"text length past the chunk",
          Fixture().chunk(chunktag::Functions,
-                         Fixture().i32(0).i32(1).chunk(chunktag::Function, Fixture().i32(1000).str("ab").bytes).bytes)
+                         Fixture().i32(0).i32(2).chunk(chunktag::Function, Fixture().i32(1000).str("ab").bytes).raw(one).bytes)
              .bytes,
          1, true},
     };
@@ -227,7 +229,8 @@ TEST(ScriptFunctionChunks, ListReadingIsBounded)
         TMapFunctions list;
         list.Add("old");
         bool damaged = false;
-        EXPECT_EQ(readInto(list, c.bytes, &damaged), std::int64_t(c.bytes.size())) << c.what;
+        const std::int64_t next = readInto(list, c.bytes, &damaged);
+        EXPECT_TRUE(next == std::int64_t(c.bytes.size()) || (c.damaged && next == 0)) << c.what;
         EXPECT_EQ(list.get_Count(), c.count) << c.what;
         EXPECT_EQ(damaged, c.damaged) << c.what;
     }

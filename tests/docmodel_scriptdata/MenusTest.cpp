@@ -232,14 +232,16 @@ TEST(ScriptMenuChunks, ReadingIsBounded)
                                       Fixture().text("M").i32(1).chunk(chunktag::MenuItem, Fixture().raw(itemBody(0, "x", "", "", "")).raw({3}).i32(0).bytes).bytes)
                           .bytes),
          1, true},
-        {"item count past the menu", countedChunk(chunktag::Menus, 1, Fixture().chunk(chunktag::Menu, Fixture().text("M").i32(5).raw(leaf).bytes).bytes), 1,
+        // A menu whose items do not fit its body is dropped.
+        {"item count past the menu", countedChunk(chunktag::Menus, 1, Fixture().chunk(chunktag::Menu, Fixture().text("M").i32(5).raw(leaf).bytes).bytes), 0,
          true},
     };
     for (const Case &c : cases) {
         Owned<TMapMenus> menus(new TMapMenus);
         menus->Add();
         bool damaged = false;
-        EXPECT_EQ(readInto(*menus, c.bytes, &damaged), std::int64_t(c.bytes.size())) << c.what;
+        const std::int64_t next = readInto(*menus, c.bytes, &damaged);
+        EXPECT_TRUE(next == std::int64_t(c.bytes.size()) || (c.damaged && next == 0)) << c.what;
         EXPECT_EQ(menus->get_Count(), c.menus) << c.what;
         EXPECT_EQ(damaged, c.damaged) << c.what;
     }

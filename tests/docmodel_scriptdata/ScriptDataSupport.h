@@ -31,13 +31,13 @@ Bytes written(const Element &element)
 }
 
 // Lets `element` read `bytes` from position 0; returns what ReadChunk returned and tells
-// whether the stream was found damaged.
+// whether damage was met: the chunk failed, or a child of it was skipped.
 template <class Element>
 std::int64_t readInto(Element &element, const Bytes &bytes, bool *damaged = nullptr)
 {
     MemoryStream stream(bytes);
     const std::int64_t next = element.ReadChunk(stream, 0);
-    if (damaged) *damaged = stream.damaged();
+    if (damaged) *damaged = next == 0 || stream.damaged();
     return next;
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // Records the messages shown while it lives.
@@ -161,7 +163,6 @@ TEST_F(ScriptDataFile, ErrorsAndFilesWithoutScriptData)
          "Неизвестный формат файла"},
         {"too short for a header", write(Fixture().u32(docfile::Magic).bytes), 2, "Неизвестный формат файла"},
         {"version 2", write(concat({header(2), written(source)})), 3, "Неподдерживаемая версия файла"},
-        {"damaged script data", write(concat({header(3), damaged})), 2, "Неизвестный формат файла"},
         {"no script data", write(concat({header(3), unknown})), 0, ""},
         {"header only", write(header(3)), 0, ""},
         {"negative length ends the scan", write(concat({header(3), Fixture().u32(0x12345678).i32(-8).bytes, written(source)})), 0, ""},
@@ -182,6 +183,15 @@ TEST_F(ScriptDataFile, ErrorsAndFilesWithoutScriptData)
         ShowLoadErrors = 1;
         EXPECT_EQ(messages.texts.size(), *c.message ? 1u : 0u) << c.what;
     }
+
+    // Damaged script data is read as far as it goes, silently: here the menus chunk takes
+    // in the chunks after it, so only its menu is found.
+    TMapScriptData data;
+    fill(data, "old");
+    RecordedMessages messages;
+    EXPECT_EQ(data.LoadFromFile(write(concat({header(3), damaged}))), 0);
+    EXPECT_EQ(summary(data), "menu Menu_file;");
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 // ---- The document --------------------------------------------------------------------------
@@ -250,23 +260,25 @@ TEST(DocumentScriptData, VersionsOfTheDocumentFile)
     }
 }
 
-TEST(DocumentScriptData, DamagedScriptDataRefusesTheFile)
+TEST(DocumentScriptData, DamagedScriptDataOpensWithWhatCouldBeRead)
 {
     Owned<TMapDocument> doc(new TMapDocument);
     fill(*doc->scriptData(), "doc");
     Bytes bytes = savedBytes(*doc);
     const Bytes forms = written(*doc->scriptData()->Forms());
     const size_t formsCountAt = bytes.size() - forms.size() + 8;
-    bytes[formsCountAt] = 9;
+    bytes[formsCountAt] = 9; // nine forms, one stored
 
     Owned<TMapDocument> back(new TMapDocument);
     fill(*back->scriptData(), "old");
     back->pages()->Add();
-    EXPECT_EQ(openBytes(*back, bytes), TMapDocument::LoadUnknownFormat);
-    EXPECT_EQ(back->pages()->get_Count(), 1);
-    TMapScriptData expected;
-    fill(expected, "old");
-    EXPECT_EQ(summary(*back->scriptData()), summary(expected));
+    EXPECT_EQ(openBytes(*back, bytes), TMapDocument::LoadOk);
+    EXPECT_EQ(back->pages()->get_Count(), 0);
+    // The form list's count does not fit its body: it reads no form; the menus and the
+    // functions before it are whole.
+    EXPECT_EQ(summary(*back->scriptData()), "menu Menu_doc;function Fn_doc return 'doc';;");
+    EXPECT_EQ(back->lastLoadDamage().skipped,
+              (std::map<std::uint16_t, int>{{chunktag::kindOf(chunktag::Forms), 1}}));
 }
 
 } // namespace
