@@ -117,10 +117,12 @@ void TQFControlBase::setNumberValue(DesignProp prop, std::int32_t value)
     QRect bounds = widget_->geometry();
     switch (prop) {
     case P::Align: vcl::SetAlign(widget_, value); return;
-    case P::Left: bounds.moveLeft(value); break;
-    case P::Top: bounds.moveTop(value); break;
-    case P::Width: bounds.setWidth(std::clamp(value, 0, QWIDGETSIZE_MAX)); break;
-    case P::Height: bounds.setHeight(std::clamp(value, 0, QWIDGETSIZE_MAX)); break;
+    // Kept within what a screen can show: a widget paints (and its style caches) a picture
+    // of its whole size, so a form text must not ask for one of millions of pixels.
+    case P::Left: bounds.moveLeft(std::clamp(value, -kMaxControlPosition, kMaxControlPosition)); break;
+    case P::Top: bounds.moveTop(std::clamp(value, -kMaxControlPosition, kMaxControlPosition)); break;
+    case P::Width: bounds.setWidth(std::clamp(value, 0, kMaxControlExtent)); break;
+    case P::Height: bounds.setHeight(std::clamp(value, 0, kMaxControlExtent)); break;
     default: setClassNumber(prop, value); return;
     }
     widget_->setGeometry(bounds);

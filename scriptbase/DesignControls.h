@@ -271,6 +271,10 @@ private:
          transparent_ = false;
 };
 
+// The bounds a control's position and size are kept within.
+inline constexpr int kMaxControlPosition = 32767;
+inline constexpr int kMaxControlExtent = 4096;
+
 // The pixel size of a control's face for a font of `height` (negative: character height):
 // within 1..1000, so a form text or a script cannot ask for glyphs that stall painting.
 int ControlFontPixels(int height);

@@ -5,6 +5,9 @@
 #include "scriptbase/FormHex.h"
 #include "scriptbase/FormProperties.h"
 #include "scriptbase/FormText.h"
+#include "scriptbase/TGridCells.h"
+
+#include <limits>
 
 using namespace formtext;
 
@@ -230,6 +233,27 @@ TEST_F(FormTextTest, ALabelKeepsItsOwnFontInsideABoldGroup)
     EXPECT_TRUE(group->widget()->font().bold());
     EXPECT_EQ(label->designFont()->Style(), 0);
     EXPECT_FALSE(label->widget()->font().bold());
+}
+
+// A form text cannot ask for more than a screen shows: sizes, positions, font sizes and grid
+// stores are kept within their bounds.
+TEST_F(FormTextTest, HugeSizesFontsAndGridsAreBounded)
+{
+    TFont huge;
+    huge.SetSize(2000000000);
+    ASSERT_EQ(read("FORM{TQFBUTTON(Left=\"-2000000000\" Top=\"2000000000\" Width=\"2000000000\" Height=\"99999\" "
+                   "Font=\"" + FontToHex(huge) + "\") TQFGRID(ColCount=\"2048\" RowCount=\"2048\")}"),
+              "");
+    ASSERT_EQ(controls().size(), 2u);
+    const QWidget *button = controls()[0]->widget();
+    EXPECT_EQ(button->geometry(), QRect(-kMaxControlPosition, kMaxControlPosition, kMaxControlExtent, kMaxControlExtent));
+    EXPECT_EQ(button->font().pixelSize(), 1000);
+    TGridCells *cells = controls()[1]->designCells();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_LE(std::int64_t(cells->RecordCount()), TGridCells::kMaxCells);
+    EXPECT_EQ(ControlFontPixels(-11), 11);
+    EXPECT_EQ(ControlFontPixels(0), 1);
+    EXPECT_EQ(ControlFontPixels(std::numeric_limits<int>::min()), 1000);
 }
 
 TEST_F(FormTextTest, DamagedDumpsAndDeepNestingEndSafely)
