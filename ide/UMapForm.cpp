@@ -331,13 +331,22 @@ void TMapWin::SpeedButton19Click()
 void TMapWin::OpenFunction(int index)
 {
     TMapFunctions *functions = document()->scriptData()->Functions();
+    if (!functions->get_Items(index)) return;
+    // Code typed on the code page is never dropped by opening another function.
+    if (hasUnappliedCode()) SpeedButton1Click();
     const TMapFunction *function = functions->get_Items(index);
-    if (!function) return;
     CodeEditor->set_Title(function->HeaderText(functions->language()));
     CodeEditor->set_SubTitle(function->FooterText(functions->language()));
     CodeEditor->set_Body(function->Body);
+    shownBody_ = CodeEditor->get_Body();
     CurrentFunction = function->Name;
     PageControl1->setCurrentIndex(CodePageIndex);
+}
+
+bool TMapWin::hasUnappliedCode() const
+{
+    const TMapFunctions *functions = document()->scriptData()->Functions();
+    return functions->get_Items(functions->IndexOfName(CurrentFunction)) && CodeEditor->get_Body() != shownBody_;
 }
 
 void TMapWin::SpeedButton1Click()
@@ -346,6 +355,7 @@ void TMapWin::SpeedButton1Click()
     TMapFunction *function = functions->get_Items(functions->IndexOfName(CurrentFunction));
     if (!function) return;
     function->Body = CodeEditor->get_Body();
+    shownBody_ = function->Body;
     Environment::instance().objects().RepaintFunctionList();
 }
 

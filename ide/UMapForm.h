@@ -65,8 +65,12 @@ public:
     void setPageVisible(int page, bool visible);
     bool isPageVisible(int page) const;
 
-    // Opens the document's function at `index` on the code page and makes the page active.
+    // Opens the document's function at `index` on the code page and makes the page active;
+    // code not yet applied to the function shown before is applied first.
     void OpenFunction(int index);
+    // Whether the code page shows a function whose code was changed since it was opened
+    // or last applied.
+    bool hasUnappliedCode() const;
 
     void ErrorBoxDblClick();
     void ScaleBoxSelect();
@@ -99,4 +103,6 @@ private:
 
     const TKivDialogs &dialogs_;
     QRect normalBounds_;
+    // The code page's text as it was when its function was opened or last applied.
+    std::string shownBody_;
 };

@@ -24,6 +24,8 @@
 #include "ide/UQPSettings.h"
 #include "ide/UStartWin.h"
 #include "ide/designer/TFormDesigner.h"
+#include "ide/UnsavedChanges.h"
+#include "docmodel/DocMessages.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -34,11 +36,31 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+
 namespace {
+
+const QString kModifiedMark = QStringLiteral(" *");
+
+// A question answered with "Да", "Нет" or "Отмена".
+QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kiv Quillpad"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::No ? QMessageBox::StandardButton(answer)
+                                                                   : QMessageBox::Cancel;
+}
 
 QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {})
 {
@@ -70,7 +92,15 @@ TQuillpad::TQuillpad(QWidget *owner)
       propertyInspector_(std::make_unique<TMapPropertyInspector>()),
       layerInspector_(std::make_unique<TMapLayerInspector>())
 {
-    setWindowTitle(QStringLiteral("Kiv Quillpad"));
+    changes_ = std::make_unique<UnsavedChanges>([] { return Environment::instance().editor; });
+    changes_->onChange = [this](bool) { showCaption(); };
+    setCaption(QStringLiteral("Kiv Quillpad"));
+    // The document model's plain messages become message boxes of the dialog service;
+    // without the dialog library they go to standard error.
+    SetMessageSink([this](std::string_view text) {
+        if (dialogs_->MsgBox(cp1251::fromQString(captionBase_), text, "") < 0)
+            std::fprintf(stderr, "%s\n", cp1251::toUtf8(text).c_str());
+    });
     fileDialogs = FileDialogs::standard(this);
     buildMenu();
     buildToolBar();
@@ -81,6 +111,7 @@ TQuillpad::TQuillpad(QWidget *owner)
 
 TQuillpad::~TQuillpad()
 {
+    SetMessageSink({});
     if (running_) StopClick();
     pipeline_.reset();
     if (cookie_) CoRevokeClassObject(cookie_);
@@ -243,6 +274,7 @@ void TQuillpad::attachEditor(TMapWin &editor)
 {
     pipeline_ = std::make_unique<DocTypePipeline>(editor, *dialogs_);
     pipeline_->onLanguageMarks = [this](int language) { setLanguageMarks(language); };
+    changes_->markSaved();
 }
 
 void TQuillpad::setEditorChecked(bool checked)
@@ -275,6 +307,7 @@ void TQuillpad::FormShow()
     Shown = true;
     if (pipeline_) pipeline_->RunPipeline(FileName, QString());
     if (editor) editor->document()->pages()->set_CurrentPage(0);
+    changes_->markSaved();
     // Docking rebuilt the property editor without its events: a change repaints the map.
     propertyInspector_->set_OnPropertyChange([](QObject *) {
         if (TMapWin *editor = Environment::instance().editor) editor->MapControl->Paint();
@@ -327,6 +360,10 @@ void TQuillpad::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     SaveSettings();
     if (pipeline_) pipeline_->FreeEngine();
     Environment &env = Environment::instance();
@@ -353,18 +390,43 @@ void TQuillpad::ToggleObjects() { toggle(Environment::instance().objects().windo
 
 // ---- Documents ----
 
+void TQuillpad::setCaption(const QString &base)
+{
+    captionBase_ = base;
+    showCaption();
+}
+
+void TQuillpad::showCaption()
+{
+    setWindowTitle(captionBase_ + (changes_->isModified() ? kModifiedMark : QString()));
+}
+
+bool TQuillpad::askToSaveChanges()
+{
+    if (!changes_->isModified()) return true;
+    const QString name = FileName.isEmpty() ? QStringLiteral("Новый документ") : docnames::FileNameOnly(FileName);
+    switch (askYesNoCancel(this, QStringLiteral("Документ «%1» изменён. Сохранить изменения?").arg(name))) {
+    case QMessageBox::Yes:
+        SaveClick();
+        return !changes_->isModified();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
 void TQuillpad::OpenClick()
 {
+    if (!askToSaveChanges()) return;
     const QString chosen = fileDialogs.openFileName(
         QStringLiteral("Файлы карт (*.vmd)|*.vmd|Скрипты TAVRO (*.vds)|*.vds"));
     if (chosen.isEmpty()) return;
     // A file that does not open leaves the window on the document it had, under its name,
     // so that a save never writes that document over the file that failed.
-    const QString previousName = FileName, previousTemp = TempName, previousCaption = windowTitle();
+    const QString previousName = FileName, previousTemp = TempName, previousCaption = captionBase_;
     const int previousKind = DocumentKind;
     const bool previousWritten = tempWritten_;
     FileName = chosen;
-    setWindowTitle(docnames::MainCaption(FileName));
+    setCaption(docnames::MainCaption(FileName));
     TempName = docnames::TemporaryName(FileName);
     tempWritten_ = false;
     TMapWin *editor = Environment::instance().editor;
@@ -375,14 +437,17 @@ void TQuillpad::OpenClick()
         TempName = previousTemp;
         DocumentKind = previousKind;
         tempWritten_ = previousWritten;
-        setWindowTitle(previousCaption);
+        setCaption(previousCaption);
+        return;
     }
+    if (editor) changes_->markSaved(!editor->document()->lastLoadDamage().empty());
 }
 
 bool TQuillpad::writeDocument(const QString &fileName)
 {
     TMapWin *editor = Environment::instance().editor;
     if (!editor) return false;
+    if (editor->hasUnappliedCode()) editor->SpeedButton1Click();
     if (editor->document()->SaveToFile(fileName) == TMapDocument::SaveOk) return true;
     dialogs_->MsgBox(cp1251::fromUtf8("Сохранение файла"),
                      cp1251::fromUtf8("Не удалось записать файл ") + cp1251::fromQString(fileName),
@@ -396,7 +461,19 @@ void TQuillpad::SaveClick()
         SaveAsClick();
         return;
     }
-    writeDocument(FileName);
+    // What a damaged file lost would be lost for good once its first save replaces it.
+    if (changes_->fromDamagedFile()) {
+        const QString text = QStringLiteral("Файл «%1» был открыт с повреждениями: то, что не удалось прочитать, "
+                                            "при записи поверх него будет потеряно.\nЗаписать поверх файла? "
+                                            "«Нет» — сохранить под другим именем.")
+                                 .arg(docnames::FileNameOnly(FileName));
+        switch (askYesNoCancel(this, text)) {
+        case QMessageBox::Yes: break;
+        case QMessageBox::No: SaveAsClick(); return;
+        default: return;
+        }
+    }
+    if (writeDocument(FileName)) changes_->markSaved();
 }
 
 void TQuillpad::SaveAsClick()
@@ -410,12 +487,13 @@ void TQuillpad::SaveAsClick()
     deleteTemporaryFile();
     FileName = names.fileName;
     TempName = names.temporaryName;
-    setWindowTitle(docnames::MainCaption(FileName));
-    writeDocument(FileName);
+    setCaption(docnames::MainCaption(FileName));
+    if (writeDocument(FileName)) changes_->markSaved();
 }
 
 void TQuillpad::newDocument(int kind)
 {
+    if (!askToSaveChanges()) return;
     TMapWin *editor = Environment::instance().editor;
     if (editor) editor->MapControl->set_FileName(QString());
     FileName.clear();
@@ -423,6 +501,7 @@ void TQuillpad::newDocument(int kind)
     if (pipeline_) pipeline_->RunPipeline(FileName, QString());
     Environment::instance().inspector().FormDestroy();
     Environment::instance().inspector().LoadTree(kind);
+    changes_->markSaved();
 }
 
 void TQuillpad::NewXumClick() { newDocument(docnames::MapApplication); }
@@ -430,11 +509,13 @@ void TQuillpad::NewTavroClick() { newDocument(docnames::TavroScript); }
 
 void TQuillpad::NewProjectClick()
 {
+    if (!askToSaveChanges()) return;
     const std::optional<QString> chosen = Environment::instance().templates().ChooseTemplate();
     if (!chosen) return;
     if (TMapWin *editor = Environment::instance().editor) editor->MapControl->set_FileName(QString());
     FileName.clear();
     if (pipeline_) pipeline_->RunPipeline(FileName, *chosen);
+    changes_->markSaved();
 }
 
 // ---- Run and stop ----
@@ -574,6 +655,8 @@ void TQuillpad::LanguageClick(int language)
         cp1251::fromUtf8("После изменения языка скрипта необходимо изменить содержимое функций в соответствии "
                          "с синтаксисом выбранного языка!\r\nПродолжить?"),
         "ICONWARNING");
+    // The code page is cleared below: code typed there is applied first, not dropped.
+    if (editor->hasUnappliedCode()) editor->SpeedButton1Click();
     if (answer == 1) {
         editor->document()->scriptData()->Functions()->set_LanguageName(language == 1 ? "VBScript" : "JScript");
         setLanguageMarks(language);

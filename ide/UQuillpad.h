@@ -2,7 +2,9 @@
 // main menu and the tool bar. It owns the dialog service, the run-time link's class factory
 // and the document-type pipeline; it opens, creates and saves documents (the editor
 // window's map control holds the document), toggles the other windows, and runs the
-// document in the external run-time and stops it.
+// document in the external run-time and stops it. The document model's messages (load
+// errors, what a damaged file lost) show in its message boxes; its caption marks a modified
+// document, and it asks before a modified document is given up.
 #pragma once
 
 #include "ide/FileDialogs.h"
@@ -32,6 +34,7 @@ class QAction;
 class QToolButton;
 class TKivDialogs;
 class TMapWin;
+class UnsavedChanges;
 namespace KivCOMSrv { class TKivClassFactory; }
 
 class TQuillpad : public QMainWindow {
@@ -44,6 +47,7 @@ public:
     void attachEditor(TMapWin &editor);
 
     const TKivDialogs &dialogs() const { return *dialogs_; }
+    TKivDialogs &dialogs() { return *dialogs_; }
     DocTypePipeline *pipeline() const { return pipeline_.get(); }
     KivCOMSrv::TKivClassFactory *classFactory() const { return factory_; }
     bool factoryRegistered() const { return cookie_ != 0; }
@@ -109,6 +113,8 @@ public:
     void FormShow();
     void SaveSettings();
     bool isRunning() const;
+    // What tells whether the document differs from what was last opened or saved.
+    UnsavedChanges &unsavedChanges() const { return *changes_; }
     // A script error the run-time reported: a line in the editor window's error box, which
     // then opens the function at the line.
     void ReportError(const std::string &description, std::int32_t line, const std::string &funcName);
@@ -125,8 +131,15 @@ private:
     // Docks the map property and layer inspectors into the inspector window's panels.
     void dockInspectors();
     void newDocument(int kind);
-    // Writes the edited document; false (after a message) when it could not be written.
+    // Writes the edited document, with the code page's unapplied code applied first; false
+    // (after a message) when it could not be written.
     bool writeDocument(const QString &fileName);
+    // Before a modified document is given up: asks whether to save it. False when the user
+    // cancels, or chose to save and the document was not saved.
+    bool askToSaveChanges();
+    // The caption for the document (its base), with the mark of a modified document.
+    void setCaption(const QString &base);
+    void showCaption();
     void deleteTemporaryFile();
     // After a stop: deletes the copy once the run-time of class `server` has gone.
     void releaseTemporaryFile(const GUID &server);
@@ -148,4 +161,6 @@ private:
     std::shared_ptr<std::uint64_t> copyWrites_ = std::make_shared<std::uint64_t>(0);
     // Whether the temporary file is one this window wrote (only such a file is deleted).
     bool tempWritten_ = false;
+    std::unique_ptr<UnsavedChanges> changes_;
+    QString captionBase_;
 };

@@ -2,17 +2,13 @@
 // the load errors and damaged files that must leave an open document as it was.
 #include "ByteFixture.h"
 #include "DocTestSupport.h"
+#include "tests/docmodel/DamagedDocument.h"
 
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
-#include "docmodel/TMapComm.h"
 #include "docmodel/TMapCommLevels.h"
-#include "docmodel/TMapComms.h"
-#include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapMarks.h"
-#include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
-#include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
 #include <QDir>
@@ -417,43 +413,9 @@ TEST(DocumentFile, RandomDamageNeverCrashesAndKeepsTheDocumentOnRefusal)
     }
 }
 
-// The start of the n-th chunk with `tag` in `bytes` (by a scan for the tag with a length
-// that fits), so a test can damage one element of a saved file.
-size_t nthChunk(const Bytes &bytes, std::uint32_t tag, int n)
-{
-    for (size_t at = docfile::HeaderSize; at + 8 <= bytes.size(); ++at)
-        if (le::getU32(bytes.data() + at) == tag && le::getU32(bytes.data() + at + 4) <= bytes.size() - at - 8 &&
-            n-- == 0)
-            return at;
-    ADD_FAILURE() << "no chunk " << tag;
-    return 0;
-}
-
-// Fills the body of the chunk at `at` with 0xFF bytes: every count and length in it is -1.
-void garble(Bytes &bytes, size_t at)
-{
-    const std::uint32_t length = le::getU32(bytes.data() + at + 4);
-    std::fill(bytes.begin() + std::ptrdiff_t(at + 8), bytes.begin() + std::ptrdiff_t(at + 8 + length), 0xFF);
-}
-
 TEST(DocumentFile, OneDamagedObjectCommAndFunctionOpenWithEverythingElse)
 {
-    Owned<TMapDocument> doc(new TMapDocument);
-    TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
-    TMapObjects *layer = page->get_Layer(page->AddLayer());
-    TMapComms *comms = page->commLevels()->get_Layer(page->commLevels()->Add());
-    for (int i = 0; i < 3; ++i) {
-        TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
-        line->AddTop(i * 100, 0);
-        line->AddTop(i * 100 + 50, 50);
-        comms->get_CommObject(comms->Add())->set_Color(0x100 + std::uint32_t(i));
-        doc->scriptData()->Functions()->Add("F" + std::to_string(i));
-    }
-    Bytes bytes = savedBytes(*doc);
-    garble(bytes, nthChunk(bytes, chunktag::ObjectPolyline, 1));
-    garble(bytes, nthChunk(bytes, chunktag::Comm, 1));
-    garble(bytes, nthChunk(bytes, chunktag::Function, 1));
-
+    const Bytes bytes = damaged::middleOnesDamaged();
     QTemporaryDir dir;
     const QString path = dir.filePath("damaged.vmd");
     {
@@ -483,9 +445,7 @@ TEST(DocumentFile, OneDamagedObjectCommAndFunctionOpenWithEverythingElse)
               (std::map<std::uint16_t, int>{{chunktag::kindOf(chunktag::ObjectPolyline), 1},
                                             {chunktag::kindOf(chunktag::Comm), 1},
                                             {chunktag::kindOf(chunktag::Function), 1}}));
-    EXPECT_EQ(messages.texts,
-              std::vector<std::string>{cp1251::fromUtf8("Файл повреждён: открыто то, что удалось прочитать.\n"
-                                                        "Пропущено — объекты карты: 1, коммуникации: 1, функции: 1.")});
+    EXPECT_EQ(messages.texts, std::vector<std::string>{cp1251::fromUtf8(damaged::kMiddleOnesMessage)});
     // What was read saves whole and opens again without damage.
     const Bytes again = savedBytes(*back);
     Owned<TMapDocument> copy(new TMapDocument);
@@ -505,7 +465,7 @@ TEST(DocumentFile, ARasterWhoseGeometryDoesNotMatchIsDroppedAlone)
         raster->SetPosition(i * 10, 0);
     }
     Bytes bytes = savedBytes(*doc);
-    const size_t second = nthChunk(bytes, chunktag::ObjectRaster, 1);
+    const size_t second = damaged::nthChunk(bytes, chunktag::ObjectRaster, 1);
     le::putU32(bytes.data() + second + 8 + 20, 1); // words per row: 33 pixels need 2
     Owned<TMapDocument> back(new TMapDocument);
     ASSERT_EQ(openBytes(*back, bytes), 0);

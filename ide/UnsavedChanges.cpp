@@ -1,0 +1,73 @@
+#include "ide/UnsavedChanges.h"
+
+#include "docmodel/BlockStream.h"
+#include "docmodel/TMapDocument.h"
+#include "ide/UMapForm.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEvent>
+
+namespace {
+
+// Long enough that typing or dragging is checked once it pauses.
+constexpr int kRecheckDelayMs = 250;
+
+} // namespace
+
+UnsavedChanges::UnsavedChanges(std::function<TMapWin *()> editor) : editor_(std::move(editor))
+{
+    recheck_.setSingleShot(true);
+    recheck_.setInterval(kRecheckDelayMs);
+    connect(&recheck_, &QTimer::timeout, this, [this] { check(); });
+    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+UnsavedChanges::~UnsavedChanges()
+{
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+QByteArray UnsavedChanges::fingerprint() const
+{
+    TMapWin *editor = editor_();
+    if (!editor || !editor->document()) return {};
+    BlockStream stream;
+    if (editor->document()->SaveToStream(stream, 0) == 0) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (std::int64_t at = 0; at < stream.size();) {
+        const std::span<const std::uint8_t> piece = stream.contiguousAt(at);
+        if (piece.empty()) break;
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(piece.data()), qsizetype(piece.size())));
+        at += std::int64_t(piece.size());
+    }
+    return hash.result();
+}
+
+void UnsavedChanges::markSaved(bool fromDamagedFile)
+{
+    saved_ = fingerprint();
+    fromDamagedFile_ = fromDamagedFile;
+    check();
+}
+
+bool UnsavedChanges::isModified() const
+{
+    TMapWin *editor = editor_();
+    if (!editor) return false;
+    return editor->hasUnappliedCode() || fingerprint() != saved_;
+}
+
+void UnsavedChanges::check()
+{
+    const bool answer = isModified();
+    if (answer == lastAnswer_) return;
+    lastAnswer_ = answer;
+    if (onChange) onChange(answer);
+}
+
+bool UnsavedChanges::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) recheck_.start();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,46 @@
+// Whether the edited document differs from what was last opened or saved: its saved form
+// (which holds the script data too) is compared with a fingerprint taken then, and the code
+// page counts while it shows code not applied to its function. Edits come from many windows,
+// so the answer is checked again shortly after every mouse or key release in the program,
+// and the owner is told when it changes. It also remembers that the document came from a
+// damaged file, whose first save must ask before it writes over the original.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class TMapWin;
+
+class UnsavedChanges : public QObject {
+public:
+    // `editor` gives the editor window, or none (then nothing is modified).
+    explicit UnsavedChanges(std::function<TMapWin *()> editor);
+    ~UnsavedChanges() override;
+
+    // The document as it is now counts as saved; `fromDamagedFile` tells whether it was just
+    // opened from a file that could not be read whole.
+    void markSaved(bool fromDamagedFile = false);
+    // Computed now, not from the last check.
+    bool isModified() const;
+    bool fromDamagedFile() const { return fromDamagedFile_; }
+
+    // Called with the new answer whenever a check finds it changed.
+    std::function<void(bool modified)> onChange;
+    // Checks at once (after a command that may have changed the document).
+    void check();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QByteArray fingerprint() const;
+
+    std::function<TMapWin *()> editor_;
+    QByteArray saved_;
+    bool fromDamagedFile_ = false;
+    bool lastAnswer_ = false;
+    QTimer recheck_;
+};
