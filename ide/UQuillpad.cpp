@@ -98,7 +98,8 @@ TQuillpad::TQuillpad(QWidget *owner)
     // The document model's plain messages become message boxes of the dialog service;
     // without the dialog library they go to standard error.
     SetMessageSink([this](std::string_view text) {
-        if (dialogs_->MsgBox(cp1251::fromQString(captionBase_), text, "") < 0)
+        const TKivDialogs &dialogs = *dialogs_;
+        if (dialogs.MsgBox("Kiv Quillpad", text, dialogs.Button1(), "", dialogs.TextColor(), dialogs.FonColor(), "") < 0)
             std::fprintf(stderr, "%s\n", cp1251::toUtf8(text).c_str());
     });
     fileDialogs = FileDialogs::standard(this);

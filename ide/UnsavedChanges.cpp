@@ -4,7 +4,7 @@
 #include "docmodel/TMapDocument.h"
 #include "ide/UMapForm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QEvent>
 
@@ -19,13 +19,18 @@ UnsavedChanges::UnsavedChanges(std::function<TMapWin *()> editor) : editor_(std:
 {
     recheck_.setSingleShot(true);
     recheck_.setInterval(kRecheckDelayMs);
-    connect(&recheck_, &QTimer::timeout, this, [this] { check(); });
-    if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+    // While a modal dialog is open, a command may be half done (a document half opened):
+    // the check waits for it to close.
+    connect(&recheck_, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget()) recheck_.start();
+        else check();
+    });
+    if (QCoreApplication *app = QApplication::instance()) app->installEventFilter(this);
 }
 
 UnsavedChanges::~UnsavedChanges()
 {
-    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+    if (QCoreApplication *app = QApplication::instance()) app->removeEventFilter(this);
 }
 
 QByteArray UnsavedChanges::fingerprint() const
