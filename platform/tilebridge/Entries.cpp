@@ -71,7 +71,8 @@ TILEBRIDGE_EXPORT std::int32_t _CreateRectangleBitmapDiscret(
         source.store = compact ? static_cast<TileStore *>(compact.get())
                                : (folderPath.isEmpty() ? nullptr : &folder);
         source.keepDownloaded = keepDownloaded != 0;
-        if (!cacheOnly) source.settings = TileSettings::load();
+        source.download = cacheOnly == 0;
+        if (source.download) source.settings = TileSettings::load();
         source.fetcher = &fetcher;
         return drawRectangle({latitude, longitude, cmPerPixel, zoom}, target, source);
     });

@@ -45,8 +45,9 @@ bool validBitmap(const TileBitmap &bitmap)
         && bitmap.bytesPerLine % 4 == 0;
 }
 
-// Takes the tiles in `keys` from the cache, then the missing ones from the server.
-void collectTiles(const std::vector<TileKey> &keys, const TileSource &source, TileImages &images)
+// Takes the tiles in `keys` from the cache, then the missing ones from the server; the
+// number of tiles asked of the server.
+std::size_t collectTiles(const std::vector<TileKey> &keys, const TileSource &source, TileImages &images)
 {
     std::vector<TileRequest> downloads;
     for (const TileKey &key : keys) {
@@ -59,12 +60,12 @@ void collectTiles(const std::vector<TileKey> &keys, const TileSource &source, Ti
                 }
             }
         }
-        if (source.settings.download && source.fetcher) {
+        if (source.download && source.fetcher) {
             const QUrl url = source.settings.tileUrl(key);
             if (url.isValid()) downloads.push_back({key, url, {}});
         }
     }
-    if (downloads.empty()) return;
+    if (downloads.empty()) return 0;
     source.fetcher->fetch(downloads);
     for (const TileRequest &download : downloads) {
         QImage image = decodeTile(download.data);
@@ -73,6 +74,7 @@ void collectTiles(const std::vector<TileKey> &keys, const TileSource &source, Ti
         if (source.store && source.keepDownloaded) source.store->write(download.key, download.data);
         images[{download.key.x, download.key.y}] = std::move(image);
     }
+    return downloads.size();
 }
 
 } // namespace
@@ -105,7 +107,7 @@ std::int32_t drawRectangle(const RectangleRequest &request, const TileBitmap &bi
             if (seen.emplace(wrap(x), y).second)
                 keys.push_back({request.zoom, wrap(x), y});
     TileImages images;
-    collectTiles(keys, source, images);
+    if (collectTiles(keys, source, images) > 0 && images.empty()) return kTileDownloadFailed;
 
     auto *base = reinterpret_cast<std::uint8_t *>(bitmap.pixels);
     for (std::int32_t j = 0; j < bitmap.height; ++j) {

@@ -19,15 +19,17 @@ struct RectangleRequest {
 struct TileSource {
     TileStore *store = nullptr;       // none: nothing is read from or kept in a cache
     bool keepDownloaded = false;
-    TileSettings settings;            // download off: only the cache is used
+    TileSettings settings;            // the tile server's address
     const TileFetcher *fetcher = nullptr;
+    bool download = false;            // off: only the cache is used
 };
 
 inline constexpr std::int32_t kMaxBitmapSide = 8192;
 inline constexpr std::int64_t kMaxTilesPerPicture = 1024;
 inline constexpr std::uint32_t kNoTileColor = 0xFFFFFFFFu;
 
-// The number of tiles drawn, or a failure code (the bitmap is unchanged then).
+// The number of tiles drawn, or a failure code (the bitmap is unchanged then):
+// kTileDownloadFailed when tiles had to come from the server and none did, nor from the cache.
 std::int32_t drawRectangle(const RectangleRequest &request, const TileBitmap &bitmap,
                            const TileSource &source);
 

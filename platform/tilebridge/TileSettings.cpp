@@ -13,9 +13,6 @@ TileSettings TileSettings::load()
     result.urlTemplate = cp1251::toQString(
         settings.readValue(Hive::CurrentUser, "Software\\KIV\\Tilebridge", "TileUrl")
             .value_or(std::string()));
-    result.download =
-        settings.readValue(Hive::CurrentUser, "Software\\KIV\\Quillpad\\Google", "Download")
-        == std::optional<std::string>("1");
     return result;
 }
 

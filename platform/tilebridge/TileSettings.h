@@ -1,7 +1,6 @@
 // The tile library's settings: the tile server's address, kept in the registry under
 // HKEY_CURRENT_USER\Software\KIV\Tilebridge ("TileUrl", with {z}, {x} and {y} where the
-// tile's numbers go), and whether missing tiles may be downloaded: the program's setting
-// "Download" of Software\KIV\Quillpad\Google, on only when it is exactly "1".
+// tile's numbers go). Whether missing tiles may be downloaded is the caller's, call by call.
 #pragma once
 
 #include "platform/tilebridge/TileStore.h"
@@ -13,7 +12,6 @@ namespace tilebridge {
 
 struct TileSettings {
     QString urlTemplate;
-    bool download = false;
 
     static TileSettings load();
 

@@ -21,6 +21,8 @@ inline constexpr std::int32_t kTileBadArgument = -1;
 inline constexpr std::int32_t kTileTooLarge = -2;
 inline constexpr std::int32_t kTileCacheFailed = -3;
 inline constexpr std::int32_t kTileInternalError = -4;
+// Tiles had to come from the tile server and none did (unreachable, refused, or no picture).
+inline constexpr std::int32_t kTileDownloadFailed = -5;
 
 // The map kind the editor asks for: the map of the tile address in the library's settings.
 inline constexpr std::int32_t kStreetMap = 9;
@@ -53,11 +55,11 @@ using GetDiscretFn = std::int32_t (*)(float latitude, float longitude, std::int3
 // Fills `bitmap` (a TileBitmap of exactly width x height) with the map whose top-left pixel
 // is at latitude, longitude and whose pixels cover cmPerPixel centimetres of ground, built
 // from the tiles of `zoom`. Tiles come from the open compact cache `cache` when given, else
-// from the cache folder `cachePath` ("" for none), else, when downloading is on in the
-// library's settings and `cacheOnly` is 0, from the tile server; downloaded tiles are kept in
-// the cache when `keepDownloaded` is not 0. `proxy` is "host:port:user:password" (the
-// password is the rest after the third colon; no proxy when the host is empty). Places
-// without a tile stay white. Returns the number of tiles drawn, or a failure code.
+// from the cache folder `cachePath` ("" for none), else, when `cacheOnly` is 0, from the tile
+// server named in the library's settings; downloaded tiles are kept in the cache when
+// `keepDownloaded` is not 0. `proxy` is "host:port:user:password" (the password is the rest
+// after the third colon; no proxy when the host is empty). Places without a tile stay white.
+// Returns the number of tiles drawn, or a failure code (the bitmap is unchanged then).
 using CreateRectangleBitmapDiscretFn = std::int32_t (*)(
     float latitude, float longitude, std::int32_t width, std::int32_t height,
     std::int32_t cmPerPixel, std::int32_t zoom, void *cache, const char *cachePath,

@@ -148,7 +148,6 @@ TEST_F(Tilewire, TheEditorsTileRoundTrip)
 {
     TileServer server;
     settings.setTileUrl(server.urlTemplate());
-    settings.setDownload("1");
     const TTilewire tiles(nullptr, kLibrary);
     const QByteArray tlz = QFile::encodeName(dir.filePath("cache.tlz"));
     void *cache = tiles.ConnectToCashe(tlz.constData());
@@ -206,7 +205,6 @@ TEST_F(Tilewire, ACacheDisconnectedDuringTheDownloadIsClosedAfterIt)
 {
     TileServer server;
     settings.setTileUrl(server.urlTemplate());
-    settings.setDownload("1");
     const TTilewire tiles(nullptr, kLibrary);
     const QString tlz = dir.filePath("cache.tlz");
     void *cache = tiles.ConnectToCashe(QFile::encodeName(tlz).constData());

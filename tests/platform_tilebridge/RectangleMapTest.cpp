@@ -38,7 +38,6 @@ protected:
     TilePictures()
     {
         settings.setTileUrl(server.urlTemplate());
-        settings.setDownload("1");
     }
 
     // The picture whose top-left pixel is world pixel (x, y) of level kZoom, one tile pixel
@@ -48,7 +47,7 @@ protected:
     {
         const tiletest::Place place = tiletest::placeOf(x, y, kZoom);
         const TileFetcher fetcher(ProxyTarget::parse(proxy), 2000);
-        TileSource source{store, keep, TileSettings::load(), &fetcher};
+        TileSource source{store, keep, TileSettings::load(), &fetcher, download};
         TileBitmap bitmap{image.width(), image.height(), std::int32_t(image.bytesPerLine()),
                           reinterpret_cast<std::uint32_t *>(image.bits())};
         return drawRectangle({place.latitude, place.longitude,
@@ -60,6 +59,7 @@ protected:
     TileServer server;
     QTemporaryDir dir;
     QImage image{300, 200, QImage::Format_RGB32};
+    bool download = true;
 };
 
 } // namespace
@@ -98,33 +98,42 @@ TEST_F(TilePictures, WithoutDownloadingOnlyTheCacheIsUsed)
 {
     FolderTileCache folder(dir.filePath("tiles"));
     ASSERT_TRUE(folder.write({kZoom, 0, 0}, TileServer::tilePng(kZoom, 0, 0)));
-    for (const char *value : {"0", "", "yes", "1 "}) {
-        settings.setDownload(value);
-        image.fill(Qt::black);
-        EXPECT_EQ(draw(image, 100, 0, &folder), 1) << value;
-        EXPECT_EQ(image.pixel(0, 0), expected(100, 0));
-        EXPECT_EQ(image.pixel(299, 0), kNoTileColor) << "the missing tile stays white";
-    }
+    download = false;
+    // The program's stored "Download" setting is not the library's to read: the caller decides.
+    registry::Registry().writeValue(registry::Hive::CurrentUser, "Software\\KIV\\Quillpad\\Google", "Download", "1");
+    EXPECT_EQ(draw(image, 100, 0, &folder), 1);
+    EXPECT_EQ(image.pixel(0, 0), expected(100, 0));
+    EXPECT_EQ(image.pixel(299, 0), kNoTileColor) << "the missing tile stays white";
+    image.fill(Qt::black);
+    EXPECT_EQ(draw(image, 100, 300, &folder), 0) << "nothing cached there, and that is no failure";
+    EXPECT_EQ(image.pixel(0, 0), kNoTileColor);
     EXPECT_TRUE(server.targets.isEmpty());
 }
 
 TEST_F(TilePictures, FailedDownloadsLeaveWhiteAndKeepNothing)
 {
     FolderTileCache folder(dir.filePath("tiles"));
+    image.fill(Qt::black);
+    const QImage before = image.copy();
     server.status = 404;
-    EXPECT_EQ(draw(image, 0, 0, &folder), 0);
-    EXPECT_EQ(image.pixel(0, 0), kNoTileColor);
+    EXPECT_EQ(draw(image, 0, 0, &folder), kTileDownloadFailed);
+    EXPECT_EQ(image, before) << "a picture of nothing but missing tiles is not drawn";
     server.status = 200;
     EXPECT_EQ(draw(image, 0, 0, &folder, /*keep*/ false), 2);
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty()) << "caching off keeps nothing";
     EXPECT_EQ(draw(image, 0, 0, nullptr), 2);
     // What does not read as a picture is neither drawn nor kept.
     server.body = "<html>offline</html>";
-    EXPECT_EQ(draw(image, 0, 0, &folder), 0);
+    EXPECT_EQ(draw(image, 0, 0, &folder), kTileDownloadFailed);
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
     server.body = TileServer::tilePng(kZoom, 0, 0).left(300);
-    EXPECT_EQ(draw(image, 0, 0, &folder), 0) << "a cut-off picture";
+    EXPECT_EQ(draw(image, 0, 0, &folder), kTileDownloadFailed) << "a cut-off picture";
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
+    // One tile from the cache makes a picture; the missing ones stay white.
+    ASSERT_TRUE(folder.write({kZoom, 0, 0}, TileServer::tilePng(kZoom, 0, 0)));
+    EXPECT_EQ(draw(image, 200, 0, &folder), 1);
+    EXPECT_EQ(image.pixel(0, 0), expected(200, 0));
+    EXPECT_EQ(image.pixel(299, 0), kNoTileColor);
 }
 
 TEST_F(TilePictures, AStalledServerEndsTheWait)
@@ -132,9 +141,10 @@ TEST_F(TilePictures, AStalledServerEndsTheWait)
     server.stall = true;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(draw(image, 0, 0, nullptr), 0);
+    image.fill(Qt::black);
+    EXPECT_EQ(draw(image, 0, 0, nullptr), kTileDownloadFailed);
     EXPECT_LT(timer.elapsed(), 60000);
-    EXPECT_EQ(image.pixel(5, 5), kNoTileColor);
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
 }
 
 TEST_F(TilePictures, LongitudesWrapAndLatitudesEndAtTheMapsEdge)
@@ -153,7 +163,7 @@ TEST_F(TilePictures, BadRequestsLeaveTheBitmapAsItWas)
     image.fill(Qt::black);
     const QImage before = image.copy();
     const TileFetcher fetcher(ProxyTarget{}, 2000);
-    const TileSource source{nullptr, false, TileSettings::load(), &fetcher};
+    const TileSource source{nullptr, false, TileSettings::load(), &fetcher, true};
     auto *pixels = reinterpret_cast<std::uint32_t *>(image.bits());
     const TileBitmap bitmap{300, 200, std::int32_t(image.bytesPerLine()), pixels};
     struct Case {
@@ -250,7 +260,7 @@ TEST(TileAddresses, OnlyHttpTemplatesWithAllThreePlacesMakeAddresses)
         {"", ""},
     };
     for (const Case &c : cases) {
-        TileSettings settings{QString::fromUtf8(c.pattern), true};
+        TileSettings settings{QString::fromUtf8(c.pattern)};
         EXPECT_EQ(settings.tileUrl(key).toString(), QString::fromUtf8(c.url)) << c.pattern;
     }
 }

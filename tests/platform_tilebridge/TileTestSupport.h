@@ -30,11 +30,6 @@ public:
         registry::Registry().writeValue(registry::Hive::CurrentUser, "Software\\KIV\\Tilebridge",
                                         "TileUrl", url.toStdString());
     }
-    void setDownload(const char *value)
-    {
-        registry::Registry().writeValue(registry::Hive::CurrentUser,
-                                        "Software\\KIV\\Quillpad\\Google", "Download", value);
-    }
 
 private:
     QTemporaryDir m_dir;
