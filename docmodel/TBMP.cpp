@@ -1,6 +1,7 @@
 #include "docmodel/TBMP.h"
 
 #include "platform/gdi/Bmp.h"
+#include "platform/text/Cp1251.h"
 
 #include <QFile>
 #include <QPainter>
@@ -53,7 +54,7 @@ bool TBMP::LoadFromFile(const QString &fileName, std::string *error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString().toStdString();
+        if (error) *error = cp1251::fromQString(file.errorString());
         return false;
     }
     if (file.size() > kMaxBmpFileBytes) {
@@ -63,8 +64,15 @@ bool TBMP::LoadFromFile(const QString &fileName, std::string *error)
     const QByteArray bytes = file.readAll();
     QImage image = gdi::ReadBmp(std::string_view(bytes.constData(), size_t(bytes.size())), error);
     if (image.isNull()) return false;
+    return Assign(std::move(image));
+}
+
+bool TBMP::Assign(QImage image)
+{
+    if (!gdi::BitmapSizeAllowed(image.width(), image.height())) return false;
     width_ = image.width();
     height_ = image.height();
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
     replace(std::move(image));
     return true;
 }

@@ -39,6 +39,10 @@ public:
     // as it was and returns false with `error` saying why.
     bool LoadFromFile(const QString &fileName, std::string *error = nullptr);
 
+    // Takes `image` as the picture (in 32-bit RGB); a size beyond the bitmap limits is
+    // refused and the picture stays as it was.
+    bool Assign(QImage image);
+
     const QImage &bitmap() const { return bitmap_; }
 
 private:

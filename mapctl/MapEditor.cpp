@@ -104,6 +104,8 @@ void MapEditor::documentChanged()
     movedComm_.reset();
     dragKind_ = DragNothing;
     toolPoint_ = {-1, -1};
+    // A picture waiting for its click belonged to a page of the old content.
+    placeBackgroundPending = false;
 }
 
 bool MapEditor::placesOnClick() const

@@ -5,15 +5,18 @@
 #include "docmodel/TMapPages.h"
 #include "mapctl/CommMarkUses.h"
 #include "mapctl/EditorCursors.h"
+#include "mapctl/TTilewire.h"
 #include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
 #include "platform/text/Cp1251.h"
 
 #include <QCursor>
 #include <QFileDialog>
+#include <QMessageBox>
 
 TKivStradaED::TKivStradaED(QWidget *owner)
-    : TKivStrada(owner), dialogs_(this), nodeEdit_(std::make_unique<TNodeEdit>()), editor_(makeHost())
+    : TKivStrada(owner), dialogs_(this), nodeEdit_(std::make_unique<TNodeEdit>()),
+      tiles_(std::make_unique<TTilewire>()), editor_(makeHost())
 {
     nodeEdit_->OnClosed = [this] { Paint(); };
     dragMovesMap = true;
@@ -28,10 +31,15 @@ TKivStradaED::TKivStradaED(QWidget *owner)
     choosePicture = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
     };
+    showPlainMessage = [this](const std::string &caption, const std::string &text) {
+        QMessageBox::information(this, cp1251::toQString(caption), cp1251::toQString(text),
+                                 QMessageBox::Ok | QMessageBox::Cancel);
+    };
 }
 
 TKivStradaED::~TKivStradaED()
 {
+    disconnectTileCache();
     OnMapMouseDown = nullptr;
     OnMapMouseMove = nullptr;
     OnMapMouseUp = nullptr;
@@ -45,9 +53,7 @@ MapEditorHost TKivStradaED::makeHost()
     host.activeTab = [this] { return layersEditor()->activeTab(); };
     host.paint = [this] { Paint(); };
     host.setCursor = [this](EditorCursor c) { showCursor(c); };
-    host.editorEvent = [this](int code) {
-        if (OnEditorEvent) OnEditorEvent(this, code);
-    };
+    host.editorEvent = [this](int code) { editorEvent(code); };
     host.choosePicture = [this] { return choosePicture ? choosePicture() : QString(); };
     host.chooseMark = [this](TMapMarks *marks, int index) { return NewMarksList()->Execute(marks, index); };
     host.editComm = [this](TMapComm *comm) {
@@ -57,12 +63,8 @@ MapEditorHost TKivStradaED::makeHost()
         const QPoint at = QCursor::pos();
         nodeEdit_->Show(comm->get_Node(node), at.x(), at.y());
     };
-    host.placeBackground = [this](int x, int y) {
-        if (placeBackground) placeBackground(x, y);
-    };
-    host.reloadTiles = [this] {
-        if (reloadTiles) reloadTiles();
-    };
+    host.placeBackground = [this](int x, int y) { placeBackground(x, y); };
+    host.reloadTiles = [this] { LoadBGImageFromGoogle(); };
     return host;
 }
 
@@ -116,6 +118,11 @@ void TKivStradaED::BeforeMoveMark(TMapMarks *sender, int from, int to, bool *all
     *allow = true;
 }
 
+void TKivStradaED::editorEvent(int code)
+{
+    if (OnEditorEvent) OnEditorEvent(this, code);
+}
+
 void TKivStradaED::showCursor(EditorCursor cursor)
 {
     if (cursor == cursor_) return;
@@ -126,8 +133,8 @@ void TKivStradaED::showCursor(EditorCursor cursor)
 void TKivStradaED::SetMode(int code)
 {
     switch (code) {
-    case 3: if (LoadBGImage) LoadBGImage(); break;
-    case 8: if (SetGoogleImage) SetGoogleImage(); break;
+    case 3: LoadBGImage(); break;
+    case 8: SetGoogleImage(); break;
     case 11: dragMovesMap = true; break;
     case 12: dragMovesMap = false; break;
     default: editor_.SetMode(code); break;

@@ -1,6 +1,8 @@
 // The map editor control: a map view that edits the document it shows. The editing logic
 // is MapEditor's; the control feeds it the view's mouse events in map points, shows its
-// cursors and reports what happened through OnEditorEvent.
+// cursors and reports what happened through OnEditorEvent. It also fills the current
+// page's background picture: from a BMP file placed by a click, or from map tiles of the
+// tile library that cover the window at the view's place and scale.
 #pragma once
 
 #include "dialogs/TKivDialogs.h"
@@ -9,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class TMarksList;
 class TNodeEdit;
+class TTilewire;
 
 class TKivStradaED : public TKivStrada {
 public:
@@ -24,8 +28,12 @@ public:
     // Sender and the event code.
     std::function<void(TKivStradaED *sender, int event)> OnEditorEvent;
 
-    // The picture dialog of mode 2; a file dialog unless replaced.
+    // The picture dialog of mode 2 and of the background picture; a file dialog unless
+    // replaced.
     std::function<QString()> choosePicture;
+    // The class library's plain message box (caption, text, both Windows-1251); a message
+    // box with OK and Cancel unless replaced.
+    std::function<void(const std::string &caption, const std::string &text)> showPlainMessage;
     // The comm editor the host attaches; unset, its steps are skipped.
     std::function<void(TMapComm *comm)> editComm;
     // A marks list for a multi-state object's own collection, and one for the document's
@@ -43,12 +51,42 @@ public:
     TKivDialogs &dialogs() { return dialogs_; }
     // The node editor that a right-button release on a dragged node opens.
     TNodeEdit &nodeEditor() { return *nodeEdit_; }
-    // The background tools: mode 3 loads a picture to place, mode 8 switches the tile
-    // background; the placement click and the tile reload after each mouse-up.
-    std::function<void()> LoadBGImage;
-    std::function<void()> SetGoogleImage;
-    std::function<void(int x, int y)> placeBackground;
-    std::function<void()> reloadTiles;
+
+    // ---- Background picture and map tiles ----
+    // The tile cache: a folder, or a compact cache file when the name ends in ".tlz".
+    QString GoogleCashe;
+    // The proxy of tile downloads. The password stays in memory and leaves the control
+    // only inside the proxy text handed to the tile library.
+    QString TileProxy;
+    QString TileProxyUser;
+    QString TileProxyPassword;
+    int TileProxyPort = 80;
+    // Downloaded tiles are kept in the cache.
+    bool TileCaching = true;
+    // Missing tiles are downloaded from the tile server; off, only the cache is used.
+    bool TileDownload = false;
+    // Latitude and longitude factors of the page's coordinate conversion for tile requests.
+    double KLat = 1.0;
+    double KLon = 1.0;
+    bool get_TileBackground() const { return editor_.TileBackground; }
+    // "host:port:user:password", as the tile library takes it.
+    std::string proxyText() const;
+
+    // Mode 3: a BMP file chosen by the user becomes the page's background picture, shown
+    // where the next left click puts its top-left corner.
+    void LoadBGImage();
+    // Mode 8: switches the tile background on (with a cache configured and the tile
+    // library there) or off.
+    void SetGoogleImage();
+    // Fills the background picture with the tiles that cover the window at the current
+    // view; nothing while the picture is hidden or without the tile library.
+    void LoadBGImageFromGoogle();
+    // Loads the tile library from `path` in place of the one in the program's folder.
+    void useTileLibrary(const QString &path);
+    TTilewire &tileLibrary() const { return *tiles_; }
+    bool tileLibraryAvailable() const;
+    // The open compact cache, or none.
+    void *tileCache() const { return tileCache_; }
 
     void SetMode(int code);
     void SetActivePage(int index);
@@ -71,9 +109,23 @@ private:
     MapEditorHost makeHost();
     bool isCommMarkLibrary(const TMapMarks *marks) const;
     void showCursor(EditorCursor cursor);
+    void editorEvent(int code);
+    // The placing click of a loaded background picture, at a map point.
+    void placeBackground(int x, int y);
+    void disconnectTileCache();
+    // Opens the configured cache for the tile background; false after telling the user why
+    // it cannot be used.
+    bool prepareTileCache();
+    // One tile picture for the current view into the page's background picture; false
+    // (the picture as it was) after telling the user, unless `quiet`.
+    bool fetchTiles(bool quiet);
 
     EditorCursor cursor_ = EditorCursor::Default;
     TKivDialogs dialogs_;
     std::unique_ptr<TNodeEdit> nodeEdit_;
+    std::unique_ptr<TTilewire> tiles_;
+    void *tileCache_ = nullptr;
+    // A reload after each mouse-up tells of a failure once, until a fetch succeeds again.
+    bool tileFailureShown_ = false;
     MapEditor editor_;
 };

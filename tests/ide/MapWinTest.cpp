@@ -182,6 +182,11 @@ TEST_F(MapWinTest, PagesAndErrorBox)
 TEST_F(MapWinTest, ToolBarModesAndEditorEvents)
 {
     EXPECT_TRUE(editor->SpeedButton14->isChecked());
+    int pictureAsked = 0;
+    editor->MapControl->choosePicture = [&pictureAsked] {
+        ++pictureAsked;
+        return QString();
+    };
     const std::pair<QToolButton *, int> clicks[] = {
         {editor->SpeedButton15, 12}, {editor->SpeedButton14, 11}, {editor->SpeedButton16, 14},
         {editor->SpeedButton16, 13}, {editor->SpeedButton17, 3}, {editor->SpeedButton18, 8}};
@@ -190,6 +195,8 @@ TEST_F(MapWinTest, ToolBarModesAndEditorEvents)
         EXPECT_EQ(editor->MapControl->mode(), mode) << button->toolTip().toStdString();
     }
     EXPECT_TRUE(editor->SpeedButton14->isChecked());
+    EXPECT_EQ(pictureAsked, 1) << "\"Загрузить фон\" asks for a picture";
+    EXPECT_FALSE(editor->SpeedButton18->isChecked()) << "no tile cache configured: the tiles stay off";
 
     TMapPage *page = editor->MapControl->currentPage();
     ASSERT_NE(page, nullptr);

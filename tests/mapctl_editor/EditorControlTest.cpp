@@ -112,10 +112,14 @@ TEST_F(EditorControlTest, ModesOfTheViewAndTheLayersHook)
     EXPECT_FALSE(control.dragMovesMap);
     control.SetMode(11);
     EXPECT_TRUE(control.dragMovesMap);
-    int loads = 0;
-    control.LoadBGImage = [&loads] { ++loads; };
+    int asked = 0;
+    control.choosePicture = [&asked] {
+        ++asked;
+        return QString();
+    };
     control.SetMode(3);
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(control.editor().pendingAction(), 0) << "no picture chosen, nothing waits for a click";
     control.LayerInspectorEvent(&control, 0);
     control.LayerInspectorEvent(&control, 1);
     control.LayerInspectorEvent(&control, 2);

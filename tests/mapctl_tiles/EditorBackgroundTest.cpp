@@ -1,0 +1,422 @@
+// The map editor control's background picture: a BMP file placed by a click, and map tiles
+// of the tile library, served by the local tile server, kept in a folder or ".tlz" cache.
+#include "mapctl/TKivStradaED.h"
+#include "mapctl/TTilewire.h"
+
+#include "docmodel/DocMessages.h"
+#include "docmodel/TBMP.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TMapPages.h"
+#include "platform/gdi/Bmp.h"
+#include "platform/text/Cp1251.h"
+#include "platform/tilebridge/TileMath.h"
+#include "tools/tileserver/TileServer.h"
+
+#include "TileTestSupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kLibrary = QStringLiteral(QP_TILEBRIDGE_LIBRARY);
+
+struct Message {
+    std::string caption;
+    std::string text;
+};
+
+int tilesIn(const QString &tlz)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(tlz).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM tiles", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+class EditorBackground : public ::testing::Test {
+protected:
+    EditorBackground()
+    {
+        control.useTileLibrary(kLibrary);
+        control.resize(320, 240);
+        control.show();
+        page = control.currentPage();
+        page->AddLayer();
+        page->setCurrentLayerIndex(0);
+        page->SetViewCoord(1000, 2000);
+        page->GridStep = 0; // the compass is the only drawing over the background
+        control.OnEditorEvent = [this](TKivStradaED *, int code) { events.push_back(code); };
+        control.showPlainMessage = [this](const std::string &caption, const std::string &text) {
+            messages.push_back({caption, text});
+        };
+        SetMessageSink([this](std::string_view text) { messages.push_back({"", std::string(text)}); });
+        settings.setTileUrl(server.urlTemplate());
+        control.TileDownload = true;
+    }
+    ~EditorBackground() override { SetMessageSink({}); }
+
+    QString writeBmp(const QString &name, int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(10 * x, 10 * y, 200));
+        const std::string bytes = gdi::WriteBmp(image);
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return file.fileName();
+    }
+    void choose(const QString &file)
+    {
+        control.choosePicture = [file] { return file; };
+    }
+    // The tile pixel that window pixel (i, j) shows at the current view and tile level.
+    QRgb tilePixel(int i, int j, int level) const
+    {
+        const MapPoint origin = page->GetViewCoord();
+        const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
+        const auto world = tilebridge::worldPixel(-place.lat, place.lon, level);
+        const std::int32_t perPixel = page->discret() * 100 / page->get_Scale();
+        const double step = perPixel / *tilebridge::groundPerPixel(-place.lat, level);
+        const auto x = std::int64_t(world->x + (i + 0.5) * step);
+        const auto y = std::int64_t(world->y + (j + 0.5) * step);
+        return qRgb(int(x % 256), int(y % 256), TileServer::tileBlue(level, x / 256, y / 256));
+    }
+    // The level the editor asks for: the finest one not finer than a window pixel.
+    int expectedLevel() const
+    {
+        const MapPoint origin = page->GetViewCoord();
+        const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
+        const std::int32_t perPixel = page->discret() * 100 / page->get_Scale();
+        for (int z = 20; z >= 2; --z)
+            if (tilebridge::discret(-place.lat, place.lon, z) >= perPixel) return z;
+        return 1;
+    }
+    // The picture covers the window one to one and shows the tiles of `level`.
+    void expectTilesCoverTheWindow(int level)
+    {
+        const TBMP &picture = page->BackgroundPicture();
+        EXPECT_EQ(picture.X, page->GetViewCoord().x);
+        EXPECT_EQ(picture.Y, page->GetViewCoord().y);
+        EXPECT_EQ(picture.Scale, page->get_Scale());
+        EXPECT_TRUE(picture.Visible);
+        ASSERT_EQ(picture.bitmap().size(), control.size());
+        const QImage frame = control.frame();
+        for (const auto &[i, j] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}, {160, 120}})
+            EXPECT_EQ(picture.bitmap().pixel(i, j), tilePixel(i, j, level)) << i << "," << j;
+        // Away from the compass in the bottom-right corner.
+        for (const auto &[i, j] : {std::pair{0, 0}, {319, 0}, {0, 239}, {160, 120}, {250, 150}})
+            EXPECT_EQ(frame.pixel(i, j), picture.bitmap().pixel(i, j)) << "shown as it is, " << i << "," << j;
+    }
+    void rightDrag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&control, Qt::RightButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), control.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(&control, &move);
+        QTest::mouseRelease(&control, Qt::RightButton, {}, to);
+    }
+
+    tiletest::PrivateRegistry settings;
+    TileServer server;
+    QTemporaryDir dir;
+    TKivStradaED control;
+    TMapPage *page = nullptr;
+    std::vector<int> events;
+    std::vector<Message> messages;
+};
+
+} // namespace
+
+TEST_F(EditorBackground, ABmpPictureIsLoadedThenPlacedByTheNextLeftClick)
+{
+    choose(writeBmp("picture.bmp", 6, 4));
+    control.SetMode(3);
+    TBMP &picture = page->BackgroundPicture();
+    EXPECT_EQ(picture.get_Width(), 6);
+    EXPECT_FALSE(picture.Visible) << "hidden until placed";
+    EXPECT_EQ(control.editorCursor(), EditorCursor::AddBgImage);
+    EXPECT_EQ(control.editor().pendingAction(), 3);
+    EXPECT_EQ(events, (std::vector<int>{28, 29}));
+
+    QTest::mouseClick(&control, Qt::RightButton, {}, {50, 50});
+    EXPECT_EQ(control.editor().pendingAction(), 3) << "another button keeps it waiting";
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {10, 20});
+    EXPECT_EQ(picture.X, 1010);
+    EXPECT_EQ(picture.Y, 2020);
+    EXPECT_EQ(picture.Scale, 100);
+    EXPECT_TRUE(picture.Visible);
+    EXPECT_EQ(control.editorCursor(), EditorCursor::Default);
+    EXPECT_EQ(control.editor().pendingAction(), 0);
+    EXPECT_EQ(events, (std::vector<int>{28, 29, 3, 28}));
+    const QImage frame = control.frame();
+    EXPECT_EQ(frame.pixel(10, 20), qRgb(0, 0, 200)) << "the picture's top-left at the click";
+    EXPECT_EQ(frame.pixel(15, 23), qRgb(50, 30, 200));
+    EXPECT_TRUE(messages.empty());
+
+    // The picture stays with its page.
+    control.Document()->pages()->Add();
+    control.SetActivePage(1);
+    EXPECT_EQ(control.currentPage()->BackgroundPicture().get_Width(), 0);
+    control.SetActivePage(0);
+    EXPECT_EQ(control.currentPage()->BackgroundPicture().X, 1010);
+    EXPECT_EQ(control.currentPage()->BackgroundPicture().get_Width(), 6);
+}
+
+TEST_F(EditorBackground, AFileThatIsNoBmpLeavesTheBackgroundAsItWas)
+{
+    choose(writeBmp("picture.bmp", 6, 4));
+    control.SetMode(3);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {10, 20});
+    events.clear();
+    QFile text(dir.filePath("notes.bmp"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, no picture");
+    text.close();
+    for (const QString &file : {text.fileName(), dir.filePath("missing.bmp")}) {
+        choose(file);
+        control.SetMode(3);
+        const TBMP &picture = page->BackgroundPicture();
+        EXPECT_EQ(picture.get_Width(), 6);
+        EXPECT_EQ(picture.X, 1010);
+        EXPECT_TRUE(picture.Visible);
+        EXPECT_EQ(control.editor().pendingAction(), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.rfind(cp1251::fromUtf8("Не удалось прочитать рисунок: "), 0), 0u);
+        messages.clear();
+    }
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(EditorBackground, TilesFillTheViewAtTwoZoomLevelsAndAreKeptInAFolderCache)
+{
+    control.GoogleCashe = dir.filePath("cache/tiles"); // made when missing
+    control.KLat = 0.5;                                 // the factors take part
+    control.SetMode(8);
+    ASSERT_TRUE(messages.empty()) << messages[0].text;
+    EXPECT_TRUE(control.get_TileBackground());
+    EXPECT_EQ(control.tileCache(), nullptr) << "a folder needs no handle";
+    EXPECT_EQ(events, (std::vector<int>{28, 29}));
+    const int fine = expectedLevel();
+    expectTilesCoverTheWindow(fine);
+    EXPECT_FALSE(server.targets.isEmpty());
+
+    // A new scale is fetched at the next mouse-up; a right-button drag fetches on release.
+    page->set_Scale(25);
+    const int coarse = expectedLevel();
+    EXPECT_EQ(coarse, fine - 2) << "four times coarser";
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {5, 5});
+    expectTilesCoverTheWindow(coarse);
+    rightDrag({100, 100}, {60, 80});
+    EXPECT_EQ(page->GetViewCoord().x, 1000 + 40 * 4);
+    expectTilesCoverTheWindow(coarse);
+
+    const QStringList files = filesUnder(control.GoogleCashe);
+    EXPECT_EQ(files.size(), server.targets.size());
+    for (const QString &level : {QString::number(fine), QString::number(coarse)})
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &f) { return f.startsWith(level + "/"); }))
+            << level.toStdString();
+
+    // Off: the picture hides; on again without downloading: the cached tiles come back.
+    control.SetMode(8);
+    EXPECT_FALSE(control.get_TileBackground());
+    EXPECT_FALSE(page->BackgroundPicture().Visible);
+    const auto asked = server.targets.size();
+    control.TileDownload = false;
+    control.SetMode(8);
+    EXPECT_TRUE(control.get_TileBackground());
+    expectTilesCoverTheWindow(coarse);
+    EXPECT_EQ(server.targets.size(), asked);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
+{
+    const QString tlz = dir.filePath("cache/map.tlz");
+    control.GoogleCashe = tlz;
+    control.SetMode(8);
+    ASSERT_TRUE(messages.empty()) << messages[0].text;
+    ASSERT_NE(control.tileCache(), nullptr);
+    const int level = expectedLevel();
+    expectTilesCoverTheWindow(level);
+    EXPECT_EQ(tilesIn(tlz), server.targets.size());
+    EXPECT_TRUE(filesUnder(dir.filePath("cache")) == QStringList{"map.tlz"});
+    control.SetMode(8);
+    EXPECT_EQ(control.tileCache(), nullptr) << "switching off disconnects";
+
+    // Another editor, later, with the server gone and downloading off.
+    server.status = 500;
+    const auto asked = server.targets.size();
+    TKivStradaED again;
+    again.useTileLibrary(kLibrary);
+    again.resize(control.size());
+    again.showPlainMessage = control.showPlainMessage;
+    TMapPage *second = again.currentPage();
+    second->AddLayer();
+    second->SetViewCoord(1000, 2000);
+    again.GoogleCashe = tlz;
+    again.SetMode(8);
+    ASSERT_TRUE(messages.empty());
+    EXPECT_EQ(second->BackgroundPicture().bitmap().pixel(0, 0), tilePixel(0, 0, level));
+    EXPECT_EQ(second->BackgroundPicture().bitmap().pixel(319, 239), tilePixel(319, 239, level));
+    EXPECT_EQ(server.targets.size(), asked);
+}
+
+TEST_F(EditorBackground, OnlyALowerCaseTlzIsACompactCache)
+{
+    control.GoogleCashe = dir.filePath("maps.TLZ");
+    control.SetMode(8);
+    EXPECT_TRUE(control.get_TileBackground());
+    EXPECT_EQ(control.tileCache(), nullptr);
+    EXPECT_TRUE(QFileInfo(dir.filePath("maps.TLZ")).isDir());
+    EXPECT_FALSE(filesUnder(dir.filePath("maps.TLZ")).isEmpty());
+}
+
+TEST_F(EditorBackground, WithoutACacheOrTheLibraryTilesStayOff)
+{
+    page->BackgroundPicture().Visible = 1;
+    control.SetMode(8);
+    EXPECT_FALSE(control.get_TileBackground());
+    EXPECT_FALSE(page->BackgroundPicture().Visible) << "no cache configured: only hides the picture";
+    EXPECT_EQ(events, (std::vector<int>{28, 29}));
+    EXPECT_TRUE(messages.empty());
+
+    control.useTileLibrary(dir.filePath("program/tilebridge.so"));
+    EXPECT_EQ(control.tileLibrary().DllVersion(), "Library Tilebridge.dll inaccessible");
+    control.GoogleCashe = dir.filePath("tiles");
+    control.SetMode(8);
+    EXPECT_FALSE(control.get_TileBackground());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Компонент недоступен"));
+    EXPECT_EQ(messages[0].text, cp1251::fromUtf8("Не найден модуль связи с Google. Загрузите библиотеку "
+                                                 "Tilebridge.dll с сайта разработчика."));
+    EXPECT_EQ(events, (std::vector<int>{28, 29, 28, 29}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("tiles")));
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {5, 5}); // nothing to reload
+    EXPECT_TRUE(server.targets.isEmpty());
+}
+
+// Each failure is told, switches nothing on and leaves the page's background as it was.
+TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
+{
+    choose(writeBmp("picture.bmp", 6, 4));
+    control.SetMode(3);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {10, 20});
+    QFile blocker(dir.filePath("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QFile notSqlite(dir.filePath("broken.tlz"));
+    ASSERT_TRUE(notSqlite.open(QIODevice::WriteOnly));
+    notSqlite.write(QByteArray(4096, 'x'));
+    notSqlite.close();
+
+    struct Case {
+        const char *name;
+        QString cache;
+        int status;
+        QByteArray body;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a folder that cannot be made", dir.filePath("plain-file/tiles"), 200, {}, "Не удалось создать папку кэша карт "},
+        {"a .tlz that is no SQLite file", notSqlite.fileName(), 200, {}, "Файл "},
+        {"an unreachable server", dir.filePath("tiles"), 404, {}, "Не удалось загрузить фон: сервер карт"},
+        {"a tile that is no picture", dir.filePath("tiles"), 200, "<html>offline</html>", "Не удалось загрузить фон: сервер карт"},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        events.clear();
+        control.GoogleCashe = c.cache;
+        server.status = c.status;
+        server.body = c.body;
+        control.SetMode(8);
+        EXPECT_FALSE(control.get_TileBackground()) << c.name;
+        EXPECT_EQ(control.tileCache(), nullptr) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Ошибка")) << c.name;
+        EXPECT_EQ(messages[0].text.rfind(cp1251::fromUtf8(c.message), 0), 0u) << c.name;
+        EXPECT_EQ(events, (std::vector<int>{28, 29})) << c.name;
+        const TBMP &picture = page->BackgroundPicture();
+        EXPECT_EQ(picture.get_Width(), 6) << c.name;
+        EXPECT_EQ(picture.X, 1010) << c.name;
+        EXPECT_TRUE(picture.Visible) << c.name;
+    }
+    EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty()) << "nothing that is no picture is kept";
+}
+
+// While the tiles are on, a failing reload is told once and keeps the last tiles in place.
+TEST_F(EditorBackground, AFailingReloadIsToldOnceAndKeepsTheLastTiles)
+{
+    control.GoogleCashe = dir.filePath("tiles");
+    control.TileCaching = false; // every reload asks the server
+    control.SetMode(8);
+    ASSERT_TRUE(control.get_TileBackground());
+    EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
+    const QImage shown = page->BackgroundPicture().bitmap().copy();
+    server.status = 503;
+    rightDrag({100, 100}, {0, 0});
+    rightDrag({100, 100}, {0, 0});
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(control.get_TileBackground());
+    EXPECT_EQ(page->BackgroundPicture().X, 1000);
+    EXPECT_EQ(page->BackgroundPicture().bitmap(), shown);
+    server.status = 200;
+    rightDrag({100, 100}, {90, 100});
+    expectTilesCoverTheWindow(expectedLevel());
+    server.status = 503;
+    rightDrag({100, 100}, {0, 0});
+    EXPECT_EQ(messages.size(), 2u) << "told again after a success";
+}
+
+TEST_F(EditorBackground, TheProxyTextJoinsTheFourFields)
+{
+    EXPECT_EQ(control.proxyText(), ":80::");
+    control.TileProxy = "proxy.local";
+    control.TileProxyPort = 3128;
+    control.TileProxyUser = "ivan";
+    control.TileProxyPassword = "p:w";
+    EXPECT_EQ(control.proxyText(), "proxy.local:3128:ivan:p:w");
+}
+
+// A picture of the tile background in a real window, kept with the build; only under Xvfb.
+TEST_F(EditorBackground, Screenshot)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
+    control.resize(640, 480);
+    control.GoogleCashe = dir.filePath("tiles");
+    control.SetMode(8);
+    ASSERT_TRUE(control.get_TileBackground());
+    QTest::qWait(300);
+    const QImage shot = control.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QP_SCREENSHOT_DIR);
+    const QString file = QStringLiteral(QP_SCREENSHOT_DIR "/map-editor-tiles.png");
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
