@@ -14,4 +14,5 @@ cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-dbus-run-session -- ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A private bus with a secret store of its own: no test reaches the user's keyring.
+dbus-run-session -- ./scripts/private-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

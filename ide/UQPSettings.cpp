@@ -2,7 +2,9 @@
 
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
+#include "mapctl/TKivStradaED.h"
 #include "platform/registry/Registry.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -30,6 +32,8 @@ namespace {
 using registry::Hive;
 
 constexpr std::string_view kGoogleKey = "Quillpad\\Google";
+// The service the secret store files the program's passwords under.
+constexpr char kSecretService[] = "KivQuillpad";
 constexpr int kColourRole = Qt::UserRole;
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -95,7 +99,8 @@ std::vector<ActiveXPalette::Button> ActiveXPalette::Buttons(const registry::Regi
 
 TSettings::TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const registry::Registry &classes,
                      QWidget *owner)
-    : QDialog(owner), codeEditor_(codeEditor), palette_(palette), classes_(classes)
+    : QDialog(owner), codeEditor_(codeEditor), palette_(palette), classes_(classes),
+      secrets_(std::make_unique<secrets::KeychainStore>(QString::fromLatin1(kSecretService)))
 {
     setWindowTitle(u("Настройки"));
     PageControl1 = new QTabWidget;
@@ -108,6 +113,13 @@ TSettings::TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const re
     layout->addWidget(PageControl1);
     layout->addWidget(ok, 0, Qt::AlignRight);
     resize(386, 300);
+}
+
+TSettings::~TSettings() = default;
+
+void TSettings::useSecretStore(std::unique_ptr<secrets::SecretStore> store)
+{
+    secrets_ = std::move(store);
 }
 
 QWidget *TSettings::buildCodeEditorPage()
@@ -173,11 +185,12 @@ QWidget *TSettings::buildMapEditorPage()
     GProxyUser = edit(250);
     GProxyPass = edit(250);
     GProxyPass->setEchoMode(QLineEdit::Password);
+    connect(GProxyPass, &QLineEdit::textEdited, this, [this] { passwordKnown_ = true; });
     GPPS = new QCheckBox(u("Сохранить"));
-    // There is no secret store to keep the password in, and it is never kept in clear.
-    GPPS->setEnabled(false);
+    connect(GPPS, &QCheckBox::clicked, this, [this] { GPPSClick(); });
     PasswordNote = new QLabel(u("Пароль не сохраняется: хранилище паролей недоступно."));
     PasswordNote->setWordWrap(true);
+    PasswordNote->hide();
     proxyGrid->addWidget(new QLabel(u("Адрес:")), 0, 0);
     proxyGrid->addWidget(GProxy, 0, 1);
     proxyGrid->addWidget(new QLabel(u("порт:")), 0, 2);
@@ -294,12 +307,51 @@ double TSettings::ParseFactor(const QString &text)
 
 void TSettings::ApplyTileSettings()
 {
-    tiles.cache = GCashe->text();
-    tiles.download = GDownload->isChecked();
-    tiles.proxy = {GProxy->text(), PortBox->value(), GProxyUser->text(), GProxyPass->text()};
-    tiles.kLat = ParseFactor(GKLat->text());
-    tiles.kLon = ParseFactor(GKLon->text());
-    if (mapProxy) *mapProxy = tiles.proxy;
+    if (!MapControl) return;
+    MapControl->GoogleCashe = GCashe->text();
+    MapControl->TileDownload = GDownload->isChecked();
+    MapControl->TileProxy = GProxy->text();
+    MapControl->TileProxyPort = PortBox->value();
+    MapControl->TileProxyUser = GProxyUser->text();
+    MapControl->TileProxyPassword = GProxyPass->text();
+    MapControl->KLat = ParseFactor(GKLat->text());
+    MapControl->KLon = ParseFactor(GKLon->text());
+    MapControl->Proxy = {GProxy->text(), PortBox->value(), GProxyUser->text(), GProxyPass->text()};
+}
+
+// ---- The proxy password in the secret store ----
+
+void TSettings::GPPSClick()
+{
+    if (!GPPS->isChecked()) return;
+    secrets_->read(QString::fromLatin1(PasswordKey), this, [this](secrets::Answer answer, const QString &) {
+        if (answer == secrets::Answer::Unavailable) storeUnavailable();
+        else PasswordNote->hide();
+        storeAnswered();
+    });
+}
+
+void TSettings::storeUnavailable()
+{
+    // Nothing keeps the password: it lives as long as the program runs.
+    GPPS->setChecked(false);
+    PasswordNote->show();
+}
+
+void TSettings::storeAnswered()
+{
+    if (OnSecretStoreAnswered) OnSecretStoreAnswered();
+}
+
+void TSettings::passwordRead(const QString &password)
+{
+    passwordKnown_ = true;
+    if (!GProxyPass->text().isEmpty() || password.isEmpty()) return;
+    GProxyPass->setText(password);
+    if (MapControl) {
+        MapControl->TileProxyPassword = password;
+        MapControl->Proxy.password = password;
+    }
 }
 
 void TSettings::OkClick()
@@ -324,16 +376,27 @@ void TSettings::LoadSettings(const TKivDialogs &dialogs)
     GCashe->setText(text("Cashe"));
     GProxy->setText(text("Proxy"));
     GProxyUser->setText(text("ProxyUser"));
-    // A password an older version stored stays out of the field; the next save clears it.
+    // A password an older version left in the settings store stays out of the field; the
+    // next save clears it there.
     GProxyPass->clear();
     PortBox->setValue(std::max(0, rtl::atol32(dialogs.LoadSettingFromReg(kGoogleKey, "ProxyPort"))));
     GDownload->setChecked(text("Download") == u("1"));
-    GPPS->setChecked(false);
+    const bool keep = text("SavePassword") == u("1");
+    GPPS->setChecked(keep);
+    PasswordNote->hide();
     GKLat->setText(factor("KLat"));
     GKLon->setText(factor("KLon"));
+    passwordStored_ = keep;
+    passwordKnown_ = !keep;
+    if (!keep) return;
+    secrets_->read(QString::fromLatin1(PasswordKey), this, [this](secrets::Answer answer, const QString &password) {
+        if (answer == secrets::Answer::Unavailable) PasswordNote->show();
+        else passwordRead(password);
+        storeAnswered();
+    });
 }
 
-void TSettings::SaveSettings(const TKivDialogs &dialogs) const
+void TSettings::SaveSettings(const TKivDialogs &dialogs)
 {
     const auto save = [&](const char *name, const QString &value) {
         dialogs.SaveSettingToReg(kGoogleKey, name, cp1251::fromQString(value));
@@ -344,7 +407,14 @@ void TSettings::SaveSettings(const TKivDialogs &dialogs) const
     save("ProxyPassword", QString());
     save("ProxyPort", QString::number(PortBox->value()));
     save("Download", GDownload->isChecked() ? u("1") : u("0"));
-    save("SavePassword", u("0"));
+    save("SavePassword", GPPS->isChecked() ? u("1") : u("0"));
     save("KLat", GKLat->text());
     save("KLon", GKLon->text());
+    const QString key = QString::fromLatin1(PasswordKey);
+    if (GPPS->isChecked()) {
+        if (passwordKnown_ && secrets::WriteAndWait(*secrets_, key, GProxyPass->text()) == secrets::Answer::Done)
+            passwordStored_ = true;
+    } else if (passwordStored_ && secrets::RemoveAndWait(*secrets_, key) == secrets::Answer::Done) {
+        passwordStored_ = false;
+    }
 }

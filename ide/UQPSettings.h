@@ -1,17 +1,19 @@
 // TSettings: the settings window. It edits the code editor's colours (at once) and font
 // size, the controls of the ActiveX palette (at once), and the map editor's tile options:
-// cache folder, proxy and coordinate factors, which "Ok" applies. The tile options are
-// kept in the dialog service's settings store; the proxy password is not kept at all, as
-// there is no secret store to keep it in, and the window says so.
+// cache folder, downloading, proxy and coordinate factors, which "Ok" applies. The tile
+// options are kept in the dialog service's settings store, but the proxy password only in
+// the desktop's secret store, and only when the user asks for it; without a store that
+// answers, the window says so and the password lives for the session only.
 #pragma once
 
-#include "mapctl/THTTPEX.h"
 #include "platform/gdi/Color.h"
 
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@ class QSpinBox;
 class QTabWidget;
 class TKivDialogs;
 class TKivQuillpad;
+class TKivStradaED;
 namespace registry { class Registry; }
+namespace secrets { class SecretStore; }
 
 // The main window's ActiveX palette as the settings window edits it: the list of class ids
 // and the buttons built from it. The default keeps the list and shows each class's ProgID.
@@ -43,29 +47,26 @@ private:
     std::vector<std::string> list_;
 };
 
-// The map editor's tile options. The proxy goes to the map control; the cache folder,
-// download switch and factors are kept here until the map editor takes them.
-struct TileSettings {
-    QString cache;
-    bool download = false;
-    ProxySettings proxy;
-    double kLat = 1.0;
-    double kLon = 1.0;
-};
-
 class TSettings : public QDialog {
 public:
     // `codeEditor` may be none (the code page is then empty); `classes` is the registry the
     // ActiveX classes are listed from.
     TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const registry::Registry &classes,
               QWidget *owner = nullptr);
+    ~TSettings() override;
 
-    // Tile fields from and to the settings store ("Quillpad\Google"). The password is never
-    // written: "" replaces any value an older version left there.
+    // The key of the proxy password in the secret store.
+    static constexpr char PasswordKey[] = "Quillpad\\Google\\ProxyPassword";
+
+    // Tile fields from and to the settings store ("Quillpad\Google"). The settings store
+    // never holds the password ("" replaces any value an older version left there): with
+    // "Сохранить" checked it goes to the secret store, which LoadSettings asks for it (the
+    // field and the map editor get it when the store answers). Saving waits for the store.
     void LoadSettings(const TKivDialogs &dialogs);
-    void SaveSettings(const TKivDialogs &dialogs) const;
+    void SaveSettings(const TKivDialogs &dialogs);
 
-    // The tile fields into `tiles` and the map control's proxy.
+    // The tile fields into the map editor (also its proxy for documents named by "http:"
+    // addresses).
     void ApplyTileSettings();
     // The code editor's font size, the tile settings; closes.
     void OkClick();
@@ -79,9 +80,14 @@ public:
     // A factor as typed: "." or "," as the separator; 1.0 when it is no finite number.
     static double ParseFactor(const QString &text);
 
-    // The applied tile settings, and the map control that takes the proxy (may be none).
-    TileSettings tiles;
-    ProxySettings *mapProxy = nullptr;
+    // The map editor the tile settings go to (may be none).
+    TKivStradaED *MapControl = nullptr;
+    // The store the password is kept in: the desktop's unless replaced.
+    void useSecretStore(std::unique_ptr<secrets::SecretStore> store);
+    // The user checked or cleared "Сохранить": checking it asks whether a store answers.
+    void GPPSClick();
+    // Called when the secret store answered a question of the window.
+    std::function<void()> OnSecretStoreAnswered;
 
     QTabWidget *PageControl1 = nullptr;
     QListWidget *elements = nullptr;
@@ -109,8 +115,18 @@ private:
     QWidget *buildCodeEditorPage();
     QWidget *buildPalettePage();
     QWidget *buildMapEditorPage();
+    // The password the store gave for the field (unless the user has typed one meanwhile).
+    void passwordRead(const QString &password);
+    void storeUnavailable();
+    void storeAnswered();
 
     TKivQuillpad *codeEditor_;
     ActiveXPalette &palette_;
     const registry::Registry &classes_;
+    std::unique_ptr<secrets::SecretStore> secrets_;
+    // The field holds the password to keep: the store gave it, had none, or the user typed
+    // one. Until then saving leaves the stored password alone.
+    bool passwordKnown_ = true;
+    // The store may hold a password of ours (the settings said so, or it was written).
+    bool passwordStored_ = false;
 };

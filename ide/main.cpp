@@ -83,7 +83,7 @@ int runEnvironment(QApplication &app)
         registry::Registry classes;
         PaletteActiveXList activeX(*main.Palette, classes);
         TSettings settingsWindow(editor.CodeEditor, activeX, classes, &main);
-        settingsWindow.mapProxy = &editor.MapControl->Proxy;
+        settingsWindow.MapControl = editor.MapControl;
         main.SettingsWindow = &settingsWindow;
         main.show();
         result = app.exec();

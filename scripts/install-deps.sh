@@ -8,6 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev qt6-declarative-dev libgl-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  qtkeychain-qt6-dev gnome-keyring libsecret-tools
   xvfb xauth dbus
   fonts-dejavu-core fonts-liberation2
 )

@@ -24,6 +24,7 @@
 #include "platform/text/Cp1251.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,7 @@ protected:
         main->pipeline()->scriptsFolder = dir.filePath("scripts");
         activeX = std::make_unique<PaletteActiveXList>(*main->Palette, classes);
         settingsWindow = std::make_unique<TSettings>(editor->CodeEditor, *activeX, classes);
+        settingsWindow->MapControl = editor->MapControl;
         main->SettingsWindow = settingsWindow.get();
     }
     void destroy()
@@ -132,6 +134,29 @@ TEST_F(MainWindow, SettingsSavedAtCloseComeBackAtTheNextShow)
     EXPECT_EQ(settingsWindow->PortBox->value(), 8080);
     EXPECT_EQ(settingsWindow->GProxyPass->text(), "");
     EXPECT_EQ(main->Palette->activeXClasses(), std::vector<std::string>{"{33333333-0000-0000-0000-000000000003}"});
+}
+
+TEST_F(MainWindow, StoredTileSettingsReachTheMapEditorAtTheFirstShow)
+{
+    main->dialogs().SaveSettingToReg("Quillpad\\Google", "Cashe", "/var/tiles/map.tlz");
+    main->dialogs().SaveSettingToReg("Quillpad\\Google", "Proxy", "proxy.local");
+    main->dialogs().SaveSettingToReg("Quillpad\\Google", "ProxyPort", "3128");
+    main->dialogs().SaveSettingToReg("Quillpad\\Google", "Download", "1");
+    main->dialogs().SaveSettingToReg("Quillpad\\Google", "KLat", "0,5");
+    main->show();
+    TKivStradaED &map = *editor->MapControl;
+    EXPECT_EQ(map.GoogleCashe, "/var/tiles/map.tlz");
+    EXPECT_EQ(map.TileProxy, "proxy.local");
+    EXPECT_EQ(map.TileProxyPort, 3128);
+    EXPECT_TRUE(map.TileDownload);
+    EXPECT_DOUBLE_EQ(map.KLat, 0.5);
+    EXPECT_DOUBLE_EQ(map.KLon, 1.0);
+    // A change in the settings window reaches the editor through "Ok".
+    settingsWindow->GKLon->setText("2.5");
+    settingsWindow->GDownload->setChecked(false);
+    settingsWindow->OkClick();
+    EXPECT_DOUBLE_EQ(map.KLon, 2.5);
+    EXPECT_FALSE(map.TileDownload);
 }
 
 TEST_F(MainWindow, LanguageSwitch)

@@ -3,7 +3,9 @@
 #include "ModalDriver.h"
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
+#include "mapctl/TKivStradaED.h"
 #include "platform/registry/Registry.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
 
 #include <QCheckBox>
@@ -15,12 +17,54 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
 using registry::Hive;
+
+// A secret store in memory that answers later, as the desktop's does, or never answers as
+// one that is not there. It counts the questions it was asked.
+class MemoryStore final : public secrets::SecretStore {
+public:
+    MemoryStore(std::map<QString, QString> &secrets, bool available) : secrets_(secrets), available_(available) {}
+    void read(const QString &key, QObject *receiver, ReadDone done) override
+    {
+        ++asked;
+        const auto it = secrets_.find(key);
+        const secrets::Answer answer = !available_ ? secrets::Answer::Unavailable
+                                       : it == secrets_.end() ? secrets::Answer::NotFound
+                                                              : secrets::Answer::Done;
+        const QString secret = answer == secrets::Answer::Done ? it->second : QString();
+        QTimer::singleShot(0, receiver, [done, answer, secret] { done(answer, secret); });
+    }
+    void write(const QString &key, const QString &secret, QObject *receiver, WriteDone done) override
+    {
+        ++asked;
+        if (available_) secrets_[key] = secret;
+        answerLater(receiver, std::move(done));
+    }
+    void remove(const QString &key, QObject *receiver, WriteDone done) override
+    {
+        ++asked;
+        if (available_) secrets_.erase(key);
+        answerLater(receiver, std::move(done));
+    }
+    int asked = 0;
+
+private:
+    void answerLater(QObject *receiver, WriteDone done)
+    {
+        const secrets::Answer answer = available_ ? secrets::Answer::Done : secrets::Answer::Unavailable;
+        QTimer::singleShot(0, receiver, [done, answer] { done(answer); });
+    }
+    std::map<QString, QString> &secrets_;
+    bool available_;
+};
 
 class SettingsWindow : public ::testing::Test {
 protected:
@@ -33,8 +77,28 @@ protected:
         addClass("{B0000000-0000-0000-0000-000000000002}", "NotAControl", false);
         addClass("{C0000000-0000-0000-0000-000000000003}", "", true);
         addClass("{D0000000-0000-0000-0000-000000000004}", "Second.Control", true);
-        settings = std::make_unique<TSettings>(&code, palette, classes);
-        settings->mapProxy = &proxy;
+        settings = makeWindow(mapEditor);
+    }
+    std::unique_ptr<TSettings> makeWindow(TKivStradaED &map, bool storeAvailable = true)
+    {
+        auto window = std::make_unique<TSettings>(&code, palette, classes);
+        window->MapControl = &map;
+        auto memory = std::make_unique<MemoryStore>(storedSecrets, storeAvailable);
+        store = memory.get();
+        window->useSecretStore(std::move(memory));
+        window->OnSecretStoreAnswered = [this] { ++answers; };
+        return window;
+    }
+    // Waits for the store's next answer.
+    void waitForTheStore()
+    {
+        const int before = answers;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > before; }));
+    }
+    std::string registryText() const
+    {
+        QFile file(dir.filePath("registry.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
     void TearDown() override
     {
@@ -59,7 +123,10 @@ protected:
     TKivDialogs dialogs;
     TKivQuillpad code;
     ActiveXPalette palette;
-    ProxySettings proxy;
+    TKivStradaED mapEditor;
+    std::map<QString, QString> storedSecrets;
+    MemoryStore *store = nullptr;
+    int answers = 0;
     std::unique_ptr<TSettings> settings;
 };
 
@@ -109,17 +176,27 @@ TEST_F(SettingsWindow, OkAppliesFontSizeAndTileSettings)
     settings->PortBox->setValue(3128);
     settings->GProxyUser->setText("me");
     settings->GProxyPass->setText("secret");
+    settings->GDownload->setChecked(true);
     settings->GKLat->setText("abc");
     settings->GKLon->setText("0,5");
     settings->OkClick();
     EXPECT_EQ(code.FontSize, 20);
-    EXPECT_EQ(settings->tiles.cache, "/tmp/tiles");
-    EXPECT_DOUBLE_EQ(settings->tiles.kLat, 1.0);
-    EXPECT_DOUBLE_EQ(settings->tiles.kLon, 0.5);
-    EXPECT_EQ(proxy.host, "proxy.local");
-    EXPECT_EQ(proxy.port, 3128);
-    EXPECT_EQ(proxy.user, "me");
-    EXPECT_EQ(proxy.password, "secret");
+    EXPECT_EQ(mapEditor.GoogleCashe, "/tmp/tiles");
+    EXPECT_TRUE(mapEditor.TileDownload);
+    EXPECT_DOUBLE_EQ(mapEditor.KLat, 1.0) << "no number: 1.0";
+    EXPECT_DOUBLE_EQ(mapEditor.KLon, 0.5);
+    EXPECT_EQ(mapEditor.TileProxy, "proxy.local");
+    EXPECT_EQ(mapEditor.TileProxyPort, 3128);
+    EXPECT_EQ(mapEditor.TileProxyUser, "me");
+    EXPECT_EQ(mapEditor.TileProxyPassword, "secret");
+    EXPECT_EQ(mapEditor.proxyText(), "proxy.local:3128:me:secret");
+    // Documents named by "http:" addresses go through the same proxy.
+    EXPECT_EQ(mapEditor.Proxy.host, "proxy.local");
+    EXPECT_EQ(mapEditor.Proxy.password, "secret");
+    // Closing through the frame drops tile edits.
+    settings->GCashe->setText("/elsewhere");
+    settings->reject();
+    EXPECT_EQ(mapEditor.GoogleCashe, "/tmp/tiles");
 }
 
 TEST_F(SettingsWindow, ColourClassesListedAndChangedAtOnce)
@@ -149,10 +226,10 @@ TEST_F(SettingsWindow, ColourClassesListedAndChangedAtOnce)
     EXPECT_EQ(code.GetColor(1), before);
 }
 
-TEST_F(SettingsWindow, TileFieldsRoundTripButThePasswordIsNeverStored)
+TEST_F(SettingsWindow, TileFieldsRoundTripAndThePasswordStaysOutOfTheSettingsStore)
 {
-    EXPECT_FALSE(settings->GPPS->isEnabled());
-    EXPECT_FALSE(settings->PasswordNote->text().isEmpty());
+    EXPECT_TRUE(settings->GPPS->isEnabled());
+    EXPECT_TRUE(settings->PasswordNote->isHidden());
     // An empty store: factors "1,0", port 0.
     settings->LoadSettings(dialogs);
     EXPECT_EQ(settings->GKLat->text(), "1,0");
@@ -178,7 +255,68 @@ TEST_F(SettingsWindow, TileFieldsRoundTripButThePasswordIsNeverStored)
     EXPECT_EQ(again.GProxyPass->text(), "");
     EXPECT_TRUE(again.GDownload->isChecked());
     EXPECT_EQ(again.GKLat->text(), "2,5");
-    QFile store(dir.filePath("registry.ini"));
-    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(store.readAll().contains("secret"));
+    EXPECT_EQ(registryText().find("secret"), std::string::npos);
+    EXPECT_EQ(store->asked, 0) << "without \"Сохранить\" the secret store is never asked";
+}
+
+TEST_F(SettingsWindow, WithAStoreThatAnswersThePasswordIsKeptThereOnly)
+{
+    settings->LoadSettings(dialogs);
+    settings->GProxyPass->setText("secret");
+    settings->GPPS->click();
+    waitForTheStore();
+    EXPECT_TRUE(settings->GPPS->isChecked());
+    EXPECT_TRUE(settings->PasswordNote->isHidden());
+    settings->SaveSettings(dialogs);
+    EXPECT_EQ(storedSecrets[TSettings::PasswordKey], "secret");
+    EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "SavePassword"), "1");
+    EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "ProxyPassword"), "");
+    EXPECT_EQ(registryText().find("secret"), std::string::npos);
+
+    // The next start: the field and the map editor get it once the store answers.
+    TKivStradaED otherMap;
+    auto again = makeWindow(otherMap);
+    again->LoadSettings(dialogs);
+    again->ApplyTileSettings();
+    EXPECT_TRUE(again->GPPS->isChecked());
+    waitForTheStore();
+    EXPECT_EQ(again->GProxyPass->text(), "secret");
+    EXPECT_EQ(otherMap.TileProxyPassword, "secret");
+
+    // Cleared: the store lets go of it.
+    again->GPPS->click();
+    EXPECT_FALSE(again->GPPS->isChecked());
+    again->SaveSettings(dialogs);
+    EXPECT_TRUE(storedSecrets.empty());
+    EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "SavePassword"), "0");
+}
+
+TEST_F(SettingsWindow, WithoutAStoreTheWindowSaysSoAndThePasswordLivesForTheSession)
+{
+    settings = makeWindow(mapEditor, /*storeAvailable*/ false);
+    settings->LoadSettings(dialogs);
+    settings->GProxyPass->setText("secret");
+    settings->GPPS->click();
+    waitForTheStore();
+    EXPECT_FALSE(settings->GPPS->isChecked());
+    EXPECT_FALSE(settings->PasswordNote->isHidden());
+    EXPECT_EQ(settings->PasswordNote->text(), QString::fromUtf8("Пароль не сохраняется: хранилище паролей недоступно."));
+    settings->OkClick();
+    EXPECT_EQ(mapEditor.TileProxyPassword, "secret");
+    settings->SaveSettings(dialogs);
+    EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "SavePassword"), "0");
+    EXPECT_EQ(registryText().find("secret"), std::string::npos);
+
+    // Asked to keep a password while no store answers: the note, and a save that leaves
+    // what a store may still hold alone.
+    dialogs.SaveSettingToReg("Quillpad\\Google", "SavePassword", "1");
+    TKivStradaED otherMap;
+    auto again = makeWindow(otherMap, false);
+    again->LoadSettings(dialogs);
+    waitForTheStore();
+    EXPECT_FALSE(again->PasswordNote->isHidden());
+    EXPECT_EQ(again->GProxyPass->text(), "");
+    const int asked = store->asked;
+    again->SaveSettings(dialogs);
+    EXPECT_EQ(store->asked, asked) << "an unknown password is not written over the stored one";
 }
