@@ -376,7 +376,10 @@ bool TFormDesigner::eventFilter(QObject *watched, QEvent *event)
 
 bool TFormDesigner::DesignerMouseHook(QEvent::Type type, Qt::MouseButton button, QPoint screenPoint)
 {
-    if (!DesignForm || !editor_.isActiveWindow() || !isVisible() || !ScrollBox1->isVisible()) return false;
+    // The editor's window need not be active: here a window is activated after the press
+    // that activates it has been delivered, and a window that a modal one blocks gets no
+    // mouse events at all.
+    if (!DesignForm || !isVisible() || !ScrollBox1->isVisible()) return false;
     const bool left = button == Qt::LeftButton;
     const bool down = left && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick);
     const bool up = left && type == QEvent::MouseButtonRelease;

@@ -488,6 +488,14 @@ TEST_F(FormDesignerTest, ControlsOnTheSurfaceNeverSeeTheMouseOrTheKeyboard)
     EXPECT_EQ(designer->CurrentDesignLib(), edit->Tag());
     QTest::keyClicks(designer->ScrollBox1, "abc");
     EXPECT_EQ(edit->textValue(DesignProp::Text), "");
+    // The press that activates the editor's window is the designer's too.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    click(at(15, 15));
+    EXPECT_FALSE(check->flagValue(DesignProp::Checked));
+    EXPECT_EQ(designer->CurrentDesignLib(), check->Tag());
     // With another page shown the designer lets the mouse through.
     editor->PageControl1->setCurrentIndex(TMapWin::MapPageIndex);
     EXPECT_FALSE(designer->DesignerMouseHook(QEvent::MouseButtonPress, Qt::LeftButton, at(15, 15)));
