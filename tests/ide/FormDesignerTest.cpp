@@ -13,7 +13,6 @@
 #include "ide/designer/TDesignForm.h"
 #include "ide/designer/TFormDesigner.h"
 #include "platform/registry/Registry.h"
-#include "platform/vcl/VclComponent.h"
 #include "scriptbase/FormText.h"
 
 #include <QApplication>
