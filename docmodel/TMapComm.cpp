@@ -198,7 +198,15 @@ void TMapComm::Move(std::int32_t dx, std::int32_t dy, bool drag)
 void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, std::int32_t dy,
                             bool drag)
 {
-    // Where every node goes: the comms' own nodes by (dx, dy), then (with drag) the line
+    std::vector<CommMove> moves;
+    moves.reserve(comms.size());
+    for (TMapComm *comm : comms) moves.push_back({comm, dx, dy});
+    MoveEach(moves, drag);
+}
+
+void TMapComm::MoveEach(std::span<const CommMove> moves, bool drag)
+{
+    // Where every node goes: the comms' own nodes by their steps, then (with drag) the line
     // nodes linked to them within their comm layer to the same place. Each node moves once.
     struct Target {
         TMapCommNode *node;
@@ -209,8 +217,9 @@ void TMapComm::MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, s
     const auto plan = [&](TMapCommNode *node, std::int32_t x, std::int32_t y) {
         if (planned.insert(node).second) targets.push_back({node, x, y});
     };
-    for (TMapComm *comm : comms)
-        for (TMapCommNode *node : comm->nodes_) plan(node, shifted(node->x(), dx), shifted(node->y(), dy));
+    for (const CommMove &move : moves)
+        for (TMapCommNode *node : move.comm->nodes_)
+            plan(node, shifted(node->x(), move.dx), shifted(node->y(), move.dy));
     if (drag) {
         const size_t own = targets.size();
         for (size_t i = 0; i < own; ++i) {

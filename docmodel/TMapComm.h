@@ -84,6 +84,14 @@ public:
     // (with `drag`), and the links are made again once everything stands.
     static void MoveTogether(std::span<TMapComm *const> comms, std::int32_t dx, std::int32_t dy,
                              bool drag);
+    // The same with a step of its own for each comm; a node that two steps would move goes
+    // with the first.
+    struct CommMove {
+        TMapComm *comm;
+        std::int32_t dx;
+        std::int32_t dy;
+    };
+    static void MoveEach(std::span<const CommMove> moves, bool drag);
     // Makes this (new, empty) comm a copy of `source` with its bounds' corner at (x, y):
     // nodes, colour, width, picture and the nodes' roles, with every state.
     void CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y);

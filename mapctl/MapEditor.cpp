@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -670,7 +671,7 @@ void MapEditor::hover(int x, int y)
 
 // ---- Mouse-up ------------------------------------------------------------------------------
 
-void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int, int)
+void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
 {
     TMapPage *p = page();
     if (ReadOnly || !p) return;
@@ -699,15 +700,7 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int, int)
     if (movedComm_) {
         TMapComms *comms = commLayer();
         if (snapToGrid && comms) {
-            for (int i = 0; i < comms->get_Count(); ++i) {
-                TMapComm *c = comms->get_CommObject(i);
-                if (!c->Selected || c->get_NodesCount() == 0) continue;
-                int x0 = 0;
-                int y0 = 0;
-                c->GetNodeCoord(0, x0, y0);
-                if (x0 != floorToGrid(x0) || y0 != floorToGrid(y0))
-                    c->Move(floorToGrid(x0) - x0, floorToGrid(y0) - y0, dragLinkedNodes);
-            }
+            snapMovedComms(*comms, dragLinkedNodes && !shift.has(TShiftState::ssShift));
             paint();
         }
         if (!movedComm_->isLine()) {
@@ -725,6 +718,46 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState, int, int)
     movedComm_.reset();
     nodeComm_.reset();
     insertAllowed_ = true;
+}
+
+void MapEditor::snapMovedComms(TMapComms &comms, bool drag)
+{
+    std::vector<TMapComm *> selected;
+    for (int i = 0; i < comms.get_Count(); ++i)
+        if (TMapComm *c = comms.get_CommObject(i); c->Selected && c->get_NodesCount() > 0) selected.push_back(c);
+    // Comms joined by links move as one when linked nodes are dragged: by the step of the
+    // first of them, so that every node moves once and the joints hold.
+    std::vector<std::size_t> group(selected.size());
+    std::iota(group.begin(), group.end(), std::size_t(0));
+    const auto root = [&group](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    if (drag)
+        for (std::size_t i = 0; i < selected.size(); ++i) {
+            TMapCommLevels *levels = selected[i]->levels();
+            if (!levels) continue;
+            for (int n = 0; n < selected[i]->get_NodesCount(); ++n)
+                for (const TMapCommLink &link : selected[i]->get_Node(n)->links()) {
+                    const TMapCommNode *linked = levels->resolve(link);
+                    const auto j = linked ? std::find(selected.begin(), selected.end(), linked->comm()) - selected.begin()
+                                          : std::ptrdiff_t(selected.size());
+                    if (j < std::ptrdiff_t(selected.size())) {
+                        const std::size_t a = root(i), b = root(std::size_t(j));
+                        group[std::max(a, b)] = std::min(a, b);
+                    }
+                }
+        }
+    std::vector<TMapComm::CommMove> moves;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        int x0 = 0;
+        int y0 = 0;
+        selected[root(i)]->GetNodeCoord(0, x0, y0);
+        const int dx = floorToGrid(x0) - x0;
+        const int dy = floorToGrid(y0) - y0;
+        if (dx != 0 || dy != 0) moves.push_back({selected[i], dx, dy});
+    }
+    TMapComm::MoveEach(moves, drag);
 }
 
 void MapEditor::selectInsideFrame()

@@ -181,6 +181,9 @@ private:
     void dragNode(TShiftState shift, int dx, int dy);
     void hover(int x, int y);
     void selectInsideFrame();
+    // The grid step after a comm move: every selected comm whose node 0 is off the grid
+    // goes onto it.
+    void snapMovedComms(TMapComms &comms, bool drag);
 
     // Drawing tools (DrawingTools.cpp).
     void drawingStep(int x, int y);

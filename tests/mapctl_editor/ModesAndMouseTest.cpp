@@ -262,6 +262,41 @@ TEST_F(CommToolsTest, SnapToGridFloorsAMovedComm)
     EXPECT_EQ(x, 92);
 }
 
+// Comms joined by a node move onto the grid as one, each node once, and stay joined; a
+// comm joined to none goes by its own step.
+TEST_F(CommToolsTest, SnapToGridMovesJoinedCommsAsOne)
+{
+    tab = 1;
+    editor->snapToGrid = true;
+    TMapComms *comms = addCommLayer();
+    TMapComm *a = addComm(*comms, {{1, 1}, {21, 1}});
+    TMapComm *b = addComm(*comms, {{30, 7}, {21, 1}});
+    TMapComm *c = addComm(*comms, {{101, 51}, {141, 51}});
+    ASSERT_GT(b->get_Node(1)->get_LinksCount(), 0) << "b ends on a's end";
+    for (TMapComm *comm : {a, b, c}) comm->Selected = true;
+    // Shift at the press keeps the selection; let go during the drag, the joined nodes follow.
+    hover(11, 1);
+    editor->FormMouseDown(TMouseButton::mbLeft, leftDown(true), 11, 1);
+    editor->FormMouseMove(leftDown(), 15, 5);
+    editor->FormMouseUp(TMouseButton::mbLeft, {}, 15, 5);
+    const auto nodes = [](const TMapComm *comm) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < comm->get_NodesCount(); ++i) {
+            int x = 0;
+            int y = 0;
+            comm->GetNodeCoord(i, x, y);
+            out.emplace_back(x, y);
+        }
+        return out;
+    };
+    using P = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(nodes(a), (P{{4, 4}, {24, 4}}));
+    EXPECT_EQ(nodes(b), (P{{33, 10}, {24, 4}})) << "moved with a, not by a step of its own";
+    EXPECT_EQ(nodes(c), (P{{104, 52}, {144, 52}}));
+    EXPECT_GT(b->get_Node(1)->get_LinksCount(), 0) << "still joined";
+    EXPECT_GT(a->get_Node(1)->get_LinksCount(), 0);
+}
+
 TEST_F(CommToolsTest, CommLineGetsANodePerClickAndAShortOneVanishes)
 {
     tab = 1;
