@@ -102,11 +102,11 @@ void drawNodeMarks(const TMapComm &c, gdi::Dc &dc, std::span<const gdi::PointF> 
         const TMapCommNode &n = *c.get_Node(std::int64_t(i));
         const bool active = n.has(nfActive);
         // A source shows its state; a node meant to be bound that found no object shows
-        // that it did not (a bound node's state shows on its map object).
+        // that it did not (a bound node's state shows on its map object). A node can be both.
         if (n.has(nfSource))
             drawNodeMark(dc, ToDevicePoint(points[i]), kRoleNodeHalf,
                          active ? kSourceActiveColor : kSourcePassiveColor);
-        else if (n.has(nfBound) && n.Binding().layer == -1)
+        if (n.has(nfBound) && n.Binding().layer == -1)
             drawNodeMark(dc, ToDevicePoint(points[i]), kRoleNodeHalf,
                          active ? kUnboundActiveColor : kUnboundPassiveColor);
     }

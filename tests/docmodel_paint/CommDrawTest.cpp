@@ -148,6 +148,16 @@ TEST_F(CommDraw, NodeMarks)
     EXPECT_EQ(marks, (std::vector<std::string>{"Ellipse(5,5,15,15) " + gdi::DescribeBrush(gdi::Brush::solid(0x0000FF)),
                                                "Ellipse(45,5,55,15) " + gdi::DescribeBrush(gdi::Brush::solid(0x00005F)),
                                                "Ellipse(85,5,95,15) " + gdi::DescribeBrush(gdi::Brush::solid(0x005F00))}));
+
+    // A source that is also bound, to no object, gets both marks, the source's first.
+    a->get_Node(1)->setFlags(nfSource | nfBound);
+    dc.clear();
+    a->Draw(dc, 0, 0, 200, 100, 100);
+    marks.clear();
+    for (const gdi::DcCall &c : dc.calls())
+        if (c.name == "Ellipse" && c.args == "45,5,55,15") marks.push_back(gdi::DescribeBrush(c.state.brush));
+    EXPECT_EQ(marks, (std::vector<std::string>{gdi::DescribeBrush(gdi::Brush::solid(0x00005F)),
+                                               gdi::DescribeBrush(gdi::Brush::solid(0x005F00))}));
 }
 
 // ---- Captions ------------------------------------------------------------------------------
