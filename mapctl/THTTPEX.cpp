@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+
 THTTPEX::THTTPEX(const ProxySettings &proxy) : proxy_(proxy) {}
 
 bool THTTPEX::Get(const QString &url, QString *error)
@@ -34,22 +36,26 @@ bool THTTPEX::Get(const QString &url, QString *error)
     request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
+    if (OnAboutToSend) OnAboutToSend();
     QNetworkReply *reply = manager.get(request);
     QString problem;
     std::int64_t received = 0;
+    std::int64_t total = 0;
     const auto stop = [&](const QString &why) {
         if (problem.isEmpty()) problem = why;
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes_) stop(QStringLiteral("document too large"));
+        if (length.isValid()) total = std::max<qlonglong>(0, length.toLongLong());
+        if (total > maxBytes_) stop(QStringLiteral("document too large"));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
         const QByteArray data = reply->readAll();
         received += data.size();
         if (received > maxBytes_) stop(QStringLiteral("document too large"));
         else if (out.write(data) != data.size()) stop(out.errorString());
+        else if (OnPacketRecvd) OnPacketRecvd(received, total);
     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

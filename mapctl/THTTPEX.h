@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // The proxy for "http:" names; none when the host is empty. The password is never
 // written anywhere.
@@ -29,6 +30,11 @@ public:
     // Limits for the transfer; the timeout counts from the last data received.
     void setMaxBytes(std::int64_t bytes) { maxBytes_ = bytes; }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+    // Progress: once before the request goes out, and after each piece of the document
+    // with the bytes received so far and the document's length (0 while unknown).
+    std::function<void()> OnAboutToSend;
+    std::function<void(std::int64_t received, std::int64_t total)> OnPacketRecvd;
 
     // Fetches `url` into the target file; false with `error` saying why when the address is
     // not an http(s) one, the server answers anything but success, the document is too

@@ -6,6 +6,7 @@
 #include "mapctl/HttpCache.h"
 #include "mapctl/TMapNavigate.h"
 #include "mapctl/ViewMath.h"
+#include "mapctl/inspectors/TMapLayersEditor.h"
 #include "mapctl/toolwindows/TMapFind.h"
 #include "mapctl/toolwindows/TMapStateSelector.h"
 #include "platform/gdi/ImageDc.h"
@@ -47,15 +48,14 @@ std::optional<TMouseButton> buttonOf(Qt::MouseButton button)
 } // namespace
 
 TKivStrada::TKivStrada(QWidget *owner)
-    : QWidget(owner), ownLayers_(std::make_unique<PageKeepingLayersPanel>())
+    : QWidget(owner), ownLayers_(std::make_unique<TMapLayersEditor>())
 {
     setMinimumSize(MinimumWidth, MinimumHeight);
     setMouseTracking(true);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    ownLayers_->OnMapLayersVisibleChange = [this] { LayersVisibleChange(); };
-    ownLayers_->OnCommLayersVisibleChange = [this] { LayersVisibleChange(); };
-    ownLayers_->OnPageChange = [this] { LayersInspectorPageChange(); };
+    ownLayers_->set_ReadOnly(true);
+    listenTo(*ownLayers_);
     auto *document = new TMapDocument;
     document->pages()->Add();
     replaceDocument(document);
@@ -66,6 +66,7 @@ TKivStrada::TKivStrada(QWidget *owner)
 TKivStrada::~TKivStrada()
 {
     replaceDocument(nullptr);
+    SetLayerInspector(nullptr);
     if (xNavigator_) xNavigator_->setMap(nullptr);
     if (yNavigator_) yNavigator_->setMap(nullptr);
 }
@@ -150,12 +151,14 @@ QString TKivStrada::fetchCopy(const QString &name)
 
     bool fetched = false;
     if (!copy.isEmpty()) {
-        loadProgress_ = 0;
         THTTPEX http(Proxy);
         http.SetFileName(copy);
         http.setMaxBytes(HTTPMaxBytes);
         http.setTimeoutMs(HTTPTimeoutMs);
-        Paint();
+        http.OnAboutToSend = [this] { HTTPAboutToSend(); };
+        http.OnPacketRecvd = [this](std::int64_t received, std::int64_t total) { HTTPPacketRecvd(received, total); };
+        // Busy from here on, even when the address is refused before anything is sent.
+        loadProgress_ = 0;
         fetched = http.Get(mapview::HttpAddress(name));
         loadProgress_ = 100;
         Paint();
@@ -163,6 +166,21 @@ QString TKivStrada::fetchCopy(const QString &name)
     if (fetched) return copy;
     ShowMessage("Error loading map!");
     return {};
+}
+
+void TKivStrada::HTTPAboutToSend()
+{
+    loadProgress_ = 0;
+    Paint();
+}
+
+void TKivStrada::HTTPPacketRecvd(std::int64_t received, std::int64_t total)
+{
+    if (total <= 0) return;
+    const int percent = int(std::clamp<std::int64_t>(received * 100 / total, 0, 99));
+    if (percent == loadProgress_) return;
+    loadProgress_ = percent;
+    Paint();
 }
 
 // ---- Painting --------------------------------------------------------------------------------
@@ -243,14 +261,22 @@ MapLayersPanel *TKivStrada::layersEditor() const
     return externalLayers_ ? externalLayers_ : ownLayers_.get();
 }
 
+void TKivStrada::listenTo(MapLayersPanel &layers)
+{
+    layers.OnMapLayersVisibleChange = [this] { LayersVisibleChange(); };
+    layers.OnCommLayersVisibleChange = [this] { LayersVisibleChange(); };
+    layers.OnPageChange = [this] { LayersInspectorPageChange(); };
+}
+
 void TKivStrada::SetLayerInspector(MapLayersPanel *inspectorEditor)
 {
-    externalLayers_ = inspectorEditor;
-    if (externalLayers_) {
-        externalLayers_->OnMapLayersVisibleChange = [this] { LayersVisibleChange(); };
-        externalLayers_->OnCommLayersVisibleChange = [this] { LayersVisibleChange(); };
-        externalLayers_->OnPageChange = [this] { LayersInspectorPageChange(); };
+    if (externalLayers_ && externalLayers_ != inspectorEditor) {
+        externalLayers_->OnMapLayersVisibleChange = nullptr;
+        externalLayers_->OnCommLayersVisibleChange = nullptr;
+        externalLayers_->OnPageChange = nullptr;
     }
+    externalLayers_ = inspectorEditor;
+    if (externalLayers_) listenTo(*externalLayers_);
     setdoclayersedit();
 }
 
@@ -275,12 +301,12 @@ void TKivStrada::LayersInspectorPageChange()
 
 bool TKivStrada::get_LayersEdit() const
 {
-    return ownLayers_->isShown();
+    return ownLayers_->get_Visible();
 }
 
 void TKivStrada::set_LayersEdit(bool shown)
 {
-    ownLayers_->setShown(shown);
+    ownLayers_->set_Visible(shown);
 }
 
 // ---- Find window and state selector -----------------------------------------------------------

@@ -31,6 +31,7 @@ struct Rect;
 
 class TMapComm;
 class TMapDocument;
+class TMapLayersEditor;
 class TMapObject;
 
 class TKivStrada : public QWidget, public PaintTarget {
@@ -62,6 +63,10 @@ public:
     int HTTPTimeoutMs = THTTPEX::DefaultTimeoutMs;
     // 100 unless a download runs.
     int loadProgress() const { return loadProgress_; }
+    // The download's progress handlers: the progress box shows from the request on, and its
+    // bar follows the bytes received (below 100 until the download ends).
+    void HTTPAboutToSend();
+    void HTTPPacketRecvd(std::int64_t received, std::int64_t total);
 
     // ---- Events; Sender is always the control, X and Y are map points ----
     std::function<void(TKivStrada *sender, TMapPage *page)> OnMapMove;
@@ -91,12 +96,17 @@ public:
     void ShowPage(const QImage &image, int left, int top) override;
 
     // ---- Layers editor ----
+    // The layers editor in use: an attached inspector's, else the control's own.
     MapLayersPanel *layersEditor() const;
+    // The control's own layers window: floating, hidden at first, with no editing menus.
+    TMapLayersEditor *ownLayersEditor() const { return ownLayers_.get(); }
     // Uses the inner editor of a layer inspector instead of the control's own one; none
-    // goes back to the own one. The inspector detaches (passes none) before it goes.
+    // goes back to the own one. The inspector detaches (passes none) before it goes; an
+    // editor let go of, and the one attached when the control goes, keep no callback into it.
     void SetLayerInspector(MapLayersPanel *inspectorEditor);
     void LayersVisibleChange();
     void LayersInspectorPageChange();
+    // Whether the own layers window is shown; show or hide it.
     bool get_LayersEdit() const;
     void set_LayersEdit(bool shown);
 
@@ -154,6 +164,7 @@ private:
     QString fetchCopy(const QString &name);
     void drawProgressBox(QImage &image) const;
     void attachNavigator(QPointer<TMapNavigate> &slot, TMapNavigate *navigator, int type);
+    void listenTo(MapLayersPanel &layers);
 
     TMapDocument *document_ = nullptr;
     QString fileName_;
@@ -164,7 +175,7 @@ private:
     int loadProgress_ = 100;
     QPointer<TMapNavigate> xNavigator_;
     QPointer<TMapNavigate> yNavigator_;
-    std::unique_ptr<MapLayersPanel> ownLayers_;
+    std::unique_ptr<TMapLayersEditor> ownLayers_;
     MapLayersPanel *externalLayers_ = nullptr;
     std::unique_ptr<MapFindWindow> findWindow_;
     std::unique_ptr<MapStateSelector> stateSelector_;

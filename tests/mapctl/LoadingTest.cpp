@@ -187,6 +187,48 @@ TEST(Download, RefusesAddressesThatAreNotHttp)
     EXPECT_FALSE(QFile::exists(dir.filePath("x")));
 }
 
+TEST(Download, ReportsItsProgress)
+{
+    LocalHttpServer server;
+    server.body = QByteArray(3 * 1024 * 1024, 'k');
+    QTemporaryDir dir;
+    THTTPEX http({});
+    http.SetFileName(dir.filePath("copy"));
+    int sends = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> packets;
+    http.OnAboutToSend = [&] {
+        EXPECT_EQ(server.requests, 0) << "before the request";
+        ++sends;
+    };
+    http.OnPacketRecvd = [&](std::int64_t received, std::int64_t total) { packets.emplace_back(received, total); };
+    ASSERT_TRUE(http.Get(server.url("/big")));
+    EXPECT_EQ(sends, 1);
+    ASSERT_FALSE(packets.empty());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].second, server.body.size());
+        EXPECT_LE(packets[i].first, server.body.size());
+        if (i > 0) {
+            EXPECT_GT(packets[i].first, packets[i - 1].first);
+        }
+    }
+}
+
+TEST_F(Loading, TheProgressBarFollowsTheBytesReceived)
+{
+    view.HTTPAboutToSend();
+    EXPECT_EQ(view.loadProgress(), 0);
+    view.HTTPPacketRecvd(50, 200);
+    EXPECT_EQ(view.loadProgress(), 25);
+    const int barX = (400 - 104) / 2, barY = (300 - 20) / 2;
+    const QImage frame = view.frame();
+    EXPECT_EQ(frame.pixel(barX + 2 + 24, barY + 10), qRgb(0xFF, 0, 0)) << "a quarter of the bar";
+    EXPECT_NE(frame.pixel(barX + 2 + 26, barY + 10), qRgb(0xFF, 0, 0));
+    view.HTTPPacketRecvd(10, 0); // length unknown: the bar stays
+    EXPECT_EQ(view.loadProgress(), 25);
+    view.HTTPPacketRecvd(200, 200);
+    EXPECT_EQ(view.loadProgress(), 99) << "full only once the download has ended";
+}
+
 TEST(NonVisualHolder, OpensQuietlyAndSignalsFailureByAnEmptyName)
 {
     QTemporaryDir dir;

@@ -5,6 +5,12 @@
 #include "mapctl/NavigatorSpinEdit.h"
 #include "mapctl/TKivStrada.h"
 #include "mapctl/TMapNavigate.h"
+#include "mapctl/inspectors/InspectorWindow.h"
+#include "mapctl/inspectors/LayerListBox.h"
+#include "mapctl/inspectors/TMapLayersEditor.h"
+#include "docmodel/TMapCommLevels.h"
+
+#include <QTabWidget>
 #include "platform/gdi/Dc.h"
 
 #include <QTest>
@@ -325,6 +331,52 @@ TEST_F(MapView, LayersEditorFollowsTheDocumentAndReportsChanges)
     view.SetLayerInspector(nullptr);
     EXPECT_EQ(view.layersEditor(), own);
     EXPECT_EQ(own->get_MapPage(), view.currentPage());
+}
+
+// Without an inspector the control's own layers window is the one in use: shown on demand,
+// read-only, and its comm tab lets the editor work on comm layers.
+TEST_F(MapView, TheOwnLayersWindowShowsThePageAndItsTab)
+{
+    TMapLayersEditor *own = view.ownLayersEditor();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(view.layersEditor(), own);
+    EXPECT_FALSE(view.get_LayersEdit());
+    EXPECT_TRUE(own->get_ReadOnly()) << "no editing menus";
+    page().AddLayer();
+    page().commLevels()->Add();
+    view.set_LayersEdit(true);
+    EXPECT_TRUE(view.get_LayersEdit());
+    EXPECT_TRUE(own->window()->isVisible());
+    EXPECT_EQ(own->get_MapPage(), &page());
+    EXPECT_EQ(own->layersList()->count(), page().get_LayerCount());
+    std::vector<int> tabs;
+    view.layersChangeHook = [&](TKivStrada *, int tab) { tabs.push_back(tab); };
+    own->pageControl()->setCurrentIndex(1);
+    EXPECT_EQ(view.layersEditor()->activeTab(), 1);
+    EXPECT_EQ(tabs, (std::vector<int>{1}));
+    EXPECT_EQ(own->levelsList()->count(), 1);
+    view.set_LayersEdit(false);
+    EXPECT_FALSE(own->window()->isVisible());
+}
+
+// An inspector's editor that outlives the control, or that the control lets go of, keeps no
+// callback into it.
+TEST_F(MapView, ALayersEditorLetGoOfKeepsNoCallbackIntoTheControl)
+{
+    struct Inspector : PageKeepingLayersPanel {
+        bool listened() const { return OnMapLayersVisibleChange || OnCommLayersVisibleChange || OnPageChange; }
+    } first, second;
+    {
+        TKivStrada control;
+        control.SetLayerInspector(&first);
+        EXPECT_TRUE(first.listened());
+        control.SetLayerInspector(&second);
+        EXPECT_FALSE(first.listened());
+        EXPECT_TRUE(second.listened());
+        control.SetLayerInspector(&second); // again: still listened to
+        EXPECT_TRUE(second.listened());
+    }
+    EXPECT_FALSE(second.listened());
 }
 
 } // namespace
