@@ -26,8 +26,8 @@ public:
     virtual void setShown(bool shown) = 0;
 };
 
-// The layers editor a view makes for itself while no layers window is built for it: it
-// keeps the page it is given and shows no window.
+// A layers editor without a window: it keeps the page it is given, on tab 0, for hosts
+// that show the layers in a window of their own.
 class PageKeepingLayersPanel : public MapLayersPanel {
 public:
     TMapPage *get_MapPage() const override { return page_; }
