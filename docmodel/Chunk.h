@@ -111,8 +111,10 @@ public:
     // The tag of the chunk at the cursor without moving; nullopt when no frame fits.
     std::optional<std::uint32_t> nextTag();
     // Lets `element.ReadChunk(stream, position)` read the chunk at the cursor and moves
-    // past it. False (and the reader ended) when the child failed or did not end after
-    // its start and inside this reader.
+    // past it. False when the child failed or did not end after its start and inside this
+    // reader: the child is counted as skipped, and the cursor moves past it by its frame
+    // when that fits; otherwise this reader ends (a missing child at the end of the body
+    // makes this chunk fail).
     template <class Element>
     bool readChild(Element &element)
     {
