@@ -227,6 +227,9 @@ TEST_F(EditorBackground, TilesFillTheViewAtTwoZoomLevelsAndAreKeptInAFolderCache
     const int fine = expectedLevel();
     expectTilesCoverTheWindow(fine);
     EXPECT_FALSE(server.targets.isEmpty());
+    rightDrag({250, 100}, {100, 100});
+    EXPECT_EQ(page->GetViewCoord().x, 1150);
+    expectTilesCoverTheWindow(fine);
 
     // A new scale is fetched at the next mouse-up; a right-button drag fetches on release.
     page->set_Scale(25);
@@ -235,7 +238,7 @@ TEST_F(EditorBackground, TilesFillTheViewAtTwoZoomLevelsAndAreKeptInAFolderCache
     QTest::mouseClick(&control, Qt::LeftButton, {}, {5, 5});
     expectTilesCoverTheWindow(coarse);
     rightDrag({100, 100}, {60, 80});
-    EXPECT_EQ(page->GetViewCoord().x, 1000 + 40 * 4);
+    EXPECT_EQ(page->GetViewCoord().x, 1150 + 40 * 4);
     expectTilesCoverTheWindow(coarse);
 
     const QStringList files = filesUnder(control.GoogleCashe);
