@@ -6,6 +6,7 @@
 #include "mapctl/CommMarkUses.h"
 #include "mapctl/EditorCursors.h"
 #include "mapctl/TTilewire.h"
+#include "mapctl/dialogs/TCommEdit.h"
 #include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
 #include "platform/text/Cp1251.h"
@@ -56,9 +57,7 @@ MapEditorHost TKivStradaED::makeHost()
     host.editorEvent = [this](int code) { editorEvent(code); };
     host.choosePicture = [this] { return choosePicture ? choosePicture() : QString(); };
     host.chooseMark = [this](TMapMarks *marks, int index) { return NewMarksList()->Execute(marks, index); };
-    host.editComm = [this](TMapComm *comm) {
-        if (editComm) editComm(comm);
-    };
+    host.editComm = [this](TMapComm *comm) { EditComm(comm); };
     host.editNode = [this](TMapComm *comm, int node) {
         const QPoint at = QCursor::pos();
         nodeEdit_->Show(comm->get_Node(node), at.x(), at.y());
@@ -84,6 +83,15 @@ std::unique_ptr<TMarksList> TKivStradaED::NewCommMarksList()
         BeforeMoveMark(sender, from, to, allow);
     };
     return list;
+}
+
+void TKivStradaED::EditComm(TMapComm *comm)
+{
+    if (!comm || !Document()) return;
+    TCommEdit editor(this);
+    const std::unique_ptr<TMarksList> list = NewCommMarksList();
+    editor.Execute(comm, Document()->commMarks(), list.get());
+    Paint();
 }
 
 bool TKivStradaED::isCommMarkLibrary(const TMapMarks *marks) const

@@ -34,12 +34,14 @@ public:
     // The class library's plain message box (caption, text, both Windows-1251); a message
     // box with OK and Cancel unless replaced.
     std::function<void(const std::string &caption, const std::string &text)> showPlainMessage;
-    // The comm editor the host attaches; unset, its steps are skipped.
-    std::function<void(TMapComm *comm)> editComm;
     // A marks list for a multi-state object's own collection, and one for the document's
     // comm-mark library with this control's three mark hooks installed.
     std::unique_ptr<TMarksList> NewMarksList();
     std::unique_ptr<TMarksList> NewCommMarksList();
+    // The comm editor on a comm of the document (a new device, or a device released with the
+    // right button), its new states' marks picked from the comm-mark library with the hooks;
+    // the map repaints afterwards.
+    void EditComm(TMapComm *comm);
     // The hooks of a marks list on the comm-mark library: the indices of every comm of the
     // document follow the change, and a mark still in use is not deleted. On any other
     // collection, whose indices no comm keeps, they allow the change and do nothing.

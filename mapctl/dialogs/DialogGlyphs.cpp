@@ -99,6 +99,21 @@ QIcon select()
     });
 }
 
+QIcon addNode()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(QPen(QColor(0x00, 0x00, 0x80), 1.5));
+        p.drawLine(QPointF(3, 12), QPointF(11, 5));
+        p.setPen(QPen(QColor(0x60, 0x00, 0x60), 1));
+        p.setBrush(QColor(0xFF, 0x00, 0xFF));
+        p.drawEllipse(QRectF(1, 10, 4, 4));
+        p.drawEllipse(QRectF(9, 3, 4, 4));
+        p.setPen(QPen(QColor(0x00, 0x90, 0x00), 2));
+        p.drawLine(QPointF(12, 10), QPointF(12, 15.5));
+        p.drawLine(QPointF(9.25, 12.75), QPointF(14.75, 12.75));
+    });
+}
+
 QIcon figure(int type)
 {
     return drawn([type](QPainter &p) {

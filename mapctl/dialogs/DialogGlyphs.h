@@ -1,5 +1,6 @@
 // The small pictures of the map dialogs' buttons and menu items, drawn in code: 16 x 16
-// glyphs for the marks list's menu, and the tool buttons of the mark and comm editors.
+// glyphs for the marks list's and the comm editor's menus, and the tool buttons of the mark
+// and comm editors.
 #pragma once
 
 #include <QIcon>
@@ -16,6 +17,8 @@ QIcon zoomOut();
 QIcon zoomIn();
 // The selection tool: an arrow.
 QIcon select();
+// The comm editor's node tool: a line between two nodes, with a plus.
+QIcon addNode();
 // The figure tools of the vector-mark editor, by figure type 1..6.
 QIcon figure(int type);
 // Delete the selected figure; clear the whole mark.

@@ -7,8 +7,6 @@
 #include "platform/gdi/Dc.h"
 
 #include <QButtonGroup>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,28 +14,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 constexpr COLORREF CanvasColor = 0x7F7F7F;
 constexpr std::int32_t White = 0xFFFFFF;
-constexpr int CanvasSide = 150;
-constexpr int StatusHeight = 19;
-
-QString caption() { return QString::fromUtf8("Редактор значка"); }
-
-QToolButton *toolButton(QWidget *parent, const char *name, int x, int y, const QIcon &glyph, const char *hint)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, y, 24, 24);
-    button->setIcon(glyph);
-    button->setAutoRaise(true);
-    if (hint) button->setToolTip(QString::fromUtf8(hint));
-    return button;
-}
 
 } // namespace
 
@@ -72,26 +54,13 @@ void ColorPanel::mousePressEvent(QMouseEvent *event)
 // ---- TVMarkEdit -------------------------------------------------------------------------------
 
 TVMarkEdit::TVMarkEdit(QWidget *parent)
-    : QDialog(parent, FixedDialogFlags())
+    : ZoomCanvasDialog(parent, "Редактор значка", QSize(219, 217))
 {
-    setWindowTitle(caption());
-    setFixedSize(219, 217);
-    zoomOut_ = toolButton(this, "SpeedButton5", 7, 2, glyphs::zoomOut(), "Уменьшить масштаб отображения");
-    zoomIn_ = toolButton(this, "SpeedButton6", 31, 2, glyphs::zoomIn(), "Увеличить масштаб отображения");
-    connect(zoomOut_, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    connect(zoomIn_, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-
-    auto *bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bevel->setGeometry(7, 34, 156, 156);
-    canvas_ = new toolwindows::ToolForm(Qt::Widget, this);
-    canvas_->setGeometry(10, 37, CanvasSide, CanvasSide);
-    canvas_->setMouseTracking(true);
-    canvas_->onPaint = [this](gdi::Dc &dc) { CanvasPaint(dc); };
-    canvas_->onMouseDown = [this](Qt::MouseButton button, int x, int y) { CanvasMouseDown(button, x, y); };
-    canvas_->onMouseMove = [this](Qt::MouseButtons buttons, int x, int y) { CanvasMouseMove(buttons, x, y); };
-    canvas_->onMouseUp = [this](Qt::MouseButton, int, int) { CanvasMouseUp(); };
+    toolwindows::ToolForm *canvas = this->canvas();
+    canvas->onPaint = [this](gdi::Dc &dc) { CanvasPaint(dc); };
+    canvas->onMouseDown = [this](Qt::MouseButton button, int x, int y) { CanvasMouseDown(button, x, y); };
+    canvas->onMouseMove = [this](Qt::MouseButtons buttons, int x, int y) { CanvasMouseMove(buttons, x, y); };
+    canvas->onMouseUp = [this](Qt::MouseButton, int, int) { CanvasMouseUp(); };
 
     struct Tool {
         const char *name;
@@ -139,15 +108,6 @@ TVMarkEdit::TVMarkEdit(QWidget *parent)
     color2_->setGeometry(191, 160, 24, 24);
     color2_->setToolTip(QString::fromUtf8("Цвет заливки"));
     color2_->onClick = [this] { Color1Click(color2_); };
-
-    const int widths[2] = {150, 50};
-    for (int i = 0, x = 0; i < 2; x += widths[i], ++i) {
-        status_[i] = new QLabel(this);
-        status_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status_[i]->setGeometry(x, height() - StatusHeight, i == 1 ? width() - x : widths[i], StatusHeight);
-    }
-    status_[0]->setObjectName(QStringLiteral("StatusBar1"));
-    setWindowTitle(caption());
 }
 
 TVMarkEdit::~TVMarkEdit() = default;
@@ -155,21 +115,11 @@ TVMarkEdit::~TVMarkEdit() = default;
 void TVMarkEdit::Execute(TMapMark *mark)
 {
     mark_ = ComPtr<TMapMark>(mark);
-    canvas_->update();
+    canvas()->update();
     CentreOnScreen(*this);
     exec();
     if (mark_) mark_->setSelectedFigure(-1);
     mark_.reset();
-}
-
-QString TVMarkEdit::statusText() const
-{
-    return status_[0]->text();
-}
-
-QPoint TVMarkEdit::markPoint(int x, int y) const
-{
-    return {x / zoom_ - panX_, y / zoom_ - panY_};
 }
 
 int TVMarkEdit::toolType() const
@@ -177,23 +127,6 @@ int TVMarkEdit::toolType() const
     for (int type = 1; type <= 6; ++type)
         if (tools_[type]->isChecked()) return type;
     return 0;
-}
-
-void TVMarkEdit::setZoom(int zoom)
-{
-    zoom_ = std::clamp(zoom, MinZoom, MaxZoom);
-    setWindowTitle(caption() + QStringLiteral(" (%1%)").arg(zoom_ * 100));
-    canvas_->update();
-}
-
-void TVMarkEdit::SpeedButton5Click()
-{
-    setZoom(zoom_ - 1);
-}
-
-void TVMarkEdit::SpeedButton6Click()
-{
-    setZoom(zoom_ + 1);
 }
 
 void TVMarkEdit::TBSelectClick()
@@ -204,7 +137,7 @@ void TVMarkEdit::TBSelectClick()
 void TVMarkEdit::TBClearClick()
 {
     if (mark_) mark_->DeleteFigure(mark_->selectedFigure());
-    canvas_->update();
+    canvas()->update();
 }
 
 void TVMarkEdit::Color1Click(ColorPanel *panel)
@@ -218,7 +151,7 @@ void TVMarkEdit::Color1Click(ColorPanel *panel)
             figure->fillColor = color2_->color();
         }
     }
-    canvas_->update();
+    canvas()->update();
 }
 
 void TVMarkEdit::CSpinEdit1Change()
@@ -231,13 +164,13 @@ void TVMarkEdit::CSpinEdit1Change()
     }
     if (TMapFigure *figure = mark_ ? mark_->GetFigure(mark_->selectedFigure()) : nullptr)
         figure->borderWidth = width_->value();
-    canvas_->update();
+    canvas()->update();
 }
 
 void TVMarkEdit::CanvasPaint(gdi::Dc &dc)
 {
     dc.FillRect({0, 0, dc.size().cx, dc.size().cy}, gdi::Brush::solid(CanvasColor));
-    if (mark_) mark_->Draw(dc, panX_, panY_, zoom_ * 100);
+    if (mark_) mark_->Draw(dc, panX(), panY(), zoom() * 100);
 }
 
 void TVMarkEdit::showFigure(int index)
@@ -272,7 +205,7 @@ void TVMarkEdit::addFigure(int type, QPoint f, QPoint p)
 void TVMarkEdit::CanvasMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (!mark_) return;
-    const QPoint p = markPoint(x, y);
+    const QPoint p = canvasPoint(x, y);
     TMapMark &mark = *mark_;
     if (mark.selectedFigure() < 0) mark.setSelectedFigure(mark.FigureAt(p.x(), p.y()));
     const TMapFigure *selected = mark.GetFigure(mark.selectedFigure());
@@ -300,20 +233,8 @@ void TVMarkEdit::CanvasMouseDown(Qt::MouseButton button, int x, int y)
             TBSelectClick();
         }
     }
-    lastX_ = x;
-    lastY_ = y;
-    canvas_->update();
-}
-
-void TVMarkEdit::pan(int x, int y)
-{
-    const int dx = (x - lastX_) / zoom_, dy = (y - lastY_) / zoom_;
-    panX_ = std::min(0, panX_ + dx);
-    panY_ = std::min(0, panY_ + dy);
-    // Movements below one mark unit add up until they make one.
-    if (dx != 0) lastX_ = x;
-    if (dy != 0) lastY_ = y;
-    canvas_->update();
+    pressAt(x, y);
+    canvas()->update();
 }
 
 void TVMarkEdit::CanvasMouseMove(Qt::MouseButtons buttons, int x, int y)
@@ -322,14 +243,14 @@ void TVMarkEdit::CanvasMouseMove(Qt::MouseButtons buttons, int x, int y)
         pan(x, y);
         return;
     }
-    const QPoint p = markPoint(x, y);
+    const QPoint p = canvasPoint(x, y);
     if ((buttons & Qt::LeftButton) && handle_ >= 1 && handle_ <= 4 && mark_) {
         if (TMapFigure *figure = mark_->GetFigure(mark_->selectedFigure())) {
             figure->p[handle_ - 1] = {p.x(), p.y()};
-            canvas_->update();
+            canvas()->update();
         }
     }
-    status_[0]->setText(QStringLiteral("   X= %1   Y= %2").arg(p.x()).arg(p.y()));
+    showPosition(x, y);
 }
 
 void TVMarkEdit::CanvasMouseUp()

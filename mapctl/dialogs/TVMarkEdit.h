@@ -6,14 +6,11 @@
 // enlarge up to 400 %. Figures change in place: closing never undoes anything.
 #pragma once
 
-#include "mapctl/toolwindows/ToolForm.h"
+#include "mapctl/dialogs/ZoomCanvasDialog.h"
 #include "platform/com/ComPtr.h"
-
-#include <QDialog>
 
 #include <cstdint>
 
-class QLabel;
 class QSpinBox;
 class QToolButton;
 class TMapMark;
@@ -38,19 +35,14 @@ private:
     std::int32_t color_;
 };
 
-class TVMarkEdit : public QDialog {
+class TVMarkEdit : public ZoomCanvasDialog {
 public:
-    static constexpr int MinZoom = 1;
-    static constexpr int MaxZoom = 4;
-
     explicit TVMarkEdit(QWidget *parent = nullptr);
     ~TVMarkEdit() override;
 
     // Shows the window modally on the mark; afterwards the mark has no selected figure.
     void Execute(TMapMark *mark);
 
-    void SpeedButton5Click(); // zoom out
-    void SpeedButton6Click(); // zoom in
     // Any tool button: a figure waiting for its second click is dropped.
     void TBSelectClick();
     void TBClearClick();
@@ -67,52 +59,32 @@ public:
     toolwindows::ColorQuestion askColor = toolwindows::AskColorWithDialog;
 
     TMapMark *mark() const { return mark_.get(); }
-    int zoom() const { return zoom_; }
-    int panX() const { return panX_; }
-    int panY() const { return panY_; }
     // 0 none, 1..4 the selected figure's point 0..3, -1 a press on the figure off its points.
     int draggedHandle() const { return handle_; }
     // The first point of a figure being drawn; x -1 when none.
     QPoint firstPoint() const { return {firstX_, firstY_}; }
-    toolwindows::ToolForm *canvas() const { return canvas_; }
     // The tool buttons: TBSelect, and the figure tools by figure type 1..6.
     QToolButton *selectTool() const { return tools_[0]; }
     QToolButton *figureTool(int type) const { return type >= 1 && type <= 6 ? tools_[type] : nullptr; }
     QToolButton *deleteButton() const { return clear_; }
-    QToolButton *zoomOutButton() const { return zoomOut_; }
-    QToolButton *zoomInButton() const { return zoomIn_; }
     QSpinBox *widthEdit() const { return width_; }
     ColorPanel *borderPanel() const { return color1_; }
     ColorPanel *fillPanel() const { return color2_; }
-    QString statusText() const;
 
 private:
-    // The mark point a canvas pixel stands for.
-    QPoint markPoint(int x, int y) const;
     // The figure type of the tool that is down, 0 for the selection tool.
     int toolType() const;
-    void setZoom(int zoom);
     void showFigure(int index);
     void addFigure(int type, QPoint first, QPoint second);
-    void pan(int x, int y);
 
     ComPtr<TMapMark> mark_;
-    int zoom_ = 1;
-    int panX_ = 0;
-    int panY_ = 0;
-    int lastX_ = 0;
-    int lastY_ = 0;
     int handle_ = 0;
     int firstX_ = -1;
     int firstY_ = -1;
-    QToolButton *zoomOut_;
-    QToolButton *zoomIn_;
-    toolwindows::ToolForm *canvas_;
     QToolButton *tools_[7];
     QToolButton *clear_;
     QToolButton *clearMark_;
     QSpinBox *width_;
     ColorPanel *color1_;
     ColorPanel *color2_;
-    QLabel *status_[2];
 };

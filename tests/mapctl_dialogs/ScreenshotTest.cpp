@@ -1,11 +1,13 @@
-// Pictures of the marks list (with its menu open) and of the vector-mark editor as real
-// windows show them, kept with the build for people to look at. They run only on a window
+// Pictures of the marks list (with its menu open), the vector-mark editor and the comm editor
+// (also with the node editor open) as real windows show them, kept with the build for people to look at. They run only on a window
 // system (under Xvfb); elsewhere they are skipped.
 #include "DialogTestSupport.h"
 
 #include "mapctl/dialogs/CellGrid.h"
+#include "mapctl/dialogs/TCommEdit.h"
 #include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/dialogs/TVMarkEdit.h"
+#include "mapctl/toolwindows/TNodeEdit.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,9 +32,8 @@ void save(const QImage &shot, const char *name)
 }
 
 // A small collection: a valve, a pump, a switch and a lamp.
-TMapMarks *sampleMarks()
+void addSampleMarks(TMapMarks *marks)
 {
-    auto *marks = new TMapMarks;
     const auto add = [marks] { return marks->get_Items(marks->Add()); };
     TMapMark *valve = add();
     valve->AddFigure(ftTriangle, 2, 2, 2, 22, 16, 12, 0, 0, 0, 0x00C000, 1);
@@ -46,6 +47,12 @@ TMapMarks *sampleMarks()
     TMapMark *lamp = add();
     lamp->AddFigure(ftEllipse, 4, 4, 28, 28, 0, 0, 0, 0, 0, 0x00FFFF, 1);
     lamp->AddFigure(ftSector, 0, 0, 32, 32, 32, 0, 0, 0, 0x0080FF, -1, 2);
+}
+
+TMapMarks *sampleMarks()
+{
+    auto *marks = new TMapMarks;
+    addSampleMarks(marks);
     return marks;
 }
 
@@ -95,4 +102,43 @@ TEST(Screenshot, VectorMarkEditor)
     EXPECT_EQ(window.size() / window.devicePixelRatio(), QSize(219, 217));
     save(window, "vector-mark-editor.png");
     marks->Release();
+}
+
+TEST(Screenshot, CommEditorWithTheNodeEditor)
+{
+    if (!windowSystem()) GTEST_SKIP() << "needs a window system";
+    TMapDocument *doc = new TMapDocument;
+    addSampleMarks(doc->commMarks());
+    doc->pages()->Add();
+    TMapCommLevels &levels = *doc->pages()->get_Page(0)->commLevels();
+    TMapComms &comms = *levels.get_Layer(levels.Add());
+    // A switch with two terminals: closed (the breaker) and open (the valve).
+    TMapComm *device = comms.get_CommObject(comms.Add());
+    device->AddNode(100, 100);
+    device->AddNode(100, 112);
+    device->AddNode(136, 112);
+    device->set_MarkIndex(2);
+    device->SaveState();
+    device->get_Node(2)->setFlags(0x40);
+    device->set_MarkIndex(0);
+    device->SaveState();
+    TMarksList list;
+    TCommEdit editor;
+    QImage window, withNodeEditor;
+    Answer<TCommEdit> answer([&](TCommEdit &e) {
+        QTest::mouseClick(e.zoomInButton(), Qt::LeftButton);
+        moveWith(e.canvas(), {60, 50}, Qt::NoButton);
+        QTest::qWait(300);
+        window = e.screen()->grabWindow(e.winId()).toImage();
+        QTest::mouseClick(e.canvas(), Qt::RightButton, {}, {72, 24}); // node 2
+        QTest::qWait(300);
+        const QRect shown = e.frameGeometry().united(e.nodeEditor().window()->frameGeometry()).adjusted(-4, -4, 4, 4);
+        withNodeEditor = e.screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()).toImage();
+        e.reject();
+    });
+    editor.Execute(device, doc->commMarks(), &list);
+    EXPECT_EQ(window.size() / window.devicePixelRatio(), QSize(242, 213));
+    save(window, "comm-editor.png");
+    save(withNodeEditor, "comm-editor-node-editor.png");
+    doc->Release();
 }
