@@ -376,8 +376,6 @@ void TSettings::LoadSettings(const TKivDialogs &dialogs)
     GCashe->setText(text("Cashe"));
     GProxy->setText(text("Proxy"));
     GProxyUser->setText(text("ProxyUser"));
-    // A password an older version left in the settings store stays out of the field; the
-    // next save clears it there.
     GProxyPass->clear();
     PortBox->setValue(std::max(0, rtl::atol32(dialogs.LoadSettingFromReg(kGoogleKey, "ProxyPort"))));
     GDownload->setChecked(text("Download") == u("1"));
@@ -389,6 +387,12 @@ void TSettings::LoadSettings(const TKivDialogs &dialogs)
     passwordStored_ = keep;
     passwordKnown_ = !keep;
     if (!keep) return;
+    // A password that an older version kept in the settings store in clear is taken as it
+    // is; the next save moves it into the secret store and clears it there.
+    if (const QString clear = text("ProxyPassword"); !clear.isEmpty()) {
+        passwordRead(clear);
+        return;
+    }
     secrets_->read(QString::fromLatin1(PasswordKey), this, [this](secrets::Answer answer, const QString &password) {
         if (answer == secrets::Answer::Unavailable) PasswordNote->show();
         else passwordRead(password);

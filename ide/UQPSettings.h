@@ -59,9 +59,10 @@ public:
     static constexpr char PasswordKey[] = "Quillpad\\Google\\ProxyPassword";
 
     // Tile fields from and to the settings store ("Quillpad\Google"). The settings store
-    // never holds the password ("" replaces any value an older version left there): with
-    // "Сохранить" checked it goes to the secret store, which LoadSettings asks for it (the
-    // field and the map editor get it when the store answers). Saving waits for the store.
+    // never holds the password ("" replaces any value an older version left there, which is
+    // taken when "Сохранить" was checked): with "Сохранить" checked it goes to the secret
+    // store, which LoadSettings asks for it (the field and the map editor get it when the
+    // store answers). Saving waits for the store.
     void LoadSettings(const TKivDialogs &dialogs);
     void SaveSettings(const TKivDialogs &dialogs);
 

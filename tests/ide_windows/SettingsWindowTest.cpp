@@ -291,6 +291,21 @@ TEST_F(SettingsWindow, WithAStoreThatAnswersThePasswordIsKeptThereOnly)
     EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "SavePassword"), "0");
 }
 
+// A password an older version kept in clear, asked to be kept, moves into the secret store.
+TEST_F(SettingsWindow, APasswordKeptInClearMovesIntoTheSecretStore)
+{
+    dialogs.SaveSettingToReg("Quillpad\\Google", "ProxyPassword", "old-secret");
+    dialogs.SaveSettingToReg("Quillpad\\Google", "SavePassword", "1");
+    settings->LoadSettings(dialogs);
+    settings->ApplyTileSettings();
+    EXPECT_EQ(settings->GProxyPass->text(), "old-secret");
+    EXPECT_EQ(mapEditor.TileProxyPassword, "old-secret");
+    settings->SaveSettings(dialogs);
+    EXPECT_EQ(storedSecrets[TSettings::PasswordKey], "old-secret");
+    EXPECT_EQ(dialogs.LoadSettingFromReg("Quillpad\\Google", "ProxyPassword"), "");
+    EXPECT_EQ(registryText().find("old-secret"), std::string::npos);
+}
+
 TEST_F(SettingsWindow, WithoutAStoreTheWindowSaysSoAndThePasswordLivesForTheSession)
 {
     settings = makeWindow(mapEditor, /*storeAvailable*/ false);
