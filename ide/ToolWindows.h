@@ -38,6 +38,8 @@ public:
     virtual void Refresh() {}
     virtual void SelectFunction(const std::string & /*name*/) {}
     virtual void RepaintFunctionList() {}
+    // Refills the function list alone.
+    virtual void FillFunctionList() {}
 };
 
 class TemplateChooser {

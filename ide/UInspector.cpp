@@ -1,10 +1,13 @@
 #include "ide/UInspector.h"
 
+#include "ide/DesignerGrids.h"
 #include "ide/DescriptionPane.h"
 #include "ide/Environment.h"
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
+#include "ide/designer/TFormDesigner.h"
+#include "scriptbase/TKivDesignLib.h"
 #include "platform/text/Cp1251.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTextCursor>
@@ -76,11 +80,11 @@ TInspector::TInspector(QWidget *owner, MessageSink message, const QString &resou
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
 
-    Panel2 = new QWidget(this);
+    Panel2 = new TDesignerGrids(this);
     Panel3 = new QSplitter(Qt::Vertical, this);
     Panel4 = lowered(Panel3);
     Panel5 = lowered(Panel3);
-    for (QWidget *panel : {Panel1, Panel2, Panel3}) layout->addWidget(panel);
+    for (QWidget *panel : {Panel1, static_cast<QWidget *>(Panel2), Panel3}) layout->addWidget(panel);
     Panel2->hide();
     Panel3->hide();
 
@@ -97,7 +101,7 @@ void TInspector::FormCreate(const QString &resource)
 {
     Environment &env = Environment::instance();
     if (env.splash) env.splash->repaint();
-    // The designer's grids are cleared here once the designer exists.
+    ShowDesignLib(nullptr);
     const int mainHeight = env.main ? env.main->height() : 0;
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -180,6 +184,26 @@ void TInspector::TreeView1Change()
         cursor.mergeCharFormat(format);
     }
     Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+void TInspector::ShowDesignLib(TKivDesignLib *table)
+{
+    Panel2->ShowDesignLib(table);
+}
+
+TKivDesignLib *TInspector::CurrentDesignLib() const
+{
+    return Panel2->CurrentDesignLib();
+}
+
+void TInspector::FollowDesigner(TFormDesigner &designer)
+{
+    connect(&designer, &TFormDesigner::designLibShown, this, &TInspector::ShowDesignLib);
+    connect(&designer, &TFormDesigner::designLibReleasing, Panel2, &TDesignerGrids::ReleaseDesignLib);
+    // The selection frame follows the values the grids wrote.
+    Panel2->OnShown = [designer = QPointer<TFormDesigner>(&designer)] {
+        if (designer) designer->RepaintDesigner();
+    };
 }
 
 void TInspector::ShowPanel(Panel panel)

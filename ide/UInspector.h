@@ -1,9 +1,11 @@
 // TInspector: the object-model inspector, a tool window at the left edge of the screen. One
 // of three panels shows at a time: the tree of the members scripts can use above a pane that
-// describes the selected one; the form designer's property and event grids; and two hosts
-// into which the main window docks the map property inspector and the layer inspector.
+// describes the selected one; the form designer's property and event grids, which follow
+// the control the designer selects; and two hosts into which the main window docks the map
+// property inspector and the layer inspector.
 #pragma once
 
+#include "ide/DesignerGrids.h"
 #include "ide/ObjectModelDescription.h"
 #include "ide/ToolWindows.h"
 
@@ -14,6 +16,8 @@
 
 class QFrame;
 class QSplitter;
+class TFormDesigner;
+class TKivDesignLib;
 class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,6 +44,12 @@ public:
     QWidget *PropertyPanel() override;
     QWidget *LayerPanel() override;
 
+    // The grids show the properties and the event of the table's control; none empties them.
+    void ShowDesignLib(TKivDesignLib *table);
+    TKivDesignLib *CurrentDesignLib() const;
+    // The grids show what the designer selects, and let go of a control before it goes.
+    void FollowDesigner(TFormDesigner &designer);
+
     // Fills the description pane for the selected node.
     void TreeView1Change();
     // The member a tree item shows; none for an item of no node.
@@ -47,7 +57,7 @@ public:
     const SyntaxTree &syntaxTree() const { return tree_; }
 
     QWidget *Panel1 = nullptr;
-    QWidget *Panel2 = nullptr; // the designer's grids
+    TDesignerGrids *Panel2 = nullptr;
     QWidget *Panel3 = nullptr;
     QFrame *Panel4 = nullptr;  // the map property inspector docks here
     QFrame *Panel5 = nullptr;  // the layer inspector docks here

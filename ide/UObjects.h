@@ -42,7 +42,7 @@ public:
     void RepaintFunctionList() override;
 
     void FillMenuTree();
-    void FillFunctionList();
+    void FillFunctionList() override;
     void FillFormList();
 
     void FuncListDblClick();

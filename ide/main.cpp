@@ -77,6 +77,7 @@ int runEnvironment(QApplication &app)
         TMapWin editor(main.dialogs());
         env.editor = &editor;
         env.setDesigner(editor.Designer);
+        inspector.FollowDesigner(*editor.Designer);
         main.attachEditor(editor);
         TTemplForm templates;
         env.setTemplates(&templates);

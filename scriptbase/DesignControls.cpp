@@ -1,7 +1,6 @@
 #include "scriptbase/DesignControls.h"
 
 #include "platform/com/Com.h"
-#include "platform/gdi/FontFace.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/VclAlign.h"
@@ -65,13 +64,7 @@ std::string TQFControlBase::ClassName() const
 
 void TQFControlBase::applyFont()
 {
-    QFont f(gdi::InstalledFace(font_.Name()));
-    f.setPixelSize(ControlFontPixels(font_.Height()));
-    f.setBold(font_.Style() & fsBold);
-    f.setItalic(font_.Style() & fsItalic);
-    f.setUnderline(font_.Style() & fsUnderline);
-    f.setStrikeOut(font_.Style() & fsStrikeOut);
-    widget_->setFont(f);
+    widget_->setFont(font_.ToQFont());
     QPalette palette = widget_->palette();
     const QColor color = vcl::ToQColor(font_.Color());
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})

@@ -52,24 +52,9 @@ std::string UnexpectedEndError() { return cp1251::fromUtf8("Ошибка: Нео
 
 using namespace formtext;
 
-namespace {
-
-// The value a read gave, released on every path; objects and alignments hold nothing.
-struct PropertyValue {
-    VARIANT v;
-    PropertyValue(const TKivDesignLib &table, std::string_view name) : v(table.GetPropertyValue(name)) {}
-    ~PropertyValue()
-    {
-        if (v.vt == kVtObject || v.vt == kVtAlign) v.vt = VT_EMPTY;
-        VariantRelease(&v);
-    }
-};
-
-} // namespace
-
 void ApplyPropertyValue(TKivDesignLib &table, std::string_view name, std::string_view value)
 {
-    const PropertyValue current(table, name);
+    const DesignValue current(table, name);
     DesignProp prop{};
     if (current.v.vt == kVtObject) {
         if (!current.v.byref || !table.propertyOf(name, prop)) return;
@@ -118,7 +103,7 @@ std::string ParsePropertyList(TKivDesignLib &table, std::string_view &text)
 
 std::string WritePropertyPair(const std::string &name, const TKivDesignLib &table)
 {
-    const PropertyValue value(table, name);
+    const DesignValue value(table, name);
     std::string text;
     DesignProp prop{};
     switch (value.v.vt) {

@@ -294,6 +294,12 @@ void TKivDesignLib::PaintDesignMarks(QPainter &canvas) const
     canvas.fillRect(0, h - 2, 2, 2, black);
 }
 
+DesignValue::~DesignValue()
+{
+    if (v.vt == kVtObject || v.vt == kVtAlign) v.vt = VT_EMPTY;
+    VariantRelease(&v);
+}
+
 std::string VariantDisplayText(const VARIANT &value)
 {
     switch (value.vt) {

@@ -78,6 +78,15 @@ private:
     std::string handlerName_;
 };
 
+// A value a read gave, released on every path; objects and alignments hold nothing.
+struct DesignValue {
+    DesignValue(const TKivDesignLib &table, std::string_view name) : v(table.GetPropertyValue(name)) {}
+    ~DesignValue();
+    DesignValue(const DesignValue &) = delete;
+    DesignValue &operator=(const DesignValue &) = delete;
+    VARIANT v;
+};
+
 // The display text of a value: numbers, texts, "true"/"false", "[OBJECT]", "[RECORD]",
 // "[UNDEFINED]".
 std::string VariantDisplayText(const VARIANT &value);

@@ -39,7 +39,10 @@ void PictureDialog::Load()
     if (path.isEmpty()) return;
     TBitmap bitmap;
     // A file that does not load leaves the picture as it was.
-    if (!bitmap.LoadFromFile(path) || bitmap.image().isNull()) return;
+    if (!bitmap.LoadFromFile(path) || bitmap.image().isNull()) {
+        if (loadFailed) loadFailed(path);
+        return;
+    }
     picture_ = bitmap.image();
     changed_ = true;
     showPicture();

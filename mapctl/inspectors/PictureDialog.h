@@ -23,10 +23,12 @@ public:
 
     void Load();
     void Clear();
+    // Shows the picture and its size (the size of an empty picture too).
+    void showPicture();
+    // Told the name of a chosen file that did not load; nobody is told unless set.
+    std::function<void(const QString &path)> loadFailed;
 
 private:
-    void showPicture();
-
     QImage picture_;
     bool changed_ = false;
     std::function<QString()> chooseFile_;

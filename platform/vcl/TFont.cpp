@@ -1,5 +1,7 @@
 #include "platform/vcl/TFont.h"
 
+#include "platform/gdi/FontFace.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,5 +47,17 @@ gdi::Font TFont::ToGdiFont() const
     f.italic = style_ & fsItalic;
     f.underline = style_ & fsUnderline;
     f.strikeOut = style_ & fsStrikeOut;
+    return f;
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont f(gdi::InstalledFace(name_));
+    // Within 1..1000 pixels, so that no stored size can ask for glyphs that stall painting.
+    f.setPixelSize(int(std::clamp<std::int64_t>(std::abs(std::int64_t(Height())), 1, 1000)));
+    f.setBold(style_ & fsBold);
+    f.setItalic(style_ & fsItalic);
+    f.setUnderline(style_ & fsUnderline);
+    f.setStrikeOut(style_ & fsStrikeOut);
     return f;
 }

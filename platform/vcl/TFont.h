@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Dc.h"
 
+#include <QFont>
 #include <QObject>
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
 
     // The logical font to draw with (system colours are the caller's to resolve).
     gdi::Font ToGdiFont() const;
+    // The screen font a widget shows the text in: the installed face, the pixel size, the styles.
+    QFont ToQFont() const;
 
 signals:
     void changed();

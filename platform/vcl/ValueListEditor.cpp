@@ -46,20 +46,27 @@ public:
         switch (grid_->editStyle(row)) {
         case ValueListEditor::esEllipsis: {
             auto *editor = new EllipsisEditor(parent);
+            editor->edit->setReadOnly(grid_->readOnly(row));
             QObject::connect(editor->button, &QToolButton::clicked, grid_,
                              [grid = grid_, row] { emit grid->editButtonClicked(row); });
             return editor;
         }
         case ValueListEditor::esPickList: {
             auto *combo = new QComboBox(parent);
-            combo->setEditable(!grid_->pickListReadOnly(row));
+            combo->setEditable(!grid_->readOnly(row));
             combo->addItems(grid_->pickList(row));
+            // A choice from a list that only chooses is the cell's value at once.
+            if (!combo->isEditable())
+                QObject::connect(combo, &QComboBox::activated, this,
+                                 [this, combo] { emit const_cast<ValueDelegate *>(this)->commitData(combo); });
             return combo;
         }
         case ValueListEditor::esSimple:
             break;
         }
-        return new QLineEdit(parent);
+        auto *edit = new QLineEdit(parent);
+        edit->setReadOnly(grid_->readOnly(row));
+        return edit;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -197,7 +204,7 @@ QStringList ValueListEditor::pickList(int row) const
     return it ? it->data(kPickListRole).toStringList() : QStringList();
 }
 
-bool ValueListEditor::pickListReadOnly(int row) const
+bool ValueListEditor::readOnly(int row) const
 {
     const QTableWidgetItem *it = valueItem(row);
     return it && it->data(kReadOnlyRole).toBool();

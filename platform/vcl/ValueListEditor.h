@@ -1,7 +1,8 @@
 // The class library's name/value grid: a title row and two columns, the keys read-only and
 // the values edited in place. A value may have an ellipsis button ("…", which reports its
-// row) or a pick list, editable or choose-only. Rows are numbered from 1 as in the class
-// library, whose row 0 is the title. Keys and values are kept apart, so a key may hold "=".
+// row) or a pick list. A read-only value cannot be typed: its pick list only chooses, its
+// ellipsis only reports. Rows are numbered from 1 as in the class library, whose row 0 is
+// the title. Keys and values are kept apart, so a key may hold "=".
 //
 // Enter in a value's editor first stores the typed text and then reports the key, as the
 // class library's grid does; Enter on the grid without an open editor reports it as well.
@@ -38,7 +39,7 @@ public:
                       bool readOnly = false);
     EditStyle editStyle(int row) const;
     QStringList pickList(int row) const;
-    bool pickListReadOnly(int row) const;
+    bool readOnly(int row) const;
 
     // Opens the value editor of `row` (for the keyboard and for tests); null for no row.
     QWidget *openEditor(int row);

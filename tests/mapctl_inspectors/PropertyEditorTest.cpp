@@ -122,9 +122,9 @@ TEST_F(PropertyEditor, EachElementShowsItsPropertyRows)
                            utf("Размер подписи"), utf("Номер узла подписи"),
                            utf("Выравнивание горизонтальное"), utf("Выравнивание вертикальное"),
                            utf("Проводимость"), utf("Заливка")}));
-    EXPECT_TRUE(props()->pickListReadOnly(6));
-    EXPECT_TRUE(props()->pickListReadOnly(8));
-    EXPECT_FALSE(props()->pickListReadOnly(9));
+    EXPECT_TRUE(props()->readOnly(6));
+    EXPECT_TRUE(props()->readOnly(8));
+    EXPECT_FALSE(props()->readOnly(9));
 
     editor.set_CommLayer(page->commLevels()->get_Layer(0));
     EXPECT_EQ(props()->dataRowCount(), 0);

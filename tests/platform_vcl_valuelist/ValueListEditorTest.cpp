@@ -84,6 +84,34 @@ TEST_F(ValueGrid, AChooseOnlyListTakesOnlyItsItems)
     EXPECT_EQ(enter.count(), 1);
 }
 
+TEST_F(ValueGrid, AChoiceFromAChooseOnlyListIsTheValueAtOnce)
+{
+    auto *combo = qobject_cast<QComboBox *>(grid.openEditor(4));
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(grid.value(4), "One") << "moving through the list chooses nothing yet";
+    emit combo->activated(1);
+    EXPECT_EQ(grid.value(4), "Two");
+}
+
+TEST_F(ValueGrid, AReadOnlyValueIsNotTyped)
+{
+    grid.setItemProps(1, ValueListEditor::esSimple, {}, true);
+    grid.setItemProps(2, ValueListEditor::esEllipsis, {}, true);
+    for (int row : {1, 2}) {
+        QWidget *editor = grid.openEditor(row);
+        ASSERT_TRUE(editor) << row;
+        QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+        if (!line) line = editor->findChild<QLineEdit *>();
+        ASSERT_TRUE(line) << row;
+        const QString before = grid.value(row);
+        QTest::keyClicks(line, "9");
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(grid.value(row), before) << row;
+    }
+    EXPECT_TRUE(grid.openEditor(2)->findChild<QToolButton *>()->isEnabled()) << "the ellipsis still reports";
+}
+
 TEST_F(ValueGrid, TheEllipsisButtonReportsItsRow)
 {
     QSignalSpy clicked(&grid, &ValueListEditor::editButtonClicked);

@@ -1,0 +1,260 @@
+#include "ide/DesignerGrids.h"
+
+#include "dialogs/TKivDialogs.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapScriptData.h"
+#include "ide/Environment.h"
+#include "ide/HandlerChooser.h"
+#include "ide/ObjectValueEditors.h"
+#include "ide/UMapForm.h"
+#include "ide/UQuillpad.h"
+#include "platform/text/Cp1251.h"
+#include "platform/vcl/FontDialog.h"
+#include "scriptbase/TKivDesignLib.h"
+#include "scriptbase/VariantHelpers.h"
+
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using vcl::ValueListEditor;
+
+namespace {
+
+std::string cp(const char *utf8) { return cp1251::fromUtf8(utf8); }
+
+const TKivDialogs *dialogService()
+{
+    const TQuillpad *main = Environment::instance().main;
+    return main ? &main->dialogs() : nullptr;
+}
+
+// A number is typed as a whole decimal number; anything else would be read as 0.
+bool fitsTheValue(const TKivDesignLib &table, const std::string &name, const QString &value)
+{
+    if (value.contains(u'"')) return false; // the form text could not hold it
+    const DesignValue current(table, name);
+    if (current.v.vt != VT_I4) return true;
+    bool number = false;
+    value.trimmed().toInt(&number, 10);
+    return number;
+}
+
+// 0, or 1 when the control refused the text.
+int writeText(TKivDesignLib &table, const std::string &name, const std::string &text)
+{
+    VARIANT value;
+    VariantFromString(&value, text);
+    const int refused = table.SetPropertyValue(name, value);
+    VariantRelease(&value);
+    return refused;
+}
+
+} // namespace
+
+std::optional<DesignRow> DesignRowOf(const TKivDesignLib &table, const std::string &name)
+{
+    const DesignValue value(table, name);
+    DesignRow row;
+    row.key = cp1251::toQString(name);
+    row.value = cp1251::toQString(VariantDisplayText(value.v));
+    switch (value.v.vt) {
+    case VT_I4:
+    case VT_BSTR:
+        if (name.starts_with("on")) {
+            row.style = ValueListEditor::esEllipsis;
+            row.readOnly = true;
+        }
+        break;
+    case VT_BOOL:
+        row.style = ValueListEditor::esPickList;
+        row.pickList = {QStringLiteral("false"), QStringLiteral("true")};
+        row.readOnly = true;
+        break;
+    case kVtObject:
+        row.style = ValueListEditor::esEllipsis;
+        row.readOnly = true;
+        break;
+    case kVtAlign: {
+        for (const std::string &align : ListLines(table.PropertyValueList(name)))
+            row.pickList << cp1251::toQString(align);
+        row.value = value.v.lVal >= 0 && value.v.lVal < row.pickList.size() ? row.pickList[value.v.lVal] : QString();
+        row.style = ValueListEditor::esPickList;
+        row.readOnly = true;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return row;
+}
+
+TDesignerGrids::TDesignerGrids(QWidget *parent) : QWidget(parent), fileDialogs(FileDialogs::standard(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    PageControl1->addTab(TabSheet1, QStringLiteral("Свойства"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("События"));
+    QFProperty = grid(QStringLiteral("Свойство"), QStringLiteral("Значение"), TabSheet1);
+    QFEvents = grid(QStringLiteral("Событие"), QStringLiteral("Обработчик"), TabSheet2);
+    connect(QFProperty, &ValueListEditor::editButtonClicked, this,
+            [this] { afterGridEvent([this] { QFPropertyEditButtonClick(); }); });
+    connect(QFEvents, &ValueListEditor::editButtonClicked, this,
+            [this] { afterGridEvent([this] { QFEventsEditButtonClick(); }); });
+}
+
+ValueListEditor *TDesignerGrids::grid(const QString &titleKey, const QString &titleValue, QWidget *page)
+{
+    auto *grid = new ValueListEditor(page);
+    grid->setTitleCaptions(titleKey, titleValue);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    connect(grid, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem *item) {
+        if (item->column() == 1) QFPropertyItemChanged(grid, item->row() + 1);
+    });
+    connect(grid, &ValueListEditor::enterPressed, this, [this, grid] { QFPropertyKeyPress(grid); });
+    return grid;
+}
+
+void TDesignerGrids::ShowDesignLib(TKivDesignLib *table)
+{
+    // A value of the control shown before is not written into another.
+    if (table != current_) validationPending_ = false;
+    current_ = table;
+    fill();
+}
+
+void TDesignerGrids::ReleaseDesignLib(TKivDesignLib *table)
+{
+    if (!table || table != current_) return;
+    ++releases_;
+    ShowDesignLib(nullptr);
+}
+
+void TDesignerGrids::fill()
+{
+    const int propertyRow = QFProperty->currentDataRow(), eventRow = QFEvents->currentDataRow();
+    {
+        const QSignalBlocker properties(QFProperty), events(QFEvents);
+        QFProperty->clearRows();
+        QFEvents->clearRows();
+        if (current_) {
+            const int firstEvent = current_->NameCount() - current_->EventCount();
+            for (int i = 0; i < current_->NameCount(); ++i) {
+                const std::optional<DesignRow> row = DesignRowOf(*current_, current_->NameAt(i));
+                if (!row) continue;
+                ValueListEditor *grid = i < firstEvent ? QFProperty : QFEvents;
+                const int at = grid->addRow(row->key, row->value);
+                grid->setItemProps(at, row->style, row->pickList, row->readOnly);
+            }
+        }
+        // The same rows stay current, so that Enter goes on where it was.
+        if (propertyRow >= 1 && propertyRow <= QFProperty->dataRowCount()) QFProperty->setCurrentDataRow(propertyRow);
+        if (eventRow >= 1 && eventRow <= QFEvents->dataRowCount()) QFEvents->setCurrentDataRow(eventRow);
+    }
+    if (OnShown) OnShown();
+}
+
+void TDesignerGrids::afterGridEvent(std::function<void()> action)
+{
+    if (!current_) return;
+    QTimer::singleShot(0, this, [this, table = current_, releases = releases_, action = std::move(action)] {
+        // A control let go of in the meantime may be gone, and its address reused.
+        if (table == current_ && releases == releases_) action();
+    });
+}
+
+void TDesignerGrids::QFPropertyItemChanged(ValueListEditor *grid, int row)
+{
+    const QString key = grid->key(row), value = grid->value(row);
+    validationPending_ = true;
+    afterGridEvent([this, key, value] {
+        validationPending_ = false;
+        QFPropertyValidate(key, value);
+    });
+}
+
+void TDesignerGrids::QFPropertyKeyPress(ValueListEditor *grid)
+{
+    // Enter in an editor has just left its value, which is being written.
+    if (validationPending_) return;
+    const int row = grid->currentDataRow();
+    QFPropertyItemChanged(grid, row);
+}
+
+void TDesignerGrids::QFPropertyValidate(const QString &key, const QString &value)
+{
+    if (!current_ || key.isEmpty()) return;
+    const std::string name = cp1251::fromQString(key);
+    if (!fitsTheValue(*current_, name, value) || writeText(*current_, name, cp1251::fromQString(value)) != 0)
+        refuse(key, value);
+    fill();
+}
+
+void TDesignerGrids::refuse(const QString &key, const QString &value) const
+{
+    if (const TKivDialogs *dialogs = dialogService())
+        dialogs->MsgBox(cp("Ошибка"),
+                        cp("Значение ") + cp1251::fromQString(value) + cp(" не является допустимым для свойства ")
+                            + cp1251::fromQString(key),
+                        "ICONWARNING");
+}
+
+void TDesignerGrids::QFPropertyEditButtonClick()
+{
+    if (!current_) return;
+    const QString key = QFProperty->key(QFProperty->currentDataRow());
+    const std::string name = cp1251::fromQString(key);
+    const DesignValue value(*current_, name);
+    DesignProp prop{};
+    if (value.v.vt != kVtObject || !value.v.byref || !current_->propertyOf(name, prop)) return;
+    switch (prop) {
+    case DesignProp::Font: {
+        vcl::FontDialog dialog(this);
+        dialog.Execute(*static_cast<TFont *>(value.v.byref));
+        break;
+    }
+    case DesignProp::Items: {
+        TListEditor editor(*static_cast<TStrings *>(value.v.byref), this);
+        editor.exec();
+        break;
+    }
+    case DesignProp::Glyph:
+    case DesignProp::Bitmap: {
+        PictureEditing editing;
+        editing.chooseFile = [this] {
+            return fileDialogs.openFileName ? fileDialogs.openFileName(QStringLiteral("Bitmaps (*.bmp)|*.bmp"))
+                                            : QString();
+        };
+        editing.loadFailed = [this, key](const QString &path) { refuse(key, path); };
+        EditBitmap(*static_cast<TBitmap *>(value.v.byref), editing, this);
+        break;
+    }
+    default: // the grid's cell store has no editor here
+        break;
+    }
+}
+
+void TDesignerGrids::QFEventsEditButtonClick()
+{
+    const TKivDialogs *dialogs = dialogService();
+    const TMapWin *editor = Environment::instance().editor;
+    if (!current_ || !dialogs || !editor) return;
+    const int row = QFEvents->currentDataRow();
+    const QString key = QFEvents->key(row);
+    std::optional<std::string> handler;
+    if (row >= 1) handler = cp1251::fromQString(QFEvents->value(row));
+    handler = handlerchooser::Choose(*dialogs, *editor->document()->scriptData()->Functions(), handler);
+    if (!handler) return;
+    if (row >= 1 && current_) {
+        writeText(*current_, cp1251::fromQString(key), *handler);
+        fill();
+    }
+    Environment::instance().objects().FillFunctionList();
+}
