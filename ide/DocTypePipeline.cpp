@@ -12,6 +12,7 @@
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapScriptData.h"
 #include "docmodel/TObjectParam.h"
+#include "ide/DesignScriptGuard.h"
 #include "ide/Environment.h"
 #include "ide/MapEditorControl.h"
 #include "ide/UMapForm.h"
@@ -96,6 +97,8 @@ void DocTypePipeline::loadDesignData(const QString &path)
 
 bool DocTypePipeline::RunPipeline(const QString &fileName, const QString &templatePath)
 {
+    // Events processed while a design-time script runs never replace the engine under it.
+    if (guard_) return false;
     if (!editor_.MapControl->set_FileName(fileName)) return false;
     Environment &env = Environment::instance();
     env.inspector().FormDestroy();
@@ -153,12 +156,27 @@ void DocTypePipeline::runDesignScript()
     const TMapFunctions &functions = *designData_->Functions();
     engine.set_Language(functions.get_LanguageName());
     engine.set_Timeout(-1);
-    for (int i = 0; i < functions.get_Count(); ++i)
+    DesignScriptGuard guard(engine, stopPatienceMs);
+    struct Watch {
+        DesignScriptGuard *&current;
+        ~Watch() { current = nullptr; }
+    } watch{guard_ = &guard};
+    for (int i = 0; i < functions.get_Count() && !guard.stopped(); ++i)
         engine.AddCode(functions.get_Items(i)->SourceText(functions.language()));
     auto *editorObject = new TZPDWindow(*this);
     engine.AddObject("editor", editorObject, false);
     editorObject->Release();
-    if (functions.IndexOfName("Main") >= 0) engine.Run("Main");
+    if (!guard.stopped() && functions.IndexOfName("Main") >= 0) engine.Run("Main");
+}
+
+void DocTypePipeline::StopDesignScript()
+{
+    if (guard_) guard_->stop();
+}
+
+QWidget *DocTypePipeline::stopWindow() const
+{
+    return guard_ ? guard_->window() : nullptr;
 }
 
 void DocTypePipeline::selectFirstVisiblePage()

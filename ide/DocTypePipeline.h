@@ -18,6 +18,8 @@ class TKivDialogs;
 class TMapBlobCollection;
 class TMapScriptData;
 class TMapWin;
+class DesignScriptGuard;
+class QWidget;
 
 class DocTypePipeline : public DesignTimeHost {
 public:
@@ -44,6 +46,14 @@ public:
     TMapBlobCollection *blobs() const { return blobs_; }
     // Resets and frees the engine (the main window's close).
     void FreeEngine();
+    // How long a design-time script runs before the user is offered to stop it.
+    int stopPatienceMs = 3000;
+    // True while the design-time script runs; StopDesignScript ends it (closing the main
+    // window, for one), and the pipeline goes on with what the script did so far.
+    bool designScriptRunning() const { return guard_ != nullptr; }
+    void StopDesignScript();
+    // The window that offers to stop a long design-time script, while it shows.
+    QWidget *stopWindow() const;
 
     // DesignTimeHost
     TMapForms *designForms() override;
@@ -67,5 +77,6 @@ private:
     std::unique_ptr<TMapScriptData> designData_;
     std::unique_ptr<script::ScriptControl> engine_;
     GUID runtimeClass_{};
+    DesignScriptGuard *guard_ = nullptr; // while the design-time script runs
     TMapBlobCollection *blobs_; // counted
 };

@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -359,6 +360,13 @@ void TQuillpad::closeEvent(QCloseEvent *event)
     if (isRunning()) {
         StopClick();
         event->ignore();
+        return;
+    }
+    // A design-time script that runs long is stopped; the window closes once it has ended.
+    if (pipeline_ && pipeline_->designScriptRunning()) {
+        pipeline_->StopDesignScript();
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
     if (!askToSaveChanges()) {

@@ -10,7 +10,11 @@
 #include "ide/MapEditorControl.h"
 #include "platform/script/ScriptControl.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -168,4 +172,57 @@ TEST_F(PipelineTest, VBScriptDesignScriptAndLanguageMarks)
     EXPECT_FALSE(main->JScriptItem->isChecked());
     EXPECT_EQ(editor->CodeEditor->get_Language(), 1);
     EXPECT_EQ(editor->CurrentFunction, "");
+}
+
+TEST_F(PipelineTest, AnEndlessDesignScriptIsStoppedByTheUserOrByClosing)
+{
+    main->pipeline()->stopPatienceMs = 0; // the stop window shows at the first step
+    enum class Action { Button, Escape, CloseMain };
+    const struct {
+        int language;
+        const char *body;
+    } scripts[] = {
+        {0, "editor.Script(\"ROVIVUVOR\") = 0;\r\nwhile (true) {}\r\neditor.Script(\"CODEEDITOR\") = 0;"},
+        {1, "editor.Script(\"ROVIVUVOR\") = 0\r\nDo\r\nLoop\r\neditor.Script(\"CODEEDITOR\") = 0"},
+    };
+    for (const Action action : {Action::Button, Action::Escape, Action::CloseMain}) {
+        for (const auto &script : scripts) {
+            SCOPED_TRACE(std::string(script.body) + " / " + std::to_string(int(action)));
+            ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD", {{"Main", "", script.body}}, script.language));
+            QLineEdit elsewhere; // the user's input reaches only the stop window
+            elsewhere.show();
+            bool acted = false;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                QWidget *window = main->pipeline()->stopWindow();
+                if (acted || !window || !window->isVisible()) return;
+                acted = true;
+                QTest::keyClicks(&elsewhere, "typed");
+                switch (action) {
+                case Action::Button: QTest::mouseClick(window->findChild<QPushButton *>(), Qt::LeftButton); break;
+                case Action::Escape: QTest::keyClick(&elsewhere, Qt::Key_Escape); break;
+                case Action::CloseMain: main->close(); break;
+                }
+            });
+            user.start(1);
+            run(QString(), path("t.vmd"));
+            EXPECT_TRUE(acted);
+            EXPECT_FALSE(main->pipeline()->designScriptRunning());
+            EXPECT_TRUE(elsewhere.text().isEmpty()) << elsewhere.text().toStdString();
+            // What the script did before the loop stays; nothing after it ran.
+            EXPECT_FALSE(editor->isPageVisible(TMapWin::MapPageIndex));
+            EXPECT_TRUE(editor->isPageVisible(TMapWin::CodePageIndex));
+            if (action == Action::CloseMain) {
+                // The close goes on once the script has ended.
+                QCoreApplication::processEvents();
+                EXPECT_EQ(main->pipeline()->engine(), nullptr);
+            }
+        }
+    }
+    // The environment works on: the next design-time script runs to its end.
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD", {{"Main", "", "editor.Script(\"CODEEDITOR\") = 0;"}}));
+    run(QString(), path("t.vmd"));
+    EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
+    EXPECT_FALSE(editor->isPageVisible(TMapWin::CodePageIndex));
+    EXPECT_EQ(main->pipeline()->stopWindow(), nullptr);
 }
