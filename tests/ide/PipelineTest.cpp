@@ -10,7 +10,9 @@
 #include "ide/MapEditorControl.h"
 #include "platform/script/ScriptControl.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -213,7 +215,14 @@ TEST_F(PipelineTest, AnEndlessDesignScriptIsStoppedByTheUserOrByClosing)
             EXPECT_FALSE(editor->isPageVisible(TMapWin::MapPageIndex));
             EXPECT_TRUE(editor->isPageVisible(TMapWin::CodePageIndex));
             if (action == Action::CloseMain) {
-                // The close goes on once the script has ended.
+                // The close goes on once the script has ended, with its question about the
+                // changed document, answered "Нет".
+                QTimer answer;
+                QObject::connect(&answer, &QTimer::timeout, [] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                        box->done(QMessageBox::No);
+                });
+                answer.start(5);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(main->pipeline()->engine(), nullptr);
             }
