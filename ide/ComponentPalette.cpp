@@ -134,10 +134,8 @@ void ComponentPalette::setActiveXClasses(const std::vector<std::string> &classId
     for (std::size_t i = 0; i < classIds.size(); ++i) {
         const std::string hint =
             classes.readValue(registry::Hive::ClassesRoot, "CLSID\\" + classIds[i] + "\\ProgID", "").value_or("");
-        // The class's toolbox bitmap would name a library to take a picture from; no
-        // library is loaded for a picture, so every class shows the host's glyph.
-        QToolButton *button =
-            paletteButton(ActiveXPanel, int(i), int(i), cp1251::toQString(hint), PaletteGlyph("TQFACTIVEX"));
+        QToolButton *button = paletteButton(ActiveXPanel, int(i), int(i), cp1251::toQString(hint),
+                                            ActiveXGlyph(classes, classIds[i]));
         button->show();
         activeXButtons_.push_back(button);
     }

@@ -1,6 +1,8 @@
 #include "ide/PaletteGlyphs.h"
 
+#include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BitmapResources.h"
 
 #include <QImage>
 #include <QPainter>
@@ -228,4 +230,12 @@ QPixmap PaletteGlyph(std::string_view resourceName)
         return QPixmap::fromImage(image);
     }
     return {};
+}
+
+QPixmap ActiveXGlyph(const registry::Registry &classes, const std::string &classId)
+{
+    const std::string value =
+        classes.readValue(registry::Hive::ClassesRoot, "CLSID\\" + classId + "\\ToolboxBitmap32", "").value_or("");
+    const QImage bitmap = vcl::LoadToolboxBitmap(value);
+    return bitmap.isNull() ? PaletteGlyph("TQFACTIVEX") : QPixmap::fromImage(bitmap);
 }

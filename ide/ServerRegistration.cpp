@@ -1,5 +1,6 @@
 #include "ide/ServerRegistration.h"
 
+#include "ide/ControlClasses.h"
 #include "ide/RuntimeLink.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/registry/Registry.h"
@@ -101,6 +102,9 @@ int Run(const ProgramSwitches &switches, const Target &target)
     if (switches.unregisterServer()) ok = UnregisterServer(target) && ok;
     if (switches.registerServer()) ok = RegisterTypeLibrary(target) && ok;
     if (switches.unregisterServer()) UnregisterTypeLibrary(target);
+    if (switches.registerServer())
+        ok = controls::WriteControlEntries(target.registry, QFileInfo(target.programPath).absolutePath()) && ok;
+    if (switches.unregisterServer()) controls::RemoveControlEntries(target.registry);
     return ok ? 0 : 1;
 }
 

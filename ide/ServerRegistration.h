@@ -1,8 +1,9 @@
 // Self-registration of the environment as the local server of its class: the registry
 // entries under HKEY_CLASSES_ROOT\CLSID\{class id}, the D-Bus service file that starts the
 // program when the run-time asks for the class, the one that starts the run-time beside it
-// when the environment creates the run-time's class, and the type library's entry. Removal undoes
-// each. Messages go to the caller's sink (a message box, or standard error without a display).
+// when the environment creates the run-time's class, the type library's entry and the
+// entries of the program's control classes (ControlClasses.h). Removal undoes each.
+// Messages go to the caller's sink (a message box, or standard error without a display).
 #pragma once
 
 #include "ide/ProgramSwitches.h"
@@ -43,7 +44,7 @@ bool UnregisterServer(const Target &target);
 bool RegisterTypeLibrary(const Target &target);
 void UnregisterTypeLibrary(const Target &target);
 
-// The four steps in order, each for its own switches; the program's exit code: 0, or 1 when
+// The steps in order, each for its own switches; the program's exit code: 0, or 1 when
 // a step failed.
 int Run(const ProgramSwitches &switches, const Target &target);
 

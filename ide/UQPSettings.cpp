@@ -2,6 +2,7 @@
 
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
+#include "ide/PaletteGlyphs.h"
 #include "mapctl/TKivStradaED.h"
 #include "platform/registry/Registry.h"
 #include "platform/secrets/SecretStore.h"
@@ -93,7 +94,7 @@ std::vector<ActiveXPalette::Button> ActiveXPalette::Buttons(const registry::Regi
 {
     std::vector<Button> buttons;
     for (const std::string &id : List())
-        buttons.push_back({QPixmap(), cp1251::toQString(progId(classes, id).value_or(std::string()))});
+        buttons.push_back({ActiveXGlyph(classes, id), cp1251::toQString(progId(classes, id).value_or(std::string()))});
     return buttons;
 }
 

@@ -1,6 +1,7 @@
 // The program quillpad. With "/regserver" or "/unregserver" it registers or removes itself
 // as the local server of its class and ends without a window; otherwise it creates the
 // environment's windows in their fixed order and runs until the main window closes.
+#include "ide/ControlClasses.h"
 #include "ide/Environment.h"
 #include "ide/ProgramSwitches.h"
 #include "ide/RuntimeLink.h"
@@ -58,6 +59,12 @@ int runEnvironment(QApplication &app)
 {
     // Script forms that design-time scripts show get real windows.
     InstallFormWindows();
+    // Designed forms can hold the program's own controls; the settings window lists them.
+    controls::RegisterControlClasses();
+    {
+        registry::Registry reg;
+        controls::WriteControlEntries(reg, QCoreApplication::applicationDirPath());
+    }
     // Other processes reach the environment's class over the session bus. Without one the
     // registration fails, and the main window says so.
     com::DBusLocalServers bus(QDBusConnection::sessionBus());

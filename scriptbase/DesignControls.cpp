@@ -1,5 +1,6 @@
 #include "scriptbase/DesignControls.h"
 
+#include "platform/com/ClassTable.h"
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
@@ -464,6 +465,39 @@ void TQFEdit::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- ActiveX host -----------------------------------------------------------------------
 
+TQFAX *TQFAX::Create(QWidget *host, const GUID &clsid)
+{
+    ComPtr<IKivControl> control;
+    // Only classes of this process: a form never starts a program.
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IKivControl,
+                                reinterpret_cast<void **>(control.put()))) ||
+        !control)
+        return nullptr;
+    auto *hosted = new TQFAX(host, control);
+    QWidget *window = control->CreateControlWindow(hosted);
+    if (!window) {
+        delete hosted;
+        return nullptr;
+    }
+    window->show();
+    vcl::SetAlign(window, vcl::alClient);
+    return hosted;
+}
+
+TQFAX::TQFAX(QWidget *host, ComPtr<IKivControl> control) : QWidget(host), control_(std::move(control))
+{
+    vcl::SetAlign(this, vcl::alClient);
+}
+
+void TQFAX::get_Interface(VARIANT *out) const
+{
+    VariantInit(out);
+    IDispatch *object = nullptr;
+    if (FAILED(control_->GetAutomationObject(&object)) || !object) return;
+    out->vt = VT_DISPATCH;
+    out->pdispVal = object;
+}
+
 TQFActiveX::TQFActiveX(QWidget *owner) : QWidget(owner), TQFControlBase(DesignClass::ActiveX, this, owner)
 {
     setGeometry(0, 0, 185, 41);
@@ -474,13 +508,31 @@ void TQFActiveX::set_GUID(const std::string &text)
     const std::optional<GUID> guid = GuidFromString(text);
     if (!guid) throw std::invalid_argument("not a GUID");
     guid_ = *guid;
-    // The registry is read by the normalised GUID, so the text names no other key. A class
-    // without a CLSID key is not registered: the ProgID stays as it was.
-    const registry::Registry classes;
-    const std::string key = "CLSID\\" + GuidToString(guid_);
-    if (classes.keyExists(registry::Hive::ClassesRoot, key))
-        progId_ = classes.readValue(registry::Hive::ClassesRoot, key + "\\ProgID", "").value_or("");
+    delete hosted_;
+    hosted_ = TQFAX::Create(this, guid_);
+    // Only a class that started has its ProgID read; the registry is read by the
+    // normalised GUID, so the text names no other key.
+    if (hosted_) {
+        const registry::Registry classes;
+        progId_ = classes.readValue(registry::Hive::ClassesRoot, "CLSID\\" + GuidToString(guid_) + "\\ProgID", "")
+                      .value_or("");
+    }
     set_DesignMode(designMode());
+}
+
+void TQFActiveX::setDesignMode(bool on)
+{
+    TQFControlBase::setDesignMode(on);
+    if (!hosted_) return;
+    hosted_->control()->SetDesignMode(on);
+    hosted_->setVisible(!on);
+    vcl::Realign(this, hosted_);
+}
+
+void TQFActiveX::get_Interface(VARIANT *out) const
+{
+    if (hosted_) hosted_->get_Interface(out);
+    else VariantInit(out);
 }
 
 std::string TQFActiveX::get_GUID() const { return GuidToString(guid_); }

@@ -4,6 +4,8 @@
 // lists it among its components and frees it.
 #pragma once
 
+#include "platform/com/ComPtr.h"
+#include "platform/com/Control.h"
 #include "platform/vcl/TBitmap.h"
 #include "platform/vcl/TFont.h"
 #include "platform/vcl/TStrings.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -197,19 +200,41 @@ private:
     TStrings items_;
 };
 
-// The host of an ActiveX class chosen by its GUID. This platform hosts no ActiveX controls:
-// the host keeps the GUID and the registered ProgID, paints its placeholder in design mode,
-// and its Interface is always empty.
+// The control a TQFActiveX hosts: the window of an in-process control class (the control
+// interface of platform/com), made through the class table by class id, filling the host.
+class TQFAX : public QWidget {
+public:
+    // Null when the class table makes no control of the class, or the control no window.
+    static TQFAX *Create(QWidget *host, const GUID &clsid);
+
+    IKivControl *control() const { return control_.get(); }
+    // The control's automation object (a new reference), or VT_EMPTY.
+    void get_Interface(VARIANT *out) const;
+
+private:
+    TQFAX(QWidget *host, ComPtr<IKivControl> control);
+
+    ComPtr<IKivControl> control_;
+};
+
+// The host of an ActiveX class chosen by its GUID. The classes are those of the class table
+// (the program's own controls); a class it does not know leaves the host empty, keeping
+// its GUID, and the host paints its placeholder in design mode. In design mode the hosted
+// control stays hidden behind the placeholder.
 class TQFActiveX : public QWidget, public TQFControlBase {
 public:
     explicit TQFActiveX(QWidget *owner);
 
     // Throws std::invalid_argument for a text that is no GUID (nothing changes then).
+    // Otherwise (re)creates the hosted control, even for the GUID it already has.
     void set_GUID(const std::string &text);
     std::string get_GUID() const;
-    void get_Interface(VARIANT *out) const { VariantInit(out); }
+    void get_Interface(VARIANT *out) const;
     void set_DesignMode(bool on) { setDesignMode(on); }
+    void setDesignMode(bool on) override;
     const std::string &ProgID() const { return progId_; }
+    // The hosted control, or none.
+    TQFAX *hosted() const { return hosted_; }
     void automationObject(VARIANT *out) const override { get_Interface(out); }
 
 protected:
@@ -221,6 +246,7 @@ protected:
 private:
     GUID guid_;
     std::string progId_;
+    QPointer<TQFAX> hosted_;
 };
 
 // A button that stays down while it is the chosen one of its group (GroupIndex other

@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 
+#include <utility>
 #include <vector>
 
 const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -18,6 +19,12 @@ struct Registration {
 };
 
 struct ClassTable {
+    // Registrations kept for the life of the process are let go at its end.
+    ~ClassTable()
+    {
+        for (Registration &entry : entries) entry.factory->Release();
+    }
+
     std::vector<Registration> entries;
     DWORD nextCookie = 1;
     com::LocalServerTransport *transport = nullptr;
@@ -29,12 +36,62 @@ ClassTable &table()
     return t;
 }
 
+// A class factory that makes its objects with a function.
+class FunctionClassFactory final : public IClassFactory {
+public:
+    explicit FunctionClassFactory(std::function<IUnknown *()> create) : create_(std::move(create)) {}
+
+    HRESULT QueryInterface(REFIID iid, void **object) override
+    {
+        if (!object) return E_POINTER;
+        if (iid != IID_IClassFactory && iid != IID_IUnknown) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refCount_; }
+    ULONG Release() override
+    {
+        const ULONG count = --refCount_;
+        if (count == 0) delete this;
+        return count;
+    }
+    HRESULT CreateInstance(IUnknown *outer, REFIID iid, void **object) override
+    {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        IUnknown *made = create_();
+        if (!made) return E_OUTOFMEMORY;
+        const HRESULT hr = made->QueryInterface(iid, object);
+        made->Release();
+        return hr;
+    }
+    HRESULT LockServer(bool) override { return S_OK; }
+
+private:
+    ~FunctionClassFactory() = default;
+
+    ULONG refCount_ = 1;
+    std::function<IUnknown *()> create_;
+};
+
 } // namespace
 
 namespace com {
 
 void SetLocalServerTransport(LocalServerTransport *transport) { table().transport = transport; }
 LocalServerTransport *GetLocalServerTransport() { return table().transport; }
+
+HRESULT RegisterInprocClass(REFCLSID clsid, std::function<IUnknown *()> create, DWORD *cookie)
+{
+    if (!create) return E_INVALIDARG;
+    ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::adopt(new FunctionClassFactory(std::move(create)));
+    return CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
+}
 
 } // namespace com
 

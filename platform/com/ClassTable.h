@@ -48,6 +48,11 @@ public:
 void SetLocalServerTransport(LocalServerTransport *transport);
 LocalServerTransport *GetLocalServerTransport();
 
+// Registers an in-process class (multiple use) whose objects `create` makes, each holding
+// its first reference for the creator; null when it cannot make one. `cookie` as for
+// CoRegisterClassObject.
+HRESULT RegisterInprocClass(REFCLSID clsid, std::function<IUnknown *()> create, DWORD *cookie);
+
 } // namespace com
 
 // Registers `factory` (which gains a reference until revoked) for `clsid`; `context` is

@@ -135,3 +135,48 @@ TEST(ClassTable, LocalServersGoThroughTheTransport)
     EXPECT_EQ(factory.count, 1u);
     com::SetLocalServerTransport(nullptr);
 }
+
+TEST(ClassTable, InprocClassesAreMadeByTheirFunction)
+{
+    RecordingTransport transport;
+    com::SetLocalServerTransport(&transport);
+    std::vector<Thing *> made;
+    bool fail = false;
+    DWORD cookie = 0;
+    ASSERT_EQ(com::RegisterInprocClass(kOther,
+                                       [&]() -> IUnknown * {
+                                           if (fail) return nullptr;
+                                           auto *thing = new Thing;
+                                           thing->AddRef();
+                                           made.push_back(thing);
+                                           return thing;
+                                       },
+                                       &cookie),
+              S_OK);
+    EXPECT_TRUE(transport.published.empty()) << "an in-process class is not offered to others";
+
+    void *first = nullptr, *second = nullptr;
+    ASSERT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &first), S_OK);
+    ASSERT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &second), S_OK);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(first, made[0]);
+    EXPECT_EQ(second, made[1]);
+    EXPECT_EQ(made[0]->count, 1u) << "the creator holds the only reference";
+    static_cast<IUnknown *>(first)->Release();
+    static_cast<IUnknown *>(second)->Release();
+
+    // An interface the object does not offer: nothing is handed out (and the object goes).
+    void *object = &made;
+    EXPECT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    // Only in-process creation reaches it; a function that makes nothing fails the creation.
+    EXPECT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    fail = true;
+    EXPECT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), E_OUTOFMEMORY);
+    EXPECT_EQ(com::RegisterInprocClass(kOther, nullptr, &cookie), E_INVALIDARG);
+
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(CoCreateInstance(kOther, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(transport.withdrawn.empty());
+    com::SetLocalServerTransport(nullptr);
+}

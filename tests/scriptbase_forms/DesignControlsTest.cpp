@@ -1,4 +1,5 @@
 #include "FormsFixture.h"
+#include "HostedTestControl.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/vcl/VclComponent.h"
@@ -183,6 +184,8 @@ TEST_F(FormsTest, TheActiveXHostKeepsItsGuidAndPaintsItsPlaceholder)
     const std::string guid = "{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}";
     reg.writeValue(registry::Hive::ClassesRoot, "CLSID\\" + guid + "\\ProgID", "", "Kiv.Map.1");
     reg.createKey(registry::Hive::ClassesRoot, "CLSID\\{11111111-2222-3333-4444-555555555555}");
+    reg.writeValue(registry::Hive::ClassesRoot, "CLSID\\{22222222-2222-3333-4444-555555555555}\\ProgID", "", "Kiv.None");
+    const TestControlClass map(guid.c_str()), noProgId("{11111111-2222-3333-4444-555555555555}");
 
     auto *host = static_cast<TQFActiveX *>(make(DesignClass::ActiveX));
     host->resize(185, 41);
@@ -191,10 +194,14 @@ TEST_F(FormsTest, TheActiveXHostKeepsItsGuidAndPaintsItsPlaceholder)
     EXPECT_EQ(host->ProgID(), "Kiv.Map.1");
     EXPECT_EQ(set(host, "GUID", "Kiv.Map.1"), 1);  // no GUID: nothing changes
     EXPECT_EQ(get(host, "GUID"), guid);
-    EXPECT_EQ(set(host, "GUID", "{99999999-2222-3333-4444-555555555555}"), 0);
-    EXPECT_EQ(host->ProgID(), "Kiv.Map.1");  // not registered: the ProgID stays
+    EXPECT_NE(host->hosted(), nullptr);
+    // A class the class table does not know: the ProgID stays, even with a registry entry.
+    EXPECT_EQ(set(host, "GUID", "{22222222-2222-3333-4444-555555555555}"), 0);
+    EXPECT_EQ(host->ProgID(), "Kiv.Map.1");
+    EXPECT_EQ(host->hosted(), nullptr);
     set(host, "GUID", "{11111111-2222-3333-4444-555555555555}");
-    EXPECT_EQ(host->ProgID(), "");  // registered without a ProgID
+    EXPECT_EQ(host->ProgID(), "");  // started, and registered without a ProgID
+    set(host, "GUID", "{99999999-2222-3333-4444-555555555555}");
     EXPECT_EQ(get(host, "Interface"), "[UNDEFINED]");
     qunsetenv("KIVQUILLPAD_REGISTRY");
 
@@ -206,6 +213,78 @@ TEST_F(FormsTest, TheActiveXHostKeepsItsGuidAndPaintsItsPlaceholder)
     EXPECT_EQ(design.pixel(184, 40), qRgb(0, 0, 0));
     EXPECT_EQ(design.pixel(150, 35), placeholder);
     EXPECT_GT(countBlack(design, QRect(5, 5, 60, 12)), 0);  // "ActiveX компонент"
+}
+
+TEST_F(FormsTest, TheActiveXHostHoldsTheControlOfItsClassOutsideDesignMode)
+{
+    const TestControlClass label("{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}");
+    form.show();
+    auto *host = static_cast<TQFActiveX *>(make(DesignClass::ActiveX));
+    host->setGeometry(10, 10, 120, 50);
+    const int made = HostedLabel::made;
+    EXPECT_EQ(set(host, "GUID", "{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}"), 0);
+    ASSERT_EQ(HostedLabel::made, made + 1);
+    QPointer<TQFAX> first = host->hosted();
+    ASSERT_TRUE(first);
+    HostedLabel *object = nullptr;
+    {
+        VARIANT v;
+        host->get_Interface(&v);
+        ASSERT_EQ(v.vt, VT_DISPATCH);
+        object = static_cast<HostedLabel *>(v.pdispVal);  // our own class: the object itself
+        VariantRelease(&v);
+    }
+    QLabel *window = object->control();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->parentWidget(), first.data());
+    // The hosted control fills the host, and follows it.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(first->geometry(), host->rect());
+    EXPECT_EQ(window->geometry(), first->rect());
+    host->resize(150, 60);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 150, 60));
+
+    // In design mode it stays hidden behind the placeholder, whatever GUID is set.
+    host->set_DesignMode(true);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(object->designMode());
+    EXPECT_EQ(set(host, "GUID", "{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}"), 0);
+    EXPECT_FALSE(first) << "the same GUID again makes a new control";
+    ASSERT_TRUE(host->hosted());
+    EXPECT_FALSE(host->hosted()->isVisible());
+    host->set_DesignMode(false);
+    EXPECT_TRUE(host->hosted()->isVisible());
+    EXPECT_EQ(HostedLabel::made, made + 2);
+    EXPECT_EQ(HostedLabel::alive, 1) << "the replaced control is gone";
+
+    // An unknown class leaves the host empty, keeping its GUID.
+    EXPECT_EQ(set(host, "GUID", "{99999999-2222-3333-4444-555555555555}"), 0);
+    EXPECT_EQ(host->hosted(), nullptr);
+    EXPECT_EQ(get(host, "GUID"), "{99999999-2222-3333-4444-555555555555}");
+    EXPECT_EQ(HostedLabel::alive, 0);
+}
+
+TEST_F(FormsTest, ScriptsReachTheHostedControlThroughInterfaceAsLongAsItLives)
+{
+    const TestControlClass label("{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}");
+    auto *host = static_cast<TQFActiveX *>(make(DesignClass::ActiveX));
+    set(host, "Name", "Box");
+    set(host, "GUID", "{0D1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}");
+    IDispatch *formObject = NewFormObjectByName(&form, "Box");
+    ASSERT_NE(formObject, nullptr);
+    ScriptCall read(formObject, "Interface", kGet, {});
+    ASSERT_EQ(read.result.vt, VT_DISPATCH);
+    IDispatch *control = read.result.pdispVal;
+    EXPECT_EQ(PutValue(control, "Caption", Text("map")), S_OK);
+    EXPECT_EQ(ScriptCall(control, "Caption", kGet, {}).text(), "map");
+    EXPECT_EQ(static_cast<HostedLabel *>(control)->control()->text(), "map");
+
+    // The script keeps the object; the form's window goes with its controls.
+    delete host->widget();
+    EXPECT_EQ(HostedLabel::alive, 1);
+    EXPECT_EQ(ScriptCall(control, "Caption", kGet, {}).result.vt, VT_EMPTY);
+    EXPECT_EQ(PutValue(control, "Caption", Text("x")), S_OK);
+    formObject->Release();
 }
 
 TEST_F(FormsTest, AGridPaintsItsCellsFromTheStore)

@@ -166,6 +166,24 @@ TEST_F(FormTextTest, CellsAndInterfaceAreNeverWritten)
     EXPECT_NE(text.find("}\"  onClick=\"\""), std::string::npos);
 }
 
+TEST_F(FormTextTest, AnActiveXHostOfAnUnknownClassKeepsItsClassIdAndSavesBackUnchanged)
+{
+    const std::string text =
+        "FORM()\r\n{\r\n"
+        "TQFACTIVEX(Align=\"None\" Enabled=\"true\" Height=\"60\" Left=\"8\" Name=\"Chart\" Top=\"12\" "
+        "Visible=\"true\" Width=\"200\" GUID=\"{8856F961-340A-11D0-A96B-00C04FD705A2}\"  onClick=\"Chart_Click\" )\r\n"
+        "\r\n}";
+    for (bool design : {true, false}) {
+        for (TQFControlBase *c : controls()) delete c->widget();
+        ASSERT_EQ(read(text, design), "");
+        ASSERT_EQ(controls().size(), 1u);
+        auto *host = static_cast<TQFActiveX *>(controls()[0]);
+        EXPECT_EQ(host->hosted(), nullptr);
+        EXPECT_EQ(host->designMode(), design);
+        EXPECT_EQ(WriteFormText(&form), text);
+    }
+}
+
 TEST_F(FormTextTest, ACopyWithoutItsClosingBraceBuildsTheComponentThenFails)
 {
     TQFControlBase *button = make(DesignClass::Button);
