@@ -14,8 +14,6 @@ std::span<const Member<TKivStradaControl>> TKivStradaControl::members()
     return table;
 }
 
-void TKivStradaControl::windowCreated(TKivStrada &view) { view.setMinimumSize(0, 0); }
-
 void TKivStradaControl::FileName(Invocation &call)
 {
     TKivStrada *view = control();

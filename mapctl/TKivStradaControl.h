@@ -14,9 +14,6 @@ public:
     static std::span<const Member<TKivStradaControl>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
 
-    // The host decides the size: the view gives up its own minimum.
-    void windowCreated(TKivStrada &view);
-
 private:
     void FileName(Invocation &call);
     void Document(Invocation &call);

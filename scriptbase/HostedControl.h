@@ -25,7 +25,6 @@ public:
     {
         if (window_ || !parent) return nullptr;
         window_ = new Window(parent);
-        static_cast<T *>(this)->windowCreated(*window_);
         return window_;
     }
     HRESULT GetAutomationObject(IDispatch **object) override
@@ -41,8 +40,6 @@ public:
 protected:
     // The control's window; null before it is made and after its host has freed it.
     Window *control() const { return window_.data(); }
-    // A hook for the class: the window has just been made.
-    void windowCreated(Window &) {}
 
     void *extraInterface(REFIID iid) override
     {

@@ -8,7 +8,10 @@
 #include "docmodel/TMapForms.h"
 #include "docmodel/formwindows/FormWidget.h"
 #include "docmodel/formwindows/FormWindows.h"
+#include "mapctl/TKivStrada.h"
+#include "mapctl/TKivStradaControl.h"
 #include "ide/ComponentPalette.h"
+#include "ide/ControlClasses.h"
 #include "ide/designer/DesignerHitTest.h"
 #include "ide/designer/TDesignForm.h"
 #include "ide/designer/TFormDesigner.h"
@@ -534,4 +537,50 @@ TEST_F(FormDesignerTest, AMoveWithoutTheButtonEndsADragWhoseReleaseWasMissed)
     EXPECT_FALSE(designer->Dragging);
     EXPECT_EQ(bounds(button).topLeft(), QPoint(20, 20));
     mouse(QTest::MouseRelease, screen);
+}
+
+TEST_F(FormDesignerTest, TheActiveXPalettePlacesALiveMapViewThatShowsWhenTheFormRuns)
+{
+    controls::RegisterControlClasses();
+    QTemporaryDir dir;
+    registry::Registry classes(dir.filePath("registry.ini"));
+    const std::string clsid = GuidToString(CLSID_KivStrada);
+    main->Palette->setActiveXClasses({clsid}, classes);
+    TMapForm *form = addForm("Map", TMapForm::DesignedForm, kEmptyForm, 400, 300);
+    open("Map");
+    main->Palette->setCurrentIndex(1);
+    main->Palette->activeXButtons()[0]->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    click(at(16, 16));
+    ASSERT_EQ(controls(surface()).size(), 1u);
+    auto *host = dynamic_cast<TQFActiveX *>(controls(surface())[0]);
+    ASSERT_TRUE(host && host->hosted()) << "the host holds a map view";
+    EXPECT_FALSE(host->hosted()->isVisible()) << "hidden behind the placeholder while designing";
+    // A click on the host selects the host, as on any ActiveX control.
+    click(at(40, 30));
+    EXPECT_EQ(designer->CurrentDesignLib(), host->Tag());
+    drag(at(16 + 185 - 2, 30), at(16 + 300 - 2, 30));
+    EXPECT_EQ(host->widget()->width(), 300);
+
+    designer->SpeedButton2Click();
+    EXPECT_NE(form->get_Code().find("GUID=\"" + clsid + "\""), std::string::npos);
+
+    // Running, the form shows the live view in the host's place.
+    QSize shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *window = dynamic_cast<FormWidget *>(top);
+            if (!window || !window->isVisible()) continue;
+            for (TQFControlBase *control : controls(window)) {
+                auto *running = dynamic_cast<TQFActiveX *>(control);
+                if (!running || !running->hosted()) continue;
+                for (QObject *child : running->hosted()->children())
+                    if (auto *view = dynamic_cast<TKivStrada *>(child); view && view->isVisible())
+                        shown = view->size();
+            }
+            window->close();
+        }
+    });
+    designer->SpeedButton7->click();
+    EXPECT_EQ(shown, QSize(300, 200)) << "the view's own minimum height, cut by the host";
 }

@@ -116,3 +116,18 @@ TEST_F(RegistrationTest, TheRuntimeBesideTheProgramIsRegisteredAndRemovedWithIt)
     EXPECT_EQ(run({"/unregserver"}), 0);
     EXPECT_FALSE(QFile::exists(runtimeService));
 }
+
+TEST_F(RegistrationTest, TheControlClassesAreRegisteredBesideTheProgramAndRemovedWithIt)
+{
+    const std::string mapKey = "CLSID\\{9228C544-4C22-43F0-9693-EE5F4D70CDAD}";
+    const std::string editorKey = "CLSID\\{7FB727E9-E9FC-4CA5-A473-3C0F79A6D9E8}";
+    EXPECT_EQ(run({"/regserver"}), 0);
+    EXPECT_EQ(value(mapKey + "\\ProgID"), "KivStrada.KivStrada");
+    EXPECT_EQ(value(mapKey + "\\ToolboxBitmap32"), "/opt/kiv quillpad/KivControls.bmp,1");
+    EXPECT_EQ(value(editorKey + "\\ProgID"), "KivQuillpad.CodeEditor");
+    EXPECT_EQ(value(editorKey + "\\ToolboxBitmap32"), "/opt/kiv quillpad/KivControls.bmp,2");
+    EXPECT_TRUE(reg->keyExists(Hive::ClassesRoot, mapKey + "\\Control"));
+    EXPECT_EQ(run({"/unregserver"}), 0);
+    EXPECT_FALSE(reg->keyExists(Hive::ClassesRoot, mapKey));
+    EXPECT_FALSE(reg->keyExists(Hive::ClassesRoot, editorKey));
+}

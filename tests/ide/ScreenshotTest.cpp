@@ -3,11 +3,24 @@
 #include "IdeFixture.h"
 
 #include "codeedit/KivQuillpad.h"
+#include "../scriptbase_wrappers/ScriptCall.h"
 #include "docmodel/TMapForms.h"
+#include "docmodel/TMapObject.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TMapPages.h"
+#include "docmodel/formwindows/FormWidget.h"
+#include "docmodel/formwindows/FormWindows.h"
+#include "ide/ComponentPalette.h"
+#include "ide/ControlClasses.h"
+#include "mapctl/TKivStrada.h"
+#include "mapctl/TKivStradaControl.h"
+#include "platform/registry/Registry.h"
 #include "ide/designer/TDesignForm.h"
 #include "ide/designer/TFormDesigner.h"
 #include "scriptbase/DesignControls.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -78,4 +91,94 @@ TEST_F(Screenshot, FormDesignerWithASelectedControl)
     const QString file = QStringLiteral(QP_SCREENSHOT_DIR "/ide-form-designer.png");
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     Environment::instance().setDesigner(nullptr);
+}
+
+TEST_F(Screenshot, DesignedFormHoldingAMapView)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
+    qputenv("KIVQUILLPAD_REGISTRY", QFile::encodeName(path("registry.ini")));
+    registry::Registry classes;
+    controls::RegisterControlClasses();
+    controls::WriteControlEntries(classes, QStringLiteral(QP_PROGRAM_DIR));
+    InstallFormWindows();
+    main->show();
+    QTest::qWait(300);
+    Environment::instance().setDesigner(editor->Designer);
+    std::vector<std::string> ids;
+    for (const controls::ControlClass &cls : controls::ControlClasses()) ids.push_back(cls.classId);
+    main->Palette->setActiveXClasses(ids, classes);
+    main->Palette->setCurrentIndex(1);
+
+    // A district map: a few streets and a river on one page.
+    const QString file = path("district.vmd");
+    {
+        auto *district = new TMapDocument;
+        district->pages()->Add();
+        TMapPage *page = district->pages()->get_Page(0);
+        page->AddLayer();
+        TMapObjects &layer = *page->get_Layer(0);
+        struct Line { std::uint32_t colour; int width; std::vector<QPoint> tops; };
+        const Line lines[] = {
+            {0x2080C0, 6, {{0, 120}, {120, 100}, {260, 140}, {420, 110}}},
+            {0x303030, 3, {{40, 0}, {60, 90}, {80, 260}}},
+            {0x303030, 3, {{200, 0}, {210, 130}, {190, 260}}},
+            {0x303030, 3, {{0, 200}, {150, 190}, {420, 210}}},
+            {0xC02020, 2, {{320, 20}, {340, 80}, {330, 240}}},
+        };
+        for (const Line &l : lines) {
+            TMapObject *o = layer.get_MapObject(layer.Add(TMapObject::Polyline));
+            for (QPoint p : l.tops) o->AddTop(p.x(), p.y());
+            o->set_Color(l.colour);
+            o->setLineWidth(std::uint8_t(l.width));
+        }
+        ASSERT_EQ(district->SaveToFile(file), TMapDocument::SaveOk);
+        district->Release();
+    }
+
+    TMapForms *forms = document()->scriptData()->Forms();
+    TMapForm *form = forms->get_Form(forms->Add("District", TMapForm::DesignedForm));
+    form->set_Caption(cp1251::fromUtf8("Карта района"));
+    form->SetBounds(700, 330, 400, 330);
+    form->set_Code(cp1251::fromUtf8("FORM()\r\n{\r\n"
+                                    "TQFLABEL(Caption=\"Район:\" Left=\"8\" Top=\"10\" )\r\n"
+                                    "TQFCOMBOBOX(Text=\"Центральный\" Left=\"60\" Top=\"6\" Width=\"160\" )\r\n"
+                                    "TQFACTIVEX(Name=\"Map\" Left=\"8\" Top=\"36\" Width=\"380\" Height=\"260\" GUID=\"") +
+                   GuidToString(CLSID_KivStrada) + "\" )\r\n\r\n}");
+    editor->Designer->EditForm("District");
+    QTest::qWait(200);
+
+    // The same form running, its map loaded by a script through the host's Interface.
+    ASSERT_EQ(ScriptCall(form, "Show", kMethod, {I4(4)}).hr, S_OK);
+    IDispatch *map = form->ObjectByName("Map");
+    ASSERT_NE(map, nullptr);
+    {
+        ScriptCall view(map, "Interface", kGet, {});
+        ASSERT_EQ(view.result.vt, VT_DISPATCH);
+        EXPECT_EQ(PutValue(view.result.pdispVal, "FileName", Text(cp1251::fromQString(file))), S_OK);
+    }
+    map->Release();
+    // The view starts at the middle of the streets; the picture shows them from their corner.
+    TKivStrada *view = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *running = dynamic_cast<FormWidget *>(top)) {
+            auto *host = dynamic_cast<TQFActiveX *>(OwnedDesignControls(running).at(2));
+            for (QObject *child : host->hosted()->children())
+                if (auto *v = dynamic_cast<TKivStrada *>(child)) view = v;
+        } else if (top != main.get() && top != editor.get()) {
+            top->hide(); // the loose layer inspector would cover the palette
+        }
+    }
+    ASSERT_TRUE(view && view->isVisible());
+    view->currentPage()->SetViewCoord(-20, -10);
+    view->Paint();
+    QTest::qWait(500);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QP_SCREENSHOT_DIR);
+    const QString out = QStringLiteral(QP_SCREENSHOT_DIR "/ide-form-with-map-view.png");
+    EXPECT_TRUE(shot.save(out)) << out.toStdString();
+    form->DestroyWindow();
+    Environment::instance().setDesigner(nullptr);
+    SetFormWindowFactory(nullptr);
+    qunsetenv("KIVQUILLPAD_REGISTRY");
 }
