@@ -77,11 +77,15 @@ QString DocTypePipeline::TypeScriptPath(const std::string &docType) const
     return QDir(scriptsFolder).filePath(cp1251::toQString(docType) + QStringLiteral(".vmd"));
 }
 
-QString DocTypePipeline::chooseScriptPath(const QString &templatePath) const
+QString DocTypePipeline::chooseScriptPath(const QString &fileName, const QString &templatePath) const
 {
     if (!templatePath.isEmpty()) return templatePath;
     const std::string docType = editor_.document()->values()->GetValueByName("DocType");
     if (!docType.empty()) return TypeScriptPath(docType);
+    // Only a new document is offered the templates, and only when there are some: an opened
+    // document without a type simply has no design-time script.
+    const TemplateChooser &templates = Environment::instance().templates();
+    if (!fileName.isEmpty() || !templates.HasTemplates()) return {};
     return Environment::instance().templates().ChooseTemplate().value_or(QString());
 }
 
@@ -117,7 +121,7 @@ bool DocTypePipeline::RunPipeline(const QString &fileName, const QString &templa
         }
     }
 
-    loadDesignData(chooseScriptPath(templatePath));
+    loadDesignData(chooseScriptPath(fileName, templatePath));
     editor_.setPageVisible(TMapWin::MapPageIndex, true);
     editor_.MapControl->Paint();
 
@@ -127,7 +131,10 @@ bool DocTypePipeline::RunPipeline(const QString &fileName, const QString &templa
     }
     blobs_->Clear();
 
+    dictionaryLoaded_ = false;
     runDesignScript();
+    // The application's own object model shows unless the design-time script gave its own.
+    if (!dictionaryLoaded_) env.inspector().LoadTree(documentKind ? documentKind() : 0);
 
     selectFirstVisiblePage();
     env.objects().Refresh();
@@ -183,12 +190,12 @@ void DocTypePipeline::selectFirstVisiblePage()
 {
     for (int page = 0; page < 3; ++page) {
         if (editor_.isPageVisible(page)) {
-            editor_.PageControl1->setCurrentIndex(page);
+            editor_.showPage(page);
             return;
         }
     }
     editor_.setPageVisible(TMapWin::CodePageIndex, true);
-    editor_.PageControl1->setCurrentIndex(TMapWin::CodePageIndex);
+    editor_.showPage(TMapWin::CodePageIndex);
 }
 
 TMapForms *DocTypePipeline::designForms()
@@ -218,6 +225,7 @@ void DocTypePipeline::noteScriptFunction(const std::string &name)
 
 void DocTypePipeline::loadDictionary(const std::string &text)
 {
+    dictionaryLoaded_ = true;
     Environment::instance().inspector().LoadDictionary(text);
 }
 

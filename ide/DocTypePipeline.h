@@ -30,6 +30,9 @@ public:
     QString scriptsFolder;
     // Step 18: the language menu's check marks for the document's language (1 VBScript).
     std::function<void(int language)> onLanguageMarks;
+    // The kind of the document (0 a map application) whose object model the inspector shows
+    // when the design-time script gives no dictionary of its own; 0 when not set.
+    std::function<int()> documentKind;
 
     // `fileName` is the current document ("" for a new one); `templatePath` the chosen
     // template, or "". False when the document did not open: the map control has reported
@@ -67,7 +70,7 @@ public:
     void alert(const std::string &text) override;
 
 private:
-    QString chooseScriptPath(const QString &templatePath) const;
+    QString chooseScriptPath(const QString &fileName, const QString &templatePath) const;
     void loadDesignData(const QString &path);
     void runDesignScript();
     void selectFirstVisiblePage();
@@ -78,5 +81,6 @@ private:
     std::unique_ptr<script::ScriptControl> engine_;
     GUID runtimeClass_{};
     DesignScriptGuard *guard_ = nullptr; // while the design-time script runs
+    bool dictionaryLoaded_ = false;
     TMapBlobCollection *blobs_; // counted
 };

@@ -47,6 +47,8 @@ public:
     virtual ~TemplateChooser() = default;
     // The path of the template the user chose; none when cancelled or nothing was chosen.
     virtual std::optional<QString> ChooseTemplate() { return std::nullopt; }
+    // Whether there is any template to offer.
+    virtual bool HasTemplates() const { return false; }
 };
 
 class FormDesigner {

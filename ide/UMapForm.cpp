@@ -264,6 +264,12 @@ void TMapWin::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
+void TMapWin::showPage(int page)
+{
+    if (PageControl1->currentIndex() == page) pageShown(page);
+    else PageControl1->setCurrentIndex(page);
+}
+
 void TMapWin::pageShown(int index)
 {
     TQuillpad *main = Environment::instance().main;

@@ -64,6 +64,9 @@ public:
     // Shows or hides a page's tab; a hidden page cannot be selected.
     void setPageVisible(int page, bool visible);
     bool isPageVisible(int page) const;
+    // Selects a page; the inspector switches to its panel even when the page was already
+    // the current one.
+    void showPage(int page);
 
     // Opens the document's function at `index` on the code page and makes the page active;
     // code not yet applied to the function shown before is applied first.

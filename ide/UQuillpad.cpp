@@ -276,6 +276,7 @@ void TQuillpad::attachEditor(TMapWin &editor)
 {
     pipeline_ = std::make_unique<DocTypePipeline>(editor, *dialogs_);
     pipeline_->onLanguageMarks = [this](int language) { setLanguageMarks(language); };
+    pipeline_->documentKind = [this] { return DocumentKind; };
     changes_->markSaved();
 }
 
@@ -307,13 +308,20 @@ void TQuillpad::FormShow()
     setActiveXList(palette::ReadActiveXList(registry::Registry()));
     dockInspectors();
     Shown = true;
-    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
-    if (editor) editor->document()->pages()->set_CurrentPage(0);
-    changes_->markSaved();
+    // The first document starts once the windows are on the screen, so that the template
+    // window it may offer opens over painted windows, not in the middle of showing them.
+    QTimer::singleShot(0, this, [this] { startFirstDocument(); });
     // Docking rebuilt the property editor without its events: a change repaints the map.
     propertyInspector_->set_OnPropertyChange([](QObject *) {
         if (TMapWin *editor = Environment::instance().editor) editor->MapControl->Paint();
     });
+}
+
+void TQuillpad::startFirstDocument()
+{
+    if (pipeline_) pipeline_->RunPipeline(FileName, QString());
+    if (TMapWin *editor = Environment::instance().editor) editor->document()->pages()->set_CurrentPage(0);
+    changes_->markSaved();
 }
 
 void TQuillpad::dockInspectors()

@@ -130,6 +130,8 @@ private:
     void registerFactory();
     // Docks the map property and layer inspectors into the inspector window's panels.
     void dockInspectors();
+    // The new document of the first showing, through the pipeline.
+    void startFirstDocument();
     void newDocument(int kind);
     // Writes the edited document, with the code page's unapplied code applied first; false
     // (after a message) when it could not be written.

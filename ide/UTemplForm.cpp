@@ -5,6 +5,9 @@
 #include "platform/text/Cp1251.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -122,7 +125,6 @@ TTemplForm::TTemplForm(const QString &folder, QWidget *owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Создать"));
     const QString path = folder.isEmpty() ? DefaultFolder() : folder;
-    QDir().mkpath(path);
     list_ = TQPTemplatesList::Scan(path);
 
     auto *pages = new QTabWidget(this);
@@ -144,7 +146,27 @@ TTemplForm::TTemplForm(const QString &folder, QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
-    resize(424, 323);
+    if (list_.Count() == 0) {
+        auto *note = new QLabel(QStringLiteral("Шаблонов нет: в папке «%1» нет ни одного шаблона.")
+                                    .arg(QDir::toNativeSeparators(path)));
+        note->setWordWrap(true);
+        note->setContentsMargins(8, 4, 8, 0);
+        layout->addWidget(note);
+    }
+    // Buttons as well as the double click, so that the window can be answered without a
+    // window manager's close box.
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *create = buttons->addButton(QStringLiteral("Создать"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    create->setEnabled(list_.Count() > 0);
+    create->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { ProjectsDblClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttonRow = new QVBoxLayout;
+    buttonRow->setContentsMargins(8, 4, 8, 8);
+    buttonRow->addWidget(buttons);
+    layout->addLayout(buttonRow);
+    resize(424, 323 + buttons->sizeHint().height() + 12);
 }
 
 const TQPTemplatesList &TTemplForm::ShowTemplates()

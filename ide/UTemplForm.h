@@ -1,6 +1,6 @@
 // The template window: every ".vmd" document of the folder `scripts` beside the program is a
 // template a new document can take its design-time script from. Each shows as a 32x32 icon
-// with a caption in a grid of four columns; a double click picks one.
+// with a caption in a grid of four columns; a double click or "Создать" picks one.
 #pragma once
 
 #include "ide/ToolWindows.h"
@@ -47,8 +47,8 @@ private:
 
 class TTemplForm : public QDialog, public TemplateChooser {
 public:
-    // The templates of `folder`, which is created when missing; by default the program's
-    // folder + "scripts".
+    // The templates of `folder` (nothing is created when it is missing); by default the
+    // program's folder + "scripts".
     explicit TTemplForm(const QString &folder = QString(), QWidget *owner = nullptr);
 
     static QString DefaultFolder();
@@ -57,6 +57,7 @@ public:
     // Chosen is set.
     const TQPTemplatesList &ShowTemplates();
     std::optional<QString> ChooseTemplate() override;
+    bool HasTemplates() const override { return list_.Count() > 0; }
 
     int SelectedIndex = -1;
     bool Chosen = false;

@@ -86,13 +86,13 @@ int runEnvironment(QApplication &app)
         env.setDesigner(editor.Designer);
         inspector.FollowDesigner(*editor.Designer);
         main.attachEditor(editor);
-        TTemplForm templates;
-        env.setTemplates(&templates);
         registry::Registry classes;
         PaletteActiveXList activeX(*main.Palette, classes);
         TSettings settingsWindow(editor.CodeEditor, activeX, classes, &main);
         settingsWindow.MapControl = editor.MapControl;
         main.SettingsWindow = &settingsWindow;
+        TTemplForm templates(QString(), &main);
+        env.setTemplates(&templates);
         main.show();
         result = app.exec();
         main.SettingsWindow = nullptr;

@@ -107,6 +107,8 @@ void MapEditor::documentChanged()
     toolPoint_ = {-1, -1};
     // A picture waiting for its click belonged to a page of the old content.
     placeBackgroundPending = false;
+    // Nor may the property editor keep showing, and taking edits to, an element of it.
+    objectsDeleted();
 }
 
 bool MapEditor::placesOnClick() const

@@ -130,6 +130,9 @@ public:
 
     // The document was replaced or reloaded: every element held from it is let go.
     void documentChanged();
+    // A layer was hidden, moved or deleted: an element the property editor shows may be
+    // out of reach, so it shows the page instead.
+    void layersChanged() const { objectsDeleted(); }
 
     // ---- State, for the control and its tests ----
     bool selectObjects() const { return selectObjects_; }

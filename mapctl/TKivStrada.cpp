@@ -290,6 +290,7 @@ void TKivStrada::setdoclayersedit()
 
 void TKivStrada::LayersVisibleChange()
 {
+    layersChanged();
     Paint();
     LayersInspectorPageChange();
 }

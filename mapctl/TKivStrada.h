@@ -144,6 +144,8 @@ protected:
     // Called after the document was replaced or reloaded: pages, layers and elements held
     // from the old content are gone.
     virtual void documentChanged() {}
+    // Called after a layer was shown, hidden, moved or deleted in the layers window.
+    virtual void layersChanged() {}
 
     int lastMouseX() const { return lastX_; }
     int lastMouseY() const { return lastY_; }

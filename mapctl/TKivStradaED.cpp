@@ -166,3 +166,8 @@ void TKivStradaED::documentChanged()
 {
     editor_.documentChanged();
 }
+
+void TKivStradaED::layersChanged()
+{
+    editor_.layersChanged();
+}

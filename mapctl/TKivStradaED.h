@@ -106,6 +106,7 @@ public:
 
 protected:
     void documentChanged() override;
+    void layersChanged() override;
 
 private:
     MapEditorHost makeHost();

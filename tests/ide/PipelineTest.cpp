@@ -27,8 +27,22 @@ public:
         ++asked;
         return answer;
     }
+    bool HasTemplates() const override { return offered; }
     int asked = 0;
+    bool offered = true;
     std::optional<QString> answer;
+};
+
+// What the pipeline asks of the object-model inspector, in order: "clear", "tree N",
+// "dictionary".
+class RecordingInspector : public InspectorTool {
+public:
+    void FormDestroy() override { calls.push_back("clear"); }
+    void LoadTree(int kind) override { calls.push_back("tree " + std::to_string(kind)); }
+    void LoadDictionary(const std::string &) override { calls.push_back("dictionary"); }
+    void ShowPanel(Panel panel) override { panels.push_back(panel); }
+    std::vector<std::string> calls;
+    std::vector<Panel> panels;
 };
 
 class RecordingObjects : public ObjectsWindow {
@@ -49,6 +63,7 @@ protected:
         IdeFixture::SetUp();
         Environment::instance().setTemplates(&templates);
         Environment::instance().setObjects(&objects);
+        Environment::instance().setInspector(&inspector);
     }
     QString typeScript(const char *type) { return QDir(scripts()).filePath(QString::fromLatin1(type) + ".vmd"); }
     void run(const QString &fileName, const QString &templatePath = QString())
@@ -57,6 +72,7 @@ protected:
     }
     RecordingTemplates templates;
     RecordingObjects objects;
+    RecordingInspector inspector;
 };
 
 TEST_F(PipelineTest, DocTypeFindsItsDesignScriptInTheScriptsFolder)
@@ -234,4 +250,49 @@ TEST_F(PipelineTest, AnEndlessDesignScriptIsStoppedByTheUserOrByClosing)
     EXPECT_TRUE(editor->isPageVisible(TMapWin::MapPageIndex));
     EXPECT_FALSE(editor->isPageVisible(TMapWin::CodePageIndex));
     EXPECT_EQ(main->pipeline()->stopWindow(), nullptr);
+}
+
+TEST_F(PipelineTest, OnlyANewDocumentIsOfferedTemplatesAndOnlyWhenThereAreSome)
+{
+    // An opened document without a type has no design-time script; nothing is offered.
+    ASSERT_TRUE(WriteDocument(path("plain.vmd"), "", {}));
+    run(path("plain.vmd"));
+    EXPECT_EQ(templates.asked, 0);
+    templates.offered = false;
+    run(QString());
+    EXPECT_EQ(templates.asked, 0);
+    templates.offered = true;
+    run(QString());
+    EXPECT_EQ(templates.asked, 1);
+}
+
+TEST_F(PipelineTest, TheObjectModelShowsUnlessTheDesignScriptGivesADictionary)
+{
+    using Calls = std::vector<std::string>;
+    main->DocumentKind = 0;
+    run(QString());
+    EXPECT_EQ(inspector.calls, (Calls{"clear", "tree 0"}));
+
+    inspector.calls.clear();
+    ASSERT_TRUE(WriteDocument(path("dict.vmd"), "QUILLPAD",
+                              {{"Main", "", "editor.Script(\"DICTIONARY\") = \"|\\r\\nIX|Doc|d|\\r\\n\";"}}));
+    run(QString(), path("dict.vmd"));
+    EXPECT_EQ(inspector.calls, (Calls{"clear", "dictionary"}));
+
+    // A script of the other product: its kind decides (the tree has nothing for it).
+    inspector.calls.clear();
+    main->DocumentKind = 10;
+    run(QString());
+    EXPECT_EQ(inspector.calls, (Calls{"clear", "tree 10"}));
+}
+
+TEST_F(PipelineTest, TheInspectorShowsThePanelOfTheSelectedPageEvenWhenItWasCurrent)
+{
+    main->Shown = true;
+    editor->PageControl1->setCurrentIndex(TMapWin::MapPageIndex);
+    inspector.panels.clear();
+    run(QString());
+    ASSERT_FALSE(inspector.panels.empty());
+    EXPECT_EQ(inspector.panels.back(), InspectorTool::MapInspectorsPanel);
+    main->Shown = false;
 }

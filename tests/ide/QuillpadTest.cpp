@@ -257,6 +257,7 @@ TEST_F(QuillpadTest, ShowingTheWindowStartsANewDocumentAndRegistersTheFactory)
 
     EXPECT_FALSE(main->Shown);
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     EXPECT_TRUE(main->Shown);
     EXPECT_EQ(document()->pages()->get_Page(0)->get_LayerCount(), 1);
 }

@@ -34,6 +34,7 @@ TEST_F(Screenshot, MainAndEditorWindows)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     QTest::qWait(300); // the first showing runs the pipeline, which starts a new document
     TMapFunctions *functions = document()->scriptData()->Functions();
     TMapFunction *f = functions->get_Items(functions->Add("Main"));
@@ -56,6 +57,7 @@ TEST_F(Screenshot, FormDesignerWithASelectedControl)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     QTest::qWait(300);
     Environment::instance().setDesigner(editor->Designer);
     TMapForms *forms = document()->scriptData()->Forms();

@@ -96,6 +96,7 @@ TEST_F(MainWindow, FirstShowDocksTheInspectorsAndKeepsTheEditorsDefaults)
 {
     const int ownSize = editor->CodeEditor->FontSize;
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     EXPECT_TRUE(main->Shown);
     EXPECT_EQ(editor->CodeEditor->FontSize, ownSize);
     EXPECT_EQ(settingsWindow->GKLat->text(), "1,0");
@@ -110,6 +111,7 @@ TEST_F(MainWindow, FirstShowDocksTheInspectorsAndKeepsTheEditorsDefaults)
 TEST_F(MainWindow, SettingsSavedAtCloseComeBackAtTheNextShow)
 {
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     editor->CodeEditor->SetColor(3, 0x00AA00);
     editor->CodeEditor->FontSize = 22;
     settingsWindow->GCashe->setText("/var/tiles");
@@ -128,6 +130,7 @@ TEST_F(MainWindow, SettingsSavedAtCloseComeBackAtTheNextShow)
     destroy();
     create();
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     EXPECT_EQ(editor->CodeEditor->GetColor(3), COLORREF(0x00AA00));
     EXPECT_EQ(editor->CodeEditor->FontSize, 22);
     EXPECT_EQ(settingsWindow->GCashe->text(), "/var/tiles");
@@ -144,6 +147,7 @@ TEST_F(MainWindow, StoredTileSettingsReachTheMapEditorAtTheFirstShow)
     main->dialogs().SaveSettingToReg("Quillpad\\Google", "Download", "1");
     main->dialogs().SaveSettingToReg("Quillpad\\Google", "KLat", "0,5");
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     TKivStradaED &map = *editor->MapControl;
     EXPECT_EQ(map.GoogleCashe, "/var/tiles/map.tlz");
     EXPECT_EQ(map.TileProxy, "proxy.local");
@@ -162,6 +166,7 @@ TEST_F(MainWindow, StoredTileSettingsReachTheMapEditorAtTheFirstShow)
 TEST_F(MainWindow, LanguageSwitch)
 {
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     TMapFunctions *functions = editor->document()->scriptData()->Functions();
     functions->set_LanguageName("JScript");
     main->setLanguageMarks(0);
@@ -236,6 +241,7 @@ TEST(FindReplaceText, OneOrAllWithOrWithoutCase)
 TEST_F(MainWindow, FindAndReplaceWorkInTheActiveEditor)
 {
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     // On the map page there is no editor to search.
     editor->PageControl1->setCurrentIndex(TMapWin::MapPageIndex);
     main->FindClick();

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -77,12 +79,13 @@ TEST(TemplateList, ScanBuildsIconsAndSkipsFilesWithoutTheIconItem)
     EXPECT_EQ(at(q, 31, 31), 0xFFFF00u);
 }
 
-TEST(TemplateWindow, MissingFolderIsCreatedAndGivesOneEmptyRow)
+TEST(TemplateWindow, MissingFolderIsNotCreatedAndGivesOneEmptyRow)
 {
     QTemporaryDir root;
     const QString folder = root.filePath("x/scripts");
     TTemplForm form(folder);
-    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_FALSE(form.HasTemplates());
     EXPECT_EQ(form.Projects->rowCount(), 1);
     EXPECT_EQ(form.Projects->columnCount(), 4);
     form.Projects->setCurrentCell(0, 0);
@@ -127,6 +130,41 @@ TEST(TemplateWindow, ChoiceByDoubleClickOnlyAndCloseGivesNothing)
         });
         EXPECT_EQ(form.ChooseTemplate(), std::optional<QString>(f.dir.filePath("b.vmd")));
     }
+}
+
+QPushButton *buttonNamed(QWidget &window, const QString &text)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+TEST(TemplateWindow, ButtonsAnswerItWithAndWithoutTemplates)
+{
+    QTemporaryDir empty;
+    TTemplForm none(empty.path());
+    ASSERT_NE(buttonNamed(none, "Создать"), nullptr);
+    EXPECT_FALSE(buttonNamed(none, "Создать")->isEnabled());
+    bool noted = false;
+    for (QLabel *label : none.findChildren<QLabel *>()) noted = noted || label->text().startsWith("Шаблонов нет");
+    EXPECT_TRUE(noted);
+    {
+        ModalDriver driver([&](QDialog &) { buttonNamed(none, "Отмена")->click(); });
+        EXPECT_EQ(none.ChooseTemplate(), std::nullopt);
+        EXPECT_TRUE(driver.answered());
+    }
+
+    Folder f;
+    writeTemplate(f.dir, {"a.vmd", "A", 0x00FF00, {}});
+    writeTemplate(f.dir, {"b.vmd", "B", 0x00FF00, {}});
+    TTemplForm two(f.dir.path());
+    EXPECT_TRUE(two.HasTemplates());
+    EXPECT_TRUE(two.findChildren<QLabel *>().isEmpty());
+    ModalDriver driver([&](QDialog &) {
+        two.Projects->setCurrentCell(0, 1);
+        buttonNamed(two, "Создать")->click();
+    });
+    EXPECT_EQ(two.ChooseTemplate(), std::optional<QString>(f.dir.filePath("b.vmd")));
 }
 
 TEST(TemplateWindow, CaptionSplitsAtTheFirstBlank)

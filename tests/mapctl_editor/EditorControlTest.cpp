@@ -165,3 +165,37 @@ TEST_F(EditorControlTest, PropertyInspectorShowsTheClickedObject)
     EXPECT_TRUE(values.contains(QString::fromUtf8("Ориентация подписи=45"))) << values.join(", ").toStdString();
     control.editor().PropertyEditor = nullptr;
 }
+
+namespace {
+// What the property editor was last told to show.
+struct ShownElement final : MapPropertyView {
+    void set_MapPage(TMapPage *p) override { page = p, object = nullptr; }
+    void set_MapObject(TMapObject *o) override { object = o, page = nullptr; }
+    void set_CommLayer(TMapComms *) override { page = nullptr, object = nullptr; }
+    void set_MapComm(TMapComm *) override { page = nullptr, object = nullptr; }
+    TMapPage *page = nullptr;
+    TMapObject *object = nullptr;
+};
+} // namespace
+
+TEST_F(EditorControlTest, PropertyInspectorLetsGoOfElementsOfAReplacedDocumentOrAChangedLayer)
+{
+    ShownElement shown;
+    control.editor().PropertyEditor = &shown;
+    const auto showBox = [&] {
+        TMapObjects *current = control.currentPage()->get_CurrentLayer();
+        TMapObject *box = current->get_MapObject(current->AddRasterObject());
+        shown.set_MapObject(box);
+    };
+    // A layer hidden, moved or deleted in the layers window.
+    showBox();
+    control.LayersVisibleChange();
+    EXPECT_EQ(shown.object, nullptr);
+    EXPECT_EQ(shown.page, control.currentPage());
+    // The document replaced by a new one.
+    showBox();
+    control.set_FileName(QString());
+    EXPECT_EQ(shown.object, nullptr);
+    EXPECT_EQ(shown.page, control.currentPage());
+    control.editor().PropertyEditor = nullptr;
+}

@@ -159,6 +159,7 @@ TEST_F(RunOverBus, Screenshot)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
     main->show();
+    QCoreApplication::processEvents(); // the first document starts once the window is up
     editor->show();
     ASSERT_TRUE(WriteDocument(path("city.vmd"), "app",
         {{"Main", "",

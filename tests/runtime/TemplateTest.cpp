@@ -20,6 +20,7 @@ class PickTheTemplate final : public TemplateChooser {
 public:
     explicit PickTheTemplate(QString path) : path_(std::move(path)) {}
     std::optional<QString> ChooseTemplate() override { return path_; }
+    bool HasTemplates() const override { return true; }
 
 private:
     QString path_;
