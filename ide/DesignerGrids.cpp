@@ -13,6 +13,7 @@
 #include "scriptbase/TKivDesignLib.h"
 #include "scriptbase/VariantHelpers.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -112,6 +113,10 @@ ValueListEditor *TDesignerGrids::grid(const QString &titleKey, const QString &ti
 {
     auto *grid = new ValueListEditor(page);
     grid->setTitleCaptions(titleKey, titleValue);
+    // Both columns share the narrow panel, in rows as tight as the text.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid);
