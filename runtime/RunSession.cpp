@@ -179,7 +179,10 @@ void RunSession::exit()
 {
     if (ended_) return;
     ended_ = true;
+    // A run that was stopped from outside (its windows close as the program ends) did not
+    // end by itself: the environment hears nothing of it.
+    const bool byItself = !interrupted_;
     interrupt();
     window_->hide();
-    if (reports_.ended) reports_.ended();
+    if (byItself && reports_.ended) reports_.ended();
 }

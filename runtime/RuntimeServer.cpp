@@ -114,10 +114,19 @@ void RuntimeServer::begin(const QString &fileName)
 {
     starting_ = false;
     if (stopped_) return;
-    session_ = std::make_unique<RunSession>(RunReports{ReportError, ReportTrace, [] {
-        ReportStop();
-        QCoreApplication::quit();
-    }});
+    // Once the run is stopped nothing more is reported: the environment may be gone, and a
+    // report would only make the bus start a new one.
+    session_ = std::make_unique<RunSession>(RunReports{
+        [this](const std::string &description, int line, const std::string &function) {
+            if (!stopped_) ReportError(description, line, function);
+        },
+        [this](const std::string &function, int line) {
+            if (!stopped_) ReportTrace(function, line);
+        },
+        [this] {
+            if (!stopped_) ReportStop();
+            QCoreApplication::quit();
+        }});
     running_ = session_.get();
     // A stop that came while the session was made must reach it too.
     if (stopped_) session_->interrupt();

@@ -122,7 +122,7 @@ HRESULT DBusLocalServers::publish(REFCLSID clsid, IClassFactory *factory)
 void DBusLocalServers::withdraw(REFCLSID clsid)
 {
     const QString path = BusObjectPath(clsid);
-    if (!publisher_->factories.erase(path)) return;
+    if (!publisher_->factories.erase(path) || !bus_.isConnected()) return;
     bus_.unregisterObject(path);
     bus_.interface()->unregisterService(BusNameForClass(clsid));
 }

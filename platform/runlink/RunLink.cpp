@@ -108,7 +108,10 @@ public:
 private:
     void lastRelease() override
     {
-        send(messageTo(releasePathFor(path()), QLatin1String(runlink::ReleaseMember())));
+        QDBusMessage release = messageTo(releasePathFor(path()), QLatin1String(runlink::ReleaseMember()));
+        // A run-time that has ended already is not started again only to hear it.
+        release.setAutoStartService(false);
+        send(release);
     }
 };
 

@@ -185,3 +185,38 @@ TEST_F(RunOverBus, Screenshot)
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     stopAndCheck(runtimePid());
 }
+
+// An environment that goes without releasing the run-time (as one that crashed): the
+// run-time follows the environment that started it and ends when it leaves the bus.
+TEST(RunOverBusAlone, TheRuntimeEndsWhenTheEnvironmentLeavesTheBus)
+{
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("timer.vm~");
+    ASSERT_TRUE(WriteDocument(file, "", {{"Main", "", "window.Timers.Add(\"Tick\", 20);"}, {"Tick", "", "var t = 1;"}}));
+    const QString runtimeName = com::BusNameForClass(CLSID_KivRuntime);
+    uint pid = 0;
+    {
+        // The environment's class on a connection of its own, which closes with this block.
+        auto *factory = new KivCOMSrv::TKivClassFactory(nullptr);
+        com::DBusLocalServers environment(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "leaving"));
+        AddRuntimeInterfaces(environment);
+        ASSERT_EQ(environment.publish(CLSID_KivQuillpad, factory), S_OK);
+        QDBusConnection leaving = environment.bus();
+        leaving.interface()->startService(runtimeName);
+        QDBusMessage start = QDBusMessage::createMethodCall(runtimeName, com::BusObjectPath(CLSID_KivRuntime),
+                                                            runlink::ApplicationInterfaceName(), "Start");
+        start << file << QString();
+        EXPECT_TRUE(leaving.send(start));
+        pid = QDBusConnection::sessionBus().interface()->servicePid(runtimeName).value();
+        EXPECT_TRUE(processAlive(pid));
+        QTest::qWait(1000); // the run begins and its timer ticks
+        EXPECT_TRUE(processAlive(pid));
+        environment.withdraw(CLSID_KivQuillpad);
+        factory->Release();
+    }
+    QDBusConnection::disconnectFromBus("leaving");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 30000)) << pid;
+    // Ending, it reported nothing, so the bus started no new environment for it.
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(com::BusNameForClass(CLSID_KivQuillpad)));
+}
