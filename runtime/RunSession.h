@@ -65,7 +65,6 @@ public:
     TXUMTimers *timers() const { return timers_; }
     TIBDataBase *database() const { return database_; }
     TXUMDebug *debug() const { return debug_; }
-    script::ScriptControl &engine() { return engine_; }
 
 private:
     void setHosts();
