@@ -283,11 +283,39 @@ void TMapObject::UpdateBounds()
     height_ = num::clampToI32(std::int64_t(maxY) - minY);
 }
 
+// A clamped size hides the far edges, so every vertex may lie on one.
+bool TMapObject::onBoundsEdge(Vertex v) const
+{
+    constexpr std::int32_t clamped = std::numeric_limits<std::int32_t>::max();
+    return v.x == x_ || v.y == y_ || std::int64_t(v.x) == std::int64_t(x_) + width_ ||
+           std::int64_t(v.y) == std::int64_t(y_) + height_ || width_ == clamped || height_ == clamped;
+}
+
+// A vertex that joins the polyline can only widen its bounds, so they grow in place; a
+// clamped size no longer tells the far edge and is worked out again from all vertices.
+void TMapObject::extendBounds(Vertex v)
+{
+    if (vertices_.size() == 1) {
+        x_ = v.x;
+        y_ = v.y;
+        width_ = height_ = 0;
+        return;
+    }
+    constexpr std::int32_t clamped = std::numeric_limits<std::int32_t>::max();
+    if (width_ == clamped || height_ == clamped) return UpdateBounds();
+    const std::int64_t right = std::max<std::int64_t>(std::int64_t(x_) + width_, v.x);
+    const std::int64_t bottom = std::max<std::int64_t>(std::int64_t(y_) + height_, v.y);
+    x_ = std::min(x_, v.x);
+    y_ = std::min(y_, v.y);
+    width_ = num::clampToI32(right - x_);
+    height_ = num::clampToI32(bottom - y_);
+}
+
 int TMapObject::AddTop(std::int32_t x, std::int32_t y)
 {
     if (type_ != Polyline) return -1;
     vertices_.push_back({x, y});
-    UpdateBounds();
+    extendBounds({x, y});
     return int(vertices_.size()) - 1;
 }
 
@@ -295,22 +323,25 @@ int TMapObject::InsertTop(std::int64_t index, std::int32_t x, std::int32_t y)
 {
     if (type_ != Polyline || index < 0 || index > std::int64_t(vertices_.size())) return -1;
     vertices_.insert(vertices_.begin() + index, {x, y});
-    UpdateBounds();
+    extendBounds({x, y});
     return int(index);
 }
 
+// Only a vertex on the edge of the bounds can narrow them when it goes.
 void TMapObject::DeleteTop(std::int64_t index)
 {
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
+    const Vertex gone = vertices_[size_t(index)];
     vertices_.erase(vertices_.begin() + index);
-    UpdateBounds();
+    if (onBoundsEdge(gone)) UpdateBounds();
 }
 
 void TMapObject::SetTopCoord(std::int64_t index, std::int32_t x, std::int32_t y)
 {
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
-    vertices_[size_t(index)] = {x, y};
-    UpdateBounds();
+    const Vertex old = std::exchange(vertices_[size_t(index)], {x, y});
+    if (onBoundsEdge(old)) UpdateBounds();
+    else extendBounds({x, y});
 }
 
 bool TMapObject::GetTopCoord(std::int64_t index, std::int32_t &x, std::int32_t &y) const

@@ -177,6 +177,10 @@ private:
     void takeMarkSize(const TMapMarks *marks, std::int32_t state);
     std::uint32_t sizeWord() const;
     void setSizeWord(std::uint32_t word);
+    // Whether the vertex lies on an edge of the polyline's bounds.
+    bool onBoundsEdge(Vertex v) const;
+    // Widens the bounds to take in the vertex just added.
+    void extendBounds(Vertex v);
     void readCaption(ByteReader &r);
     void writeVertices(ByteWriter &w) const;
     // Fills the vertex array as sized; false when the bytes are not there.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+#include <tuple>
+
 using V = TMapObject::Vertex;
 
 class ObjectShape : public ::testing::Test {
@@ -165,6 +169,33 @@ TEST_F(ObjectShape, VertexEditingKeepsTheBounds)
     o->Clear();
     EXPECT_EQ(o->TopsCount(), 0);
     EXPECT_EQ(o->width(), 100);
+}
+
+// The bounds kept up vertex by vertex match the box of all vertices after every edit,
+// small coordinates (edges shared by many vertices) and extreme ones (clamped sizes) alike.
+TEST_F(ObjectShape, BoundsFollowRandomVertexEdits)
+{
+    std::mt19937 random(7);
+    for (const std::int32_t range : {8, std::numeric_limits<std::int32_t>::max()}) {
+        std::uniform_int_distribution<std::int32_t> coord(-range, range);
+        ComPtr<TMapObject> o = makeObject(s, TMapObject::Polyline);
+        for (int step = 0; step < 4000; ++step) {
+            const int count = o->TopsCount();
+            const std::int64_t at = count ? std::int64_t(random() % unsigned(count)) : 0;
+            switch (random() % 5) {
+            case 0:
+            case 1: o->AddTop(coord(random), coord(random)); break;
+            case 2: o->InsertTop(at, coord(random), coord(random)); break;
+            case 3: o->DeleteTop(at); break;
+            default: o->SetTopCoord(at, coord(random), coord(random)); break;
+            }
+            if (o->TopsCount() == 0) continue;
+            const int x = o->x(), y = o->y(), width = o->width(), height = o->height();
+            o->UpdateBounds();
+            ASSERT_EQ(std::tuple(x, y, width, height), std::tuple(o->x(), o->y(), o->width(), o->height()))
+                << "range " << range << " step " << step;
+        }
+    }
 }
 
 TEST_F(ObjectShape, TopAtUsesAStrictBoundOfThree)
