@@ -76,6 +76,7 @@ void TMapObject::takeMarkSize(const TMapMarks *marks, std::int32_t state)
 
 void TMapObject::set_Color(std::uint32_t value)
 {
+    const ReindexOnExit reindexed{*this};
     const std::uint32_t top = value >> 24;
     if (type_ == MultiState) {
         if (const auto state = stateBelow(top, states_->get_Count())) {
@@ -117,6 +118,7 @@ TMapObject *TMapObject::prototype() const
 
 void TMapObject::set_MarkIndex(std::int32_t index)
 {
+    const ReindexOnExit reindexed{*this};
     markIndex_ = index;
     if (type_ != LibraryMark) return;
     const TMapObject *proto = prototype();
@@ -128,6 +130,7 @@ void TMapObject::set_MarkIndex(std::int32_t index)
 
 int TMapObject::AllocRaster(std::int32_t width, std::int32_t height)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Raster) return 1;
     bits_.clear();
     bits_.shrink_to_fit();
@@ -150,6 +153,7 @@ int TMapObject::AllocRaster(std::int32_t width, std::int32_t height)
 
 void TMapObject::ResizeRaster(std::int32_t width, std::int32_t height)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Raster) return;
     const std::vector<std::uint8_t> old = bits_;
     const std::int32_t oldWords = wordsPerRow_, oldRows = rows_;
@@ -264,10 +268,30 @@ void TMapObject::fill(std::int32_t x, std::int32_t y, const MapPointTest *covere
     }
 }
 
+// ---- Spatial index ---------------------------------------------------------------------
+
+void TMapObject::indexIn(SpatialGrid<TMapObject> *grid)
+{
+    if (grid_) grid_->remove(this, indexed_);
+    grid_ = grid;
+    indexed_ = bounds();
+    if (grid_) grid_->insert(this, indexed_);
+}
+
+void TMapObject::reindex()
+{
+    if (!grid_) return;
+    const MapBox now = bounds();
+    if (now == indexed_) return;
+    grid_->move(this, indexed_, now);
+    indexed_ = now;
+}
+
 // ---- Vertices --------------------------------------------------------------------------
 
 void TMapObject::UpdateBounds()
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || vertices_.empty()) return;
     std::int32_t minX = vertices_.front().x, minY = vertices_.front().y;
     std::int32_t maxX = minX, maxY = minY;
@@ -313,6 +337,7 @@ void TMapObject::extendBounds(Vertex v)
 
 int TMapObject::AddTop(std::int32_t x, std::int32_t y)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline) return -1;
     vertices_.push_back({x, y});
     extendBounds({x, y});
@@ -321,6 +346,7 @@ int TMapObject::AddTop(std::int32_t x, std::int32_t y)
 
 int TMapObject::InsertTop(std::int64_t index, std::int32_t x, std::int32_t y)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index > std::int64_t(vertices_.size())) return -1;
     vertices_.insert(vertices_.begin() + index, {x, y});
     extendBounds({x, y});
@@ -330,6 +356,7 @@ int TMapObject::InsertTop(std::int64_t index, std::int32_t x, std::int32_t y)
 // Only a vertex on the edge of the bounds can narrow them when it goes.
 void TMapObject::DeleteTop(std::int64_t index)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
     const Vertex gone = vertices_[size_t(index)];
     vertices_.erase(vertices_.begin() + index);
@@ -338,6 +365,7 @@ void TMapObject::DeleteTop(std::int64_t index)
 
 void TMapObject::SetTopCoord(std::int64_t index, std::int32_t x, std::int32_t y)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
     const Vertex old = std::exchange(vertices_[size_t(index)], {x, y});
     if (onBoundsEdge(old)) UpdateBounds();
@@ -427,6 +455,7 @@ bool TMapObject::HasContent() const
 
 void TMapObject::SetPosition(std::int32_t x, std::int32_t y)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ == Polyline) return;
     x_ = x;
     y_ = y;
@@ -434,6 +463,7 @@ void TMapObject::SetPosition(std::int32_t x, std::int32_t y)
 
 void TMapObject::Move(std::int32_t dx, std::int32_t dy)
 {
+    const ReindexOnExit reindexed{*this};
     if (type_ != Polyline) {
         x_ = wrapAdd(x_, dx);
         y_ = wrapAdd(y_, dy);
@@ -554,6 +584,7 @@ std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) c
 // nothing. Every size and count is checked against the body before anything is allocated.
 std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
 {
+    const ReindexOnExit reindexed{*this};
     ChunkReader r(stream, position);
     if (r.tag() != chunkTagOf(type_)) {
         EnsureParamValues();

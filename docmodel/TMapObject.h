@@ -6,6 +6,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/SpatialGrid.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -165,6 +166,20 @@ public:
     // The layer lets the object go: a script that still holds it keeps an object of no page.
     void detach() { page_.detach(); }
 
+    // ---- Place in the layer's spatial index ----
+    // The bounds as a box of map points, edges included.
+    MapBox bounds() const { return {x_, y_, std::int64_t(x_) + width_, std::int64_t(y_) + height_}; }
+    // The object's index in its layer, which the layer keeps up; paints and hit tests take
+    // the objects the grid finds in this order.
+    int slot() const { return slot_; }
+    void setSlot(int slot) { slot_ = slot; }
+    // Moves the object into `grid` (none takes it out), where every change of its bounds
+    // follows it.
+    void indexIn(SpatialGrid<TMapObject> *grid);
+    // Draws are culled to this box of map points for the view (origin, pixel size, zoom).
+    static MapBox viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, std::int32_t viewHeight,
+                          double zoom);
+
 protected:
     ~TMapObject() override;
 
@@ -177,6 +192,13 @@ private:
     void takeMarkSize(const TMapMarks *marks, std::int32_t state);
     std::uint32_t sizeWord() const;
     void setSizeWord(std::uint32_t word);
+    // Brings the object's place in its grid up to its bounds; every operation that may
+    // change them ends with it, through this guard.
+    void reindex();
+    struct ReindexOnExit {
+        TMapObject &object;
+        ~ReindexOnExit() { object.reindex(); }
+    };
     // Whether the vertex lies on an edge of the polyline's bounds.
     bool onBoundsEdge(Vertex v) const;
     // Widens the bounds to take in the vertex just added.
@@ -231,4 +253,7 @@ private:
     std::uint32_t captionColor_ = 0;
     TObjectParam *values_;
     ParentPointer<TMapPage> page_;
+    SpatialGrid<TMapObject> *grid_ = nullptr;
+    MapBox indexed_; // the bounds the grid holds the object under
+    int slot_ = -1;
 };

@@ -281,11 +281,8 @@ void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
 // Whether the object lies outside the view or is under 2 pixels in both directions.
 bool culled(const TMapObject &o, const View &v)
 {
-    const std::int64_t viewWidth = num::truncToI64(v.width * 100.0 / v.zoom);
-    const std::int64_t viewHeight = num::truncToI64(v.height * 100.0 / v.zoom);
-    const std::int64_t left = o.x() - v.ox, top = o.y() - v.oy;
-    return left > viewWidth || top > viewHeight || left + o.width() < 0 || top + o.height() < 0 ||
-           (o.width() * v.zoom * 0.01 < 2.0 && o.height() * v.zoom * 0.01 < 2.0);
+    const MapBox view = TMapObject::viewBox(std::int32_t(v.ox), std::int32_t(v.oy), v.width, v.height, v.zoom);
+    return !o.bounds().meets(view) || (o.width() * v.zoom * 0.01 < 2.0 && o.height() * v.zoom * 0.01 < 2.0);
 }
 
 int drawObject(const TMapObject &o, gdi::Dc &dc, const View &v)
@@ -343,6 +340,15 @@ bool HitTestShape(const TMapObject &o, std::int32_t px, std::int32_t py)
 }
 
 } // namespace
+
+MapBox TMapObject::viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, std::int32_t viewHeight,
+                           double zoom)
+{
+    // Map coordinates and sizes stay within 2^33, so a longer view reaches no further.
+    constexpr std::int64_t reach = std::int64_t(1) << 40;
+    const auto span = [&](std::int32_t pixels) { return std::clamp(num::truncToI64(pixels * 100.0 / zoom), -reach, reach); };
+    return {ox, oy, std::int64_t(ox) + span(viewWidth), std::int64_t(oy) + span(viewHeight)};
+}
 
 int TMapObject::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
                      std::int32_t viewHeight, double zoom) const

@@ -61,9 +61,26 @@ int TMapObjects::FindByGUID(std::string_view guid) const
 
 int TMapObjects::FindObject(std::int32_t x, std::int32_t y) const
 {
-    for (int i = objects_.size() - 1; i >= 0; --i)
-        if (objects_.at(i)->HitTest(x, y)) return i;
+    const std::vector<TMapObject *> under = ObjectsMeeting({x, y, x, y});
+    for (auto it = under.rbegin(); it != under.rend(); ++it)
+        if ((*it)->HitTest(x, y)) return (*it)->slot();
     return -1;
+}
+
+// What the grid finds comes in any order and may repeat; a box the grid turns down is
+// answered from the whole list.
+std::vector<TMapObject *> TMapObjects::ObjectsMeeting(const MapBox &box) const
+{
+    std::vector<TMapObject *> found;
+    if (!grid_.search(box, found)) {
+        for (TMapObject *object : objects_)
+            if (object->bounds().meets(box)) found.push_back(object);
+        return found;
+    }
+    std::sort(found.begin(), found.end(), [](const TMapObject *a, const TMapObject *b) { return a->slot() < b->slot(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::erase_if(found, [&](const TMapObject *object) { return !object->bounds().meets(box); });
+    return found;
 }
 
 MarkLibraryList TMapObjects::markLibrary() const
@@ -81,8 +98,15 @@ TMapObject *TMapObjects::newObject(std::int32_t type) const
 int TMapObjects::append(TMapObject *object)
 {
     object->EnsureParamValues();
+    object->setSlot(objects_.size());
+    object->indexIn(&grid_);
     objects_.append(object);
     return objects_.size() - 1;
+}
+
+void TMapObjects::renumberFrom(int first)
+{
+    for (int i = std::max(first, 0); i < objects_.size(); ++i) objects_.at(i)->setSlot(i);
 }
 
 int TMapObjects::Add(std::int32_t type)
@@ -104,19 +128,24 @@ bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
         comms->RenumberBoundObject(ObjectRenumbering::forInsert(layer, std::int32_t(index), count));
     TMapObject *object = newObject(type);
     object->EnsureParamValues();
+    object->indexIn(&grid_);
     objects_.insert(index, object);
+    renumberFrom(int(index));
     return true;
 }
 
 void TMapObjects::Delete(std::int64_t index)
 {
-    const TMapObject *object = objects_.at(index);
+    TMapObject *object = objects_.at(index);
     if (!object) return;
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forDelete(layer, std::int32_t(index), objects_.size()));
     drawn_.erase(std::remove(drawn_.begin(), drawn_.end(), object), drawn_.end());
+    object->indexIn(nullptr);
+    object->setSlot(-1);
     objects_.remove(index);
+    renumberFrom(int(index));
 }
 
 // From the last object to the first: the bindings end as deleting at index 0 until the
@@ -213,7 +242,10 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
         // values: the object's chunk brings them and gives it the missing ones.
         const std::uint16_t low = chunktag::versionOf(*tag);
         ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObject(low >= 2 && low <= 4 ? low - 1 : -1));
-        if (r.readChild(*object)) objects_.append(object.detach());
+        if (!r.readChild(*object)) continue;
+        object->setSlot(objects_.size());
+        object->indexIn(&grid_);
+        objects_.append(object.detach());
     }
     return r.finish();
 }

@@ -69,6 +69,8 @@ public:
     // The top-most object that the map point (x, y) hits: tried from the last to the
     // first; -1 when none. The visible flag is not looked at.
     int FindObject(std::int32_t x, std::int32_t y) const;
+    // The objects whose bounds meet the box, bottom first.
+    std::vector<TMapObject *> ObjectsMeeting(const MapBox &box) const;
 
     // Appends a new object of type 0..3 pointing into the document's mark library, with a
     // value for every schema ID; returns its index. Another type appends nothing and
@@ -123,6 +125,8 @@ protected:
 private:
     MarkLibraryList markLibrary() const;
     int append(TMapObject *object);
+    // Gives the objects from `first` on their index in the layer.
+    void renumberFrom(int first);
     // A new object without values (a chunk brings them); another type gives a raster
     // object without a mark library.
     TMapObject *newObject(std::int32_t type) const;
@@ -141,6 +145,7 @@ private:
     void FindObjectMember(Invocation &call);
 
     OwnedList<TMapObject> objects_;
+    SpatialGrid<TMapObject> grid_;
     std::vector<TMapObject *> drawn_;
     std::shared_ptr<const OwnedList<TMapObject> *> alive_;
     MarkLibraryRef librarySlot_;

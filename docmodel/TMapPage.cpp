@@ -215,8 +215,11 @@ void TMapPage::forEachHitCandidate(std::int32_t x, std::int32_t y, F tryObject) 
             if (tryObject(*it)) return;
         return;
     }
-    for (int i = layer->get_Count() - 1; i >= 0; --i)
-        if (tryObject(layer->get_MapObject(i))) return;
+    // Vertex handles reach a few points past the bounds.
+    constexpr std::int64_t reach = 3;
+    const std::vector<TMapObject *> near = layer->ObjectsMeeting({x - reach, y - reach, x + reach, y + reach});
+    for (auto it = near.rbegin(); it != near.rend(); ++it)
+        if (tryObject(*it)) return;
 }
 
 TMapObject *TMapPage::ObjectAt(std::int32_t x, std::int32_t y) const

@@ -73,16 +73,16 @@ void TMapPage::DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::i
                       num::clampToI32(num::mulDiv(h, scale, zoom_)));
     }
 
+    const MapBox view = TMapObject::viewBox(ox, oy, w, h, zoom_);
     for (TMapObjects *layer : layers_) {
         if (!layer->Visible()) continue;
         layer->ClearDrawn();
-        for (int i = 0; i < layer->get_Count(); ++i) {
-            // Most objects of a large layer lie outside the view, and skipping one costs
-            // little more than the load of its bounds: asking for objects ahead of time
-            // keeps those loads from waiting on memory one after the other.
-            __builtin_prefetch(layer->get_MapObject(i + kPrefetchAhead));
-            TMapObject *o = layer->get_MapObject(i);
-            if (o->Draw(dc, ox, oy, w, h, zoom_)) layer->AddDrawn(o);
+        const std::vector<TMapObject *> inView = layer->ObjectsMeeting(view);
+        for (size_t i = 0; i < inView.size(); ++i) {
+            // Asking for objects ahead of time keeps the loads of their bounds from
+            // waiting on memory one after the other.
+            if (i + kPrefetchAhead < inView.size()) __builtin_prefetch(inView[i + kPrefetchAhead]);
+            if (inView[i]->Draw(dc, ox, oy, w, h, zoom_)) layer->AddDrawn(inView[i]);
         }
     }
     commLevels_->Draw(dc, ox, oy, w, h, zoom_);

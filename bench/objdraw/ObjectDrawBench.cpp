@@ -3,9 +3,14 @@
 //   through QPainter: the target is at most 1.5 times the direct drawing.
 // - 10,000 of those polylines drawn with a line-style mark repeated along them.
 // - A view showing 1% of a layer of 1,000,000 objects, beside drawing just the objects it
-//   shows: the time must follow what is visible, not the size of the layer.
+//   shows: the time must follow what is visible, not the size of the layer. Painted as a
+//   page paints its layers, the target is at most 1.2 times the visible objects alone, and
+//   a view where nothing lies under 1 ms.
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapObjects.h"
+#include "docmodel/TMapPages.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
@@ -161,6 +166,48 @@ void BM_DrawTheVisibleObjectsAlone(benchmark::State &state)
     state.counters["drawn"] = double(visible.size());
 }
 BENCHMARK(BM_DrawTheVisibleObjectsAlone)->Unit(benchmark::kMillisecond);
+
+// The 1,000,000 polylines of that layer as the one layer of a page.
+struct PageLayer {
+    TMapDocument *doc = new TMapDocument;
+    TMapPage *page = nullptr;
+    PageLayer()
+    {
+        page = doc->pages()->get_Page(doc->pages()->Add());
+        TMapObjects *target = page->get_Layer(page->AddLayer());
+        const Layer &l = layer(1000000, kViewWidth * 10, kViewHeight * 10);
+        for (const TMapObject *from : l.objects) {
+            TMapObject *o = target->get_MapObject(target->Add(TMapObject::Polyline));
+            o->setLineWidth(1);
+            o->set_Color(from->get_Color());
+            for (const TMapObject::Vertex &v : from->vertices()) o->AddTop(v.x, v.y);
+        }
+    }
+    ~PageLayer() { doc->Release(); }
+};
+
+void paintPageLayer(benchmark::State &state, std::int32_t ox, std::int32_t oy)
+{
+    static PageLayer made;
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        gdi::ImageDc dc(image);
+        made.page->DrawContent(dc, ox, oy, kViewWidth, kViewHeight);
+    }
+    state.counters["drawn"] = double(made.page->get_Layer(0)->drawnObjects().size());
+}
+
+void BM_PaintOnePercentOfALayerOnAPage(benchmark::State &state)
+{
+    paintPageLayer(state, kViewWidth * 5, kViewHeight * 5);
+}
+BENCHMARK(BM_PaintOnePercentOfALayerOnAPage)->Unit(benchmark::kMillisecond);
+
+void BM_PaintNothingInViewOfALayerOnAPage(benchmark::State &state)
+{
+    paintPageLayer(state, -kViewWidth * 5, -kViewHeight * 5);
+}
+BENCHMARK(BM_PaintNothingInViewOfALayerOnAPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

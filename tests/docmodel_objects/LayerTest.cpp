@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 Bytes written(const TMapObjects &layer)
@@ -151,6 +154,77 @@ TEST_F(Layer, FindObjectAnswersTheTopMost)
     ASSERT_EQ(found.result.vt, VT_DISPATCH);
     EXPECT_EQ(ScriptObject::fromDispatch(found.result.pdispVal), layer->get_MapObject(1));
     EXPECT_EQ(Call(layer, "FindObject", kMethod, {I4(-5), I4(-5)}).result.vt, VT_NULL);
+}
+
+// The layer's spatial index against a look at every object, after random edits of every
+// kind that moves bounds: adds, inserts, deletes, vertex edits, moves, raster sizes, a
+// reload of the layer chunk; small objects, ones that cover many cells, extreme coordinates.
+TEST_F(Layer, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    auto coord = [&] {
+        switch (pick(20)) {
+        case 0: return std::int32_t(random()); // anywhere in 32 bits
+        case 1: return std::int32_t(pick(200000) - 100000);
+        default: return std::int32_t(pick(6000) - 3000);
+        }
+    };
+    auto addTops = [&](TMapObject *o) {
+        const int count = 1 + pick(5);
+        const std::int32_t x = coord(), y = coord();
+        for (int v = 0; v < count; ++v) o->AddTop(x + pick(600) - 300, y + pick(600) - 300);
+    };
+    auto randomObject = [&] { return layer->get_MapObject(pick(std::max(layer->get_Count(), 1))); };
+    auto check = [&](int step) {
+        for (int i = 0; i < layer->get_Count(); ++i) ASSERT_EQ(layer->get_MapObject(i)->slot(), i);
+        for (int q = 0; q < 20; ++q) {
+            const std::int64_t left = coord(), top = coord();
+            const MapBox box{left, top, left + pick(q % 2 ? 50 : 20000), top + pick(q % 2 ? 50 : 20000)};
+            std::vector<TMapObject *> scanned;
+            for (int i = 0; i < layer->get_Count(); ++i)
+                if (layer->get_MapObject(i)->bounds().meets(box)) scanned.push_back(layer->get_MapObject(i));
+            ASSERT_EQ(layer->ObjectsMeeting(box), scanned) << "step " << step;
+            const std::int32_t x = std::int32_t(left), y = std::int32_t(top);
+            int topMost = -1;
+            for (int i = layer->get_Count() - 1; i >= 0 && topMost < 0; --i)
+                if (layer->get_MapObject(i)->HitTest(x, y)) topMost = i;
+            ASSERT_EQ(layer->FindObject(x, y), topMost) << "step " << step;
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        TMapObject *o = randomObject();
+        switch (pick(12)) {
+        case 0:
+        case 1: addTops(layer->get_MapObject(layer->Add(TMapObject::Polyline))); break;
+        case 2: {
+            TMapObject *raster = layer->get_MapObject(layer->Add(TMapObject::Raster));
+            raster->SetPosition(coord(), coord());
+            raster->AllocRaster(1 + pick(40), 1 + pick(40));
+            raster->SetPixel(0, 0, true);
+            break;
+        }
+        case 3: layer->Insert(pick(layer->get_Count() + 1), TMapObject::Polyline); break;
+        case 4: layer->Delete(pick(std::max(layer->get_Count(), 1))); break;
+        case 5: if (o) o->Move(pick(2000) - 1000, pick(2000) - 1000); break;
+        case 6: if (o) o->AddTop(coord(), coord()); break;
+        case 7: if (o && o->TopsCount()) o->SetTopCoord(pick(o->TopsCount()), coord(), coord()); break;
+        case 8: if (o && o->TopsCount()) o->DeleteTop(pick(o->TopsCount())); break;
+        case 9: if (o) o->SetPosition(coord(), coord()); break;
+        case 10: if (o) o->ResizeRaster(1 + pick(3000), 1 + pick(3000)); break;
+        default:
+            if (pick(40) == 0) {
+                const Bytes saved = written(*layer);
+                MemoryStream in(saved);
+                layer->ReadChunk(in, 0);
+            } else if (o && o->type() == TMapObject::Polyline) {
+                o->InsertTop(pick(o->TopsCount() + 1), coord(), coord());
+            }
+            break;
+        }
+        if (step % 50 == 49) check(step);
+    }
+    EXPECT_GT(layer->get_Count(), 100);
 }
 
 TEST_F(Layer, FindByGuidMatchesExactlyAndNeverAnEmptyText)

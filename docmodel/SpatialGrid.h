@@ -1,0 +1,125 @@
+// A grid of square cells over map points that finds the elements whose bounds meet a box
+// without looking at the others, so that painting a view and hit testing a point cost what
+// lies there rather than what the layer holds. An element large enough to cover many cells
+// is kept on one list that every search looks at.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// A box of map points, edges included.
+struct MapBox {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+
+    bool meets(const MapBox &o) const
+    {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+    bool operator==(const MapBox &) const = default;
+};
+
+template <class T>
+class SpatialGrid {
+public:
+    void insert(T *item, const MapBox &box)
+    {
+        if (isLarge(box)) {
+            large_.push_back(item);
+            return;
+        }
+        forEachCell(box, [&](std::uint64_t key) { cells_[key].push_back(item); });
+        ++count_;
+    }
+    void remove(T *item, const MapBox &box)
+    {
+        if (isLarge(box)) {
+            erase(large_, item);
+            return;
+        }
+        forEachCell(box, [&](std::uint64_t key) {
+            const auto cell = cells_.find(key);
+            if (cell == cells_.end()) return;
+            erase(cell->second, item);
+            if (cell->second.empty()) cells_.erase(cell);
+        });
+        --count_;
+    }
+    // The element's box changed from `from` to `to`; within the same cells nothing moves.
+    void move(T *item, const MapBox &from, const MapBox &to)
+    {
+        if (sameCells(from, to)) return;
+        remove(item, from);
+        insert(item, to);
+    }
+    void clear()
+    {
+        cells_.clear();
+        large_.clear();
+        count_ = 0;
+    }
+
+    // Adds to `found` every element whose box may meet `box`, some more than once. False
+    // (nothing added) when the box covers so many cells, or its cells hold so many of the
+    // elements, that looking at all of them costs less.
+    bool search(const MapBox &box, std::vector<T *> &found) const
+    {
+        const std::int64_t columns = cellOf(box.right) - cellOf(box.left) + 1;
+        const std::int64_t rows = cellOf(box.bottom) - cellOf(box.top) + 1;
+        if (columns * rows > kMaxSearchCells) return false;
+        const size_t start = found.size();
+        size_t entries = 0;
+        forEachCell(box, [&](std::uint64_t key) {
+            const auto cell = cells_.find(key);
+            if (cell == cells_.end()) return;
+            found.insert(found.end(), cell->second.begin(), cell->second.end());
+            entries += cell->second.size();
+        });
+        if (entries > count_ / 2 + kMaxSearchCells) {
+            found.resize(start);
+            return false;
+        }
+        found.insert(found.end(), large_.begin(), large_.end());
+        return true;
+    }
+
+private:
+    static constexpr int kCellShift = 8; // cells of 256 x 256 map points
+    static constexpr std::int64_t kMaxItemCells = 64;
+    static constexpr std::int64_t kMaxSearchCells = 4096;
+
+    static std::int64_t cellOf(std::int64_t v) { return v >> kCellShift; }
+    static bool isLarge(const MapBox &box)
+    {
+        return (cellOf(box.right) - cellOf(box.left) + 1) * (cellOf(box.bottom) - cellOf(box.top) + 1) >
+               kMaxItemCells;
+    }
+    static bool sameCells(const MapBox &a, const MapBox &b)
+    {
+        return cellOf(a.left) == cellOf(b.left) && cellOf(a.top) == cellOf(b.top) &&
+               cellOf(a.right) == cellOf(b.right) && cellOf(a.bottom) == cellOf(b.bottom);
+    }
+    // Map coordinates are 32-bit, so a cell number fits 32 bits.
+    template <class F>
+    static void forEachCell(const MapBox &box, F visit)
+    {
+        for (std::int64_t row = cellOf(box.top); row <= cellOf(box.bottom); ++row)
+            for (std::int64_t column = cellOf(box.left); column <= cellOf(box.right); ++column)
+                visit(std::uint64_t(std::uint32_t(row)) << 32 | std::uint32_t(column));
+    }
+    static void erase(std::vector<T *> &items, T *item)
+    {
+        const auto at = std::find(items.begin(), items.end(), item);
+        if (at == items.end()) return;
+        *at = items.back();
+        items.pop_back();
+    }
+
+    std::unordered_map<std::uint64_t, std::vector<T *>> cells_;
+    std::vector<T *> large_;
+    size_t count_ = 0; // elements in cells
+};
