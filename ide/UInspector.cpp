@@ -1,4 +1,5 @@
 #include "ide/UInspector.h"
+#include "ide/WindowPlacement.h"
 
 #include "ide/DesignerGrids.h"
 #include "ide/DescriptionPane.h"
@@ -102,10 +103,9 @@ void TInspector::FormCreate(const QString &resource)
     Environment &env = Environment::instance();
     if (env.splash) env.splash->repaint();
     ShowDesignLib(nullptr);
-    const int mainHeight = env.main ? env.main->height() : 0;
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    setGeometry(available.left(), available.top() + mainHeight, 200, available.height() - mainHeight);
+    const int mainHeight = env.main ? placement::FrameHeight(*env.main) : 0;
+    const QRect screen = placement::AvailableScreen(this);
+    placement::SetFrameGeometry(*this, placement::InspectorBounds(screen, mainHeight), screen);
     FormDestroy();
     if (env.splash) env.splash->Gauge()->setProgress(0);
     QFile file(resource);

@@ -184,13 +184,20 @@ QWidget *TMapWin::buildDesignerPage()
     return Designer;
 }
 
-void TMapWin::FormCreate()
+void TMapWin::placeAtStart()
 {
     int mainHeight = 0;
-    if (TQuillpad *main = Environment::instance().main) mainHeight = main->frameGeometry().height();
+    if (TQuillpad *main = Environment::instance().main) mainHeight = placement::FrameHeight(*main);
     int objectsWidth = 0;
-    if (QWidget *objects = Environment::instance().objects().window()) objectsWidth = objects->width();
-    setGeometry(placement::EditorInitialBounds(availableScreen(), mainHeight, objectsWidth));
+    if (QWidget *objects = Environment::instance().objects().window())
+        objectsWidth = objects->width() + placement::FrameMargins(*objects).left() + placement::FrameMargins(*objects).right();
+    const QRect screen = availableScreen();
+    placement::SetFrameGeometry(*this, placement::EditorInitialBounds(screen, mainHeight, objectsWidth), screen);
+}
+
+void TMapWin::FormCreate()
+{
+    placeAtStart();
     setErrorBoxHeight(1);
     CodeEditor->set_Language(-1);
     FormCodeEditor->set_Language(kLanguageMarkup);
@@ -199,8 +206,7 @@ void TMapWin::FormCreate()
 
 QRect TMapWin::availableScreen() const
 {
-    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    return placement::AvailableScreen(this);
 }
 
 TMapDocument *TMapWin::document() const
@@ -449,7 +455,8 @@ void TMapWin::ToggleMaximized()
         normalBounds_ = geometry();
         QRect mainBounds;
         if (TQuillpad *main = Environment::instance().main) mainBounds = main->frameGeometry();
-        setGeometry(placement::EditorMaximizedBounds(availableScreen(), mainBounds));
+        placement::SetFrameGeometry(*this, placement::EditorMaximizedBounds(availableScreen(), mainBounds),
+                                    availableScreen());
         Environment &env = Environment::instance();
         if (QWidget *inspector = env.inspector().window()) inspector->close();
         if (QWidget *objects = env.objects().window()) objects->close();
@@ -467,6 +474,7 @@ void TMapWin::FitMaximized()
     std::optional<QRect> inspector, objects;
     if (QWidget *w = env.inspector().window(); w && w->isVisible()) inspector = w->frameGeometry();
     if (QWidget *w = env.objects().window(); w && w->isVisible()) objects = w->frameGeometry();
-    const int mainHeight = env.main ? env.main->frameGeometry().height() : 0;
-    setGeometry(placement::EditorFittedBounds(availableScreen(), mainHeight, inspector, objects));
+    const int mainHeight = env.main ? placement::FrameHeight(*env.main) : 0;
+    placement::SetFrameGeometry(*this, placement::EditorFittedBounds(availableScreen(), mainHeight, inspector, objects),
+                                availableScreen());
 }

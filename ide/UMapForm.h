@@ -85,6 +85,9 @@ public:
     void SpeedButton3Click();  // export the code to a file
     void SpeedButton4Click();  // import a body from a file
     void ToggleMaximized();
+    // Where the window starts: below the main window, between the inspector and the
+    // objects window, frames included.
+    void placeAtStart();
     void FitMaximized();
 
 protected:

@@ -1,4 +1,5 @@
 #include "ide/UObjects.h"
+#include "ide/WindowPlacement.h"
 
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/TMapDocument.h"
@@ -145,12 +146,10 @@ TObjectsForm::~TObjectsForm()
 
 void TObjectsForm::FormCreate()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect screen = placement::AvailableScreen(this);
     int mainHeight = 0;
-    if (TQuillpad *main = Environment::instance().main) mainHeight = main->frameGeometry().height();
-    setGeometry(area.right() + 1 - 150, area.top() + mainHeight, 150,
-                std::max(minimumHeight(), area.height() - mainHeight));
+    if (TQuillpad *main = Environment::instance().main) mainHeight = placement::FrameHeight(*main);
+    placement::SetFrameGeometry(*this, placement::ObjectsBounds(screen, mainHeight, minimumHeight()), screen);
 }
 
 void TObjectsForm::buildPopups()

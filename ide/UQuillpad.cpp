@@ -25,6 +25,7 @@
 #include "ide/UStartWin.h"
 #include "ide/designer/TFormDesigner.h"
 #include "ide/UnsavedChanges.h"
+#include "ide/WindowPlacement.h"
 #include "docmodel/DocMessages.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -264,12 +266,43 @@ void TQuillpad::FormCreate()
     FileName.clear();
     TempName.clear();
     DocumentKind = docnames::MapApplication;
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    setMinimumWidth(available.width());
-    setMaximumWidth(available.width());
-    resize(available.width(), menuBar()->sizeHint().height() + findChild<QToolBar *>()->sizeHint().height());
-    move(available.topLeft());
+    resize(width(), menuBar()->sizeHint().height() + findChild<QToolBar *>()->sizeHint().height());
+    placeMainWindow();
+}
+
+void TQuillpad::placeMainWindow()
+{
+    const QRect screen = placement::AvailableScreen(this);
+    const QMargins frame = placement::FrameMargins(*this);
+    const int width = screen.width() - frame.left() - frame.right();
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    move(screen.topLeft());
+}
+
+void TQuillpad::placeToolWindows()
+{
+    const QRect screen = placement::AvailableScreen(this);
+    const int mainHeight = placement::FrameHeight(*this);
+    Environment &env = Environment::instance();
+    if (QWidget *inspector = env.inspector().window())
+        placement::SetFrameGeometry(*inspector, placement::InspectorBounds(screen, mainHeight), screen);
+    if (QWidget *objects = env.objects().window())
+        placement::SetFrameGeometry(*objects, placement::ObjectsBounds(screen, mainHeight, objects->minimumHeight()),
+                                    screen);
+    if (env.editor) env.editor->placeAtStart();
+}
+
+void TQuillpad::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known only once it has framed this window: then the
+    // windows are placed again so that no frame covers another window or leaves the screen.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame == placedFrame_) return;
+    placedFrame_ = frame;
+    placeMainWindow();
+    placeToolWindows();
 }
 
 void TQuillpad::attachEditor(TMapWin &editor)

@@ -13,6 +13,7 @@
 #include "platform/com/ComPtr.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -122,11 +123,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildMenu();
     void buildToolBar();
     void FormCreate();
+    // Across the top of the available screen, frame included.
+    void placeMainWindow();
+    // The inspector, objects and editor windows where they start, below the main window.
+    void placeToolWindows();
     void registerFactory();
     // Docks the map property and layer inspectors into the inspector window's panels.
     void dockInspectors();
@@ -165,4 +171,5 @@ private:
     bool tempWritten_ = false;
     std::unique_ptr<UnsavedChanges> changes_;
     QString captionBase_;
+    QMargins placedFrame_; // the frame the windows were last placed for
 };

@@ -1,13 +1,47 @@
 // Where the editor window goes: below the main window, between the inspector on the left and
 // the objects window on the right. The screen is its available area (without panels and
 // task bars), so every rectangle here is in screen coordinates inside it.
+//
+// Every rectangle here is a window's outer one, frame included: the window manager's frames
+// are taken off only when a window is placed (SetFrameGeometry), so that no frame covers
+// another window or runs off the screen.
 #pragma once
 
+#include <QMargins>
+#include <QObject>
 #include <QRect>
 
 #include <optional>
 
+class QWidget;
+
 namespace placement {
+
+// The frame the window manager puts around `window`: its own once it has one, otherwise the
+// frame last seen around a window of the program (the best guess before it is shown).
+QMargins FrameMargins(const QWidget &window);
+// The window's outer height.
+int FrameHeight(const QWidget &window);
+// Places `window` so that its frame fills `outer`, cut to `screen`.
+void SetFrameGeometry(QWidget &window, const QRect &outer, const QRect &screen);
+// The available area of the screen the window is on (without panels and task bars).
+QRect AvailableScreen(const QWidget *window = nullptr);
+
+// The object-model inspector: 200 wide at the left edge, below the main window.
+QRect InspectorBounds(const QRect &screen, int mainHeight);
+// The objects window: 150 wide at the right edge, below the main window, at least
+// `minimumHeight` high.
+QRect ObjectsBounds(const QRect &screen, int mainHeight, int minimumHeight);
+// A dialog of `size` centred on its owner's outer rectangle, moved inside the screen.
+QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen);
+
+// Centres every dialog that opens on the window it belongs to (its parent's window, else
+// the active one), inside the screen.
+class DialogCentring : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 // At creation: 200 from the left, just below the main window, leaving room for the objects
 // window on the right, down to the bottom of the screen.

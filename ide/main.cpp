@@ -15,6 +15,7 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
+#include "ide/WindowPlacement.h"
 #include "ide/designer/TFormDesigner.h"
 #include "docmodel/formwindows/FormWindows.h"
 #include "platform/com/DBusLocalServers.h"
@@ -71,6 +72,8 @@ int runEnvironment(QApplication &app)
     AddRuntimeInterfaces(bus);
     com::SetLocalServerTransport(&bus);
     int result = 0;
+    placement::DialogCentring centring;
+    app.installEventFilter(&centring);
     {
         Environment &env = Environment::instance();
         TQuillpad main;

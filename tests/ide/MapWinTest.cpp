@@ -218,8 +218,9 @@ TEST_F(MapWinTest, OwnMaximizeTogglesAndRestores)
     EXPECT_EQ(editor->geometry(), normal);
     editor->ToggleMaximized();
     EXPECT_EQ(editor->WindowState, 2);
-    EXPECT_EQ(editor->geometry().left(), editor->screen()->availableGeometry().left());
-    EXPECT_EQ(editor->geometry().width(), editor->screen()->availableGeometry().width());
+    // The frame, not only the inside, fills the width.
+    EXPECT_EQ(editor->frameGeometry().left(), editor->screen()->availableGeometry().left());
+    EXPECT_EQ(editor->frameGeometry().width(), editor->screen()->availableGeometry().width());
     editor->ToggleMaximized();
     EXPECT_EQ(editor->WindowState, 1);
     EXPECT_EQ(editor->geometry(), normal);
@@ -231,7 +232,7 @@ TEST_F(MapWinTest, TheWindowSystemsMaximiseGivesTheOwnMaximise)
     editor->setWindowState(editor->windowState() | Qt::WindowMaximized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->WindowState == 2; }));
     EXPECT_FALSE(editor->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(editor->geometry().width(), editor->screen()->availableGeometry().width());
+    EXPECT_EQ(editor->frameGeometry().width(), editor->screen()->availableGeometry().width());
     editor->setWindowState(editor->windowState() | Qt::WindowMaximized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->WindowState == 1; }));
     EXPECT_EQ(editor->geometry(), normal);

@@ -1,6 +1,9 @@
 // Where the editor window goes on a screen whose panels leave an available area.
 #include "ide/WindowPlacement.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 using namespace placement;
@@ -24,4 +27,32 @@ TEST(WindowPlacement, MaximizedAndFittedBounds)
     // Windows away from the edges take nothing.
     EXPECT_EQ(EditorFittedBounds(screen, 50, QRect(10, 50, 200, 700), QRect(700, 50, 200, 700)),
               QRect(0, 50, 1000, 750));
+}
+
+TEST(WindowPlacement, ToolWindowsAndDialogsStayInsideTheScreen)
+{
+    const QRect screen(0, 24, 1366, 720);
+    EXPECT_EQ(InspectorBounds(screen, 60), QRect(0, 84, 200, 660));
+    EXPECT_EQ(ObjectsBounds(screen, 60, 300), QRect(1216, 84, 150, 660));
+    EXPECT_EQ(ObjectsBounds(QRect(0, 0, 800, 320), 60, 300).height(), 300);
+    // Centred on the owner; an owner at the top or at an edge moves the dialog inside.
+    EXPECT_EQ(CentredOn(QRect(100, 100, 600, 400), QSize(200, 100), screen), QRect(300, 250, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 40), QSize(200, 100), screen), QRect(0, 24, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 44), QSize(200, 100), screen), QRect(1166, 644, 200, 100));
+}
+
+TEST(WindowPlacement, ADialogWithoutParentOpensCentredOnTheActiveWindow)
+{
+    DialogCentring centring;
+    qApp->installEventFilter(&centring);
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    QDialog dialog;
+    dialog.resize(200, 100);
+    dialog.move(0, 0);
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
+    qApp->removeEventFilter(&centring);
 }
