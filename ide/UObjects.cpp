@@ -149,7 +149,7 @@ void TObjectsForm::FormCreate()
     const QRect screen = placement::AvailableScreen(this);
     int mainHeight = 0;
     if (TQuillpad *main = Environment::instance().main) mainHeight = placement::FrameHeight(*main);
-    placement::SetFrameGeometry(*this, placement::ObjectsBounds(screen, mainHeight, minimumHeight()), screen);
+    placement::SetFrameGeometry(*this, placement::ObjectsBounds(screen, mainHeight, placement::OuterMinimumSize(*this)), screen);
 }
 
 void TObjectsForm::buildPopups()

@@ -288,7 +288,7 @@ void TQuillpad::placeToolWindows()
     if (QWidget *inspector = env.inspector().window())
         placement::SetFrameGeometry(*inspector, placement::InspectorBounds(screen, mainHeight), screen);
     if (QWidget *objects = env.objects().window())
-        placement::SetFrameGeometry(*objects, placement::ObjectsBounds(screen, mainHeight, objects->minimumHeight()),
+        placement::SetFrameGeometry(*objects, placement::ObjectsBounds(screen, mainHeight, placement::OuterMinimumSize(*objects)),
                                     screen);
     if (env.editor) env.editor->placeAtStart();
 }

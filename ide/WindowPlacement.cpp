@@ -57,16 +57,24 @@ QRect InspectorBounds(const QRect &screen, int mainHeight)
     return QRect(screen.left(), screen.top() + mainHeight, 200, screen.height() - mainHeight);
 }
 
-QRect ObjectsBounds(const QRect &screen, int mainHeight, int minimumHeight)
+QRect ObjectsBounds(const QRect &screen, int mainHeight, const QSize &minimum)
 {
-    return QRect(screen.right() + 1 - 150, screen.top() + mainHeight, 150,
-                 std::max(minimumHeight, screen.height() - mainHeight));
+    const int width = std::max(150, minimum.width());
+    return QRect(screen.right() + 1 - width, screen.top() + mainHeight, width,
+                 std::max(minimum.height(), screen.height() - mainHeight));
+}
+
+QSize OuterMinimumSize(const QWidget &window)
+{
+    return window.minimumSize().grownBy(FrameMargins(window));
 }
 
 QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen)
 {
     QRect r(QPoint(), size);
-    r.moveCenter(owner.center());
+    // An owner lower than the dialog, such as the main window's strip, gives only the
+    // horizontal centre; the dialog sits in the middle of the screen's height.
+    r.moveCenter(QPoint(owner.center().x(), owner.height() < size.height() ? screen.center().y() : owner.center().y()));
     return movedInside(r, screen);
 }
 

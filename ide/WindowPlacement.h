@@ -30,9 +30,12 @@ QRect AvailableScreen(const QWidget *window = nullptr);
 // The object-model inspector: 200 wide at the left edge, below the main window.
 QRect InspectorBounds(const QRect &screen, int mainHeight);
 // The objects window: 150 wide at the right edge, below the main window, at least
-// `minimumHeight` high.
-QRect ObjectsBounds(const QRect &screen, int mainHeight, int minimumHeight);
-// A dialog of `size` centred on its owner's outer rectangle, moved inside the screen.
+// `minimum` (its outer minimum size) wide and high.
+QRect ObjectsBounds(const QRect &screen, int mainHeight, const QSize &minimum);
+// A window's minimum size with its frame.
+QSize OuterMinimumSize(const QWidget &window);
+// A dialog of `size` centred on its owner's outer rectangle (an owner lower than the dialog
+// gives only the horizontal centre), moved inside the screen.
 QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen);
 
 // Centres every dialog that opens on the window it belongs to (its parent's window, else

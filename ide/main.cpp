@@ -4,6 +4,7 @@
 #include "ide/ControlClasses.h"
 #include "ide/Environment.h"
 #include "ide/ProgramSwitches.h"
+#include "ide/QtTranslations.h"
 #include "ide/RuntimeLink.h"
 #include "ide/ServerRegistration.h"
 #include "ide/ComponentPalette.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
     if (switches.registrationOnly()) return registerOnly(argc, argv, switches);
 
     QApplication app(argc, argv);
+    InstallQtRussian(&app);
     try {
         return runEnvironment(app);
     } catch (const std::exception &error) {

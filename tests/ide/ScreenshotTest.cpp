@@ -3,6 +3,8 @@
 #include "IdeFixture.h"
 
 #include "codeedit/KivQuillpad.h"
+#include "ide/UInspector.h"
+#include "ide/UObjects.h"
 #include "../scriptbase_wrappers/ScriptCall.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TMapObject.h"
@@ -33,6 +35,12 @@ using Screenshot = IdeFixture;
 TEST_F(Screenshot, MainAndEditorWindows)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a window system";
+    TInspector inspector(nullptr, [](const QString &) {});
+    Environment::instance().setInspector(&inspector);
+    TObjectsForm objects(main->dialogs());
+    Environment::instance().setObjects(&objects);
+    inspector.show();
+    objects.show();
     main->show();
     QCoreApplication::processEvents(); // the first document starts once the window is up
     QTest::qWait(300); // the first showing runs the pipeline, which starts a new document
@@ -51,6 +59,20 @@ TEST_F(Screenshot, MainAndEditorWindows)
     QDir().mkpath(QP_SCREENSHOT_DIR);
     const QString file = QStringLiteral(QP_SCREENSHOT_DIR "/ide-main-window.png");
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    // Every window lies inside the screen's available area, frame included, and no frame
+    // covers another window.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QWidget *w : {static_cast<QWidget *>(main.get()), static_cast<QWidget *>(editor.get()),
+                             static_cast<QWidget *>(&inspector), static_cast<QWidget *>(&objects)})
+        EXPECT_TRUE(screen.contains(w->frameGeometry()))
+            << w->windowTitle().toStdString() << " " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_FALSE(editor->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_FALSE(editor->frameGeometry().intersects(inspector.frameGeometry()));
+    EXPECT_FALSE(editor->frameGeometry().intersects(objects.frameGeometry()));
+    // The inspector and the layers window dock before the objects window and the editor go.
+    editor.reset();
+    main.reset();
 }
 
 TEST_F(Screenshot, FormDesignerWithASelectedControl)

@@ -33,12 +33,16 @@ TEST(WindowPlacement, ToolWindowsAndDialogsStayInsideTheScreen)
 {
     const QRect screen(0, 24, 1366, 720);
     EXPECT_EQ(InspectorBounds(screen, 60), QRect(0, 84, 200, 660));
-    EXPECT_EQ(ObjectsBounds(screen, 60, 300), QRect(1216, 84, 150, 660));
-    EXPECT_EQ(ObjectsBounds(QRect(0, 0, 800, 320), 60, 300).height(), 300);
+    EXPECT_EQ(ObjectsBounds(screen, 60, QSize(150, 300)), QRect(1216, 84, 150, 660));
+    EXPECT_EQ(ObjectsBounds(QRect(0, 0, 800, 320), 60, QSize(150, 300)).height(), 300);
+    // A frame around the minimum width moves the window in from the edge.
+    EXPECT_EQ(ObjectsBounds(screen, 60, QSize(152, 302)), QRect(1214, 84, 152, 660));
     // Centred on the owner; an owner at the top or at an edge moves the dialog inside.
     EXPECT_EQ(CentredOn(QRect(100, 100, 600, 400), QSize(200, 100), screen), QRect(300, 250, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 40), QSize(200, 100), screen), QRect(0, 24, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 44), QSize(200, 100), screen), QRect(1166, 644, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 140), QSize(200, 100), screen), QRect(0, 24, 200, 100));
+    // Over the main window's strip the dialog goes to the middle of the screen's height.
+    EXPECT_EQ(CentredOn(QRect(0, 24, 1366, 60), QSize(200, 100), screen), QRect(583, 334, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 120), QSize(200, 100), screen), QRect(1166, 644, 200, 100));
 }
 
 TEST(WindowPlacement, ADialogWithoutParentOpensCentredOnTheActiveWindow)

@@ -1,0 +1,16 @@
+// Qt's own buttons and dialogs speak Russian once the program loads Qt's translations.
+#include "ide/QtTranslations.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(QtTranslations, StandardButtonsSpeakRussian)
+{
+    QObject owner;
+    ASSERT_TRUE(InstallQtRussian(&owner)) << "Qt's translations (qt6-translations-l10n) are missing";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text().remove(u'&'), QStringLiteral("Открыть"));
+}
