@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QSplitter>
@@ -111,6 +112,8 @@ QWidget *TMapWin::buildMapPage()
     SpeedButton13 = speedButton(panel4, row, QStringLiteral("Увеличить масштаб отображения"), QStringLiteral("+"));
     ScaleBox = new QComboBox(panel4);
     ScaleBox->setEditable(true);
+    // A typed scale is applied, not added to the list of scales.
+    ScaleBox->setInsertPolicy(QComboBox::NoInsert);
     ScaleBox->setFixedWidth(70);
     for (const char *entry : {"10", "20", "25", "50", "100", "200", "300", "400"})
         ScaleBox->addItem(QString::fromLatin1(entry));
@@ -141,6 +144,7 @@ QWidget *TMapWin::buildMapPage()
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
     connect(SpeedButton13, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
     connect(ScaleBox, &QComboBox::activated, this, [this] { ScaleBoxSelect(); });
+    connect(ScaleBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { ScaleBoxSelect(); });
     connect(SpeedButton14, &QToolButton::clicked, this, [this] { MapControl->SetMode(11); });
     connect(SpeedButton15, &QToolButton::clicked, this, [this] { MapControl->SetMode(12); });
     connect(SpeedButton16, &QToolButton::clicked, this,

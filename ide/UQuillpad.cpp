@@ -172,6 +172,7 @@ void TQuillpad::buildMenu()
     InspectorItem = item(windows, QStringLiteral("Инспектор свойств"), QKeySequence(Qt::Key_F11));
     InspectorItem->setCheckable(true);
     ObjectsItem = item(windows, QStringLiteral("Инспектор объектов"), QKeySequence(Qt::Key_F9));
+    ObjectsItem->setCheckable(true); // the objects window checks and clears it as it shows and hides
     windows->addSeparator()->setVisible(false);
     item(windows, QStringLiteral("Слои"))->setVisible(false);
 

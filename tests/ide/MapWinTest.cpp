@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTabWidget>
@@ -156,6 +157,13 @@ TEST_F(MapWinTest, ScaleButtonsStepThroughTheEntries)
     editor->SpeedButton11Click();
     EXPECT_EQ(editor->ScaleBox->currentText(), "100");
     EXPECT_EQ(page->get_Scale(), 100);
+
+    // A typed scale applies without becoming an entry of the list.
+    const int entries = editor->ScaleBox->count();
+    editor->ScaleBox->lineEdit()->setText("250");
+    QTest::keyClick(editor->ScaleBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(page->get_Scale(), 250);
+    EXPECT_EQ(editor->ScaleBox->count(), entries);
 
     // Without a page nothing changes.
     document()->pages()->Clear();

@@ -275,6 +275,7 @@ TEST_F(QuillpadTest, WindowTogglesAndTheEditorCheckMark)
     EXPECT_EQ(main->N9->shortcut(), QKeySequence(Qt::Key_F12));
     EXPECT_EQ(main->InspectorItem->shortcut(), QKeySequence(Qt::Key_F11));
     EXPECT_EQ(main->ObjectsItem->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_TRUE(main->ObjectsItem->isCheckable());
     EXPECT_EQ(main->VBScriptItem->text(), "VBScropt");
 }
 

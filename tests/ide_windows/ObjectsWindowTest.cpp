@@ -523,3 +523,15 @@ TEST_F(ObjectsForm, PopupMenusOfferTheCommandsInTheirLook)
         EXPECT_EQ(style->widthIncrement(), 20);
     }
 }
+
+TEST_F(ObjectsForm, F9CarriesTheCheckMarkOfTheWindow)
+{
+    form->show();
+    EXPECT_TRUE(main->ObjectsItem->isChecked());
+    main->ObjectsItem->trigger(); // F9 hides it
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(main->ObjectsItem->isChecked());
+    main->ObjectsItem->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(main->ObjectsItem->isChecked());
+}
