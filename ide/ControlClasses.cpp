@@ -23,12 +23,6 @@ const std::vector<ControlClass> &ControlClasses()
     return classes;
 }
 
-void RegisterControlClasses()
-{
-    RegisterKivStradaClass();
-    RegisterKivQuillpadClass();
-}
-
 bool WriteControlEntries(registry::Registry &reg, const QString &programFolder)
 {
     const std::string strip =

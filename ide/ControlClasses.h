@@ -1,9 +1,12 @@
 // The program's own control classes for the ActiveX host of designed forms: the map view
-// and the code editor. They join the class table of the process at start-up, and their
-// registry entries (name, ProgID, the "Control" mark the settings window lists classes by,
-// and the toolbox bitmap of the component palette, taken from the glyph strip beside the
-// program) are written at start-up and by self-registration, and removed with it.
+// and the code editor. They join the class table of the process at start-up
+// (RegisterControlClasses), and their registry entries (name, ProgID, the "Control" mark the
+// settings window lists classes by, and the toolbox bitmap of the component palette, taken
+// from the glyph strip beside the program) are written at start-up and by self-registration,
+// and removed with it.
 #pragma once
+
+#include "codeedit/ControlClassTable.h"
 
 #include <QString>
 
@@ -25,8 +28,6 @@ struct ControlClass {
 };
 const std::vector<ControlClass> &ControlClasses();
 
-// Makes every class known to the class table of this process (once).
-void RegisterControlClasses();
 // The registry entries under HKEY_CLASSES_ROOT "CLSID\{class id}", the toolbox bitmaps
 // naming the glyph strip in `programFolder`; false when an entry could not be written.
 bool WriteControlEntries(registry::Registry &reg, const QString &programFolder);

@@ -1,11 +1,11 @@
 // The program kivruntime: the run-time of map applications. The session bus starts it when
 // the environment creates its class; it publishes the class, runs the document copy that
 // Start names, and ends when the environment releases it or leaves the bus.
-#include "docmodel/formwindows/FormWindows.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/runlink/RunLink.h"
 #include "runtime/RunControl.h"
 #include "runtime/RuntimeServer.h"
+#include "runtime/RunTimeForms.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.02"));
     // The run ends with the environment's stop, not with its window.
     app.setQuitOnLastWindowClosed(false);
-    InstallFormWindows();
+    InstallRunTimeForms();
 
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected()) {

@@ -2,11 +2,15 @@
 // "debug"; errors carry the function and the copy's line, which maps back to the body line.
 #include "RuntimeFixture.h"
 
+#include "codeedit/KivQuillpadControl.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TracedCopy.h"
+#include "docmodel/formwindows/FormWindows.h"
 #include "mapctl/TKivStrada.h"
+#include "mapctl/TKivStradaControl.h"
+#include "runtime/RunTimeForms.h"
 #include "runtime/RunWindow.h"
 #include "runtime/TXUMDebug.h"
 #include "runtime/TXUMTimers.h"
@@ -173,4 +177,31 @@ TEST_F(RunSessionTest, FormLinksRunFunctionsAndDockedFormsSitInTheRunTimesWindow
     EXPECT_FALSE(form->FollowLink("about:blankPicked"));
     EXPECT_EQ(run.document()->values()->GetValue(1), "picked");
     EXPECT_EQ(form->parentWindow(), run.window().centralWidget());
+}
+
+TEST_F(RunSessionTest, DesignedFormsHoldLiveControlsOfOurOwnClasses)
+{
+    InstallRunTimeForms();
+    RunSession &run = open({{"Main", "",
+                             "var form = window.Forms.Form(\"Tools\");\r\n"
+                             "form.Show(4);\r\n"
+                             "var editor = form.Objects(\"Editor\").Interface;\r\n"
+                             "editor.Body = \"x = 1\";\r\n"
+                             "Document.Params.Value(1) = form.Objects(\"View\").Interface.Document.Pages.Count + \":\" + "
+                             "editor.Body;"}});
+    TMapForms *forms = run.document()->scriptData()->Forms();
+    TMapForm *form = forms->get_Form(forms->Add("Tools", TMapForm::DesignedForm));
+    form->SetSize(340, 400);
+    form->set_Code("FORM()\r\n{\r\n"
+                   "TQFACTIVEX(Name=\"View\" Left=\"4\" Top=\"4\" Width=\"320\" Height=\"240\" GUID=\"" +
+                   GuidToString(CLSID_KivStrada) +
+                   "\" )\r\n"
+                   "TQFACTIVEX(Name=\"Editor\" Left=\"4\" Top=\"250\" Width=\"320\" Height=\"120\" GUID=\"" +
+                   GuidToString(CLSID_KivQuillpad_Editor) + "\" )\r\n\r\n}");
+    run.run();
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    EXPECT_EQ(run.document()->values()->GetValue(1), "1:x = 1");
+    session.reset();
+    SetFormWindowFactory(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,0 +1,10 @@
+#include "runtime/RunTimeForms.h"
+
+#include "codeedit/ControlClassTable.h"
+#include "docmodel/formwindows/FormWindows.h"
+
+void InstallRunTimeForms()
+{
+    InstallFormWindows();
+    controls::RegisterControlClasses();
+}
