@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using vcl::ValueListEditor;
 
 namespace {
@@ -129,17 +131,27 @@ ValueListEditor *TDesignerGrids::grid(const QString &titleKey, const QString &ti
 
 void TDesignerGrids::ShowDesignLib(TKivDesignLib *table)
 {
-    // A value of the control shown before is not written into another.
-    if (table != current_) validationPending_ = false;
+    if (table != current_) leaveControl();
     current_ = table;
     fill();
+}
+
+void TDesignerGrids::leaveControl()
+{
+    if (!current_) return;
+    QFProperty->commitOpenEditor();
+    QFEvents->commitOpenEditor();
+    writeTyped();
 }
 
 void TDesignerGrids::ReleaseDesignLib(TKivDesignLib *table)
 {
     if (!table || table != current_) return;
     ++releases_;
-    ShowDesignLib(nullptr);
+    // The control is going: nothing typed for it is written any more.
+    typed_.reset();
+    current_ = nullptr;
+    fill();
 }
 
 void TDesignerGrids::fill()
@@ -177,29 +189,40 @@ void TDesignerGrids::afterGridEvent(std::function<void()> action)
 
 void TDesignerGrids::QFPropertyItemChanged(ValueListEditor *grid, int row)
 {
-    const QString key = grid->key(row), value = grid->value(row);
-    validationPending_ = true;
-    afterGridEvent([this, key, value] {
-        validationPending_ = false;
-        QFPropertyValidate(key, value);
+    typed_ = TypedValue{grid->key(row), grid->value(row)};
+    afterGridEvent([this] {
+        if (writeTyped()) fill();
     });
 }
 
 void TDesignerGrids::QFPropertyKeyPress(ValueListEditor *grid)
 {
     // Enter in an editor has just left its value, which is being written.
-    if (validationPending_) return;
+    if (typed_) return;
     const int row = grid->currentDataRow();
     QFPropertyItemChanged(grid, row);
 }
 
+bool TDesignerGrids::writeTyped()
+{
+    if (!typed_) return false;
+    const TypedValue typed = *std::exchange(typed_, std::nullopt);
+    write(typed.key, typed.value);
+    return true;
+}
+
 void TDesignerGrids::QFPropertyValidate(const QString &key, const QString &value)
+{
+    write(key, value);
+    fill();
+}
+
+void TDesignerGrids::write(const QString &key, const QString &value)
 {
     if (!current_ || key.isEmpty()) return;
     const std::string name = cp1251::fromQString(key);
     if (!fitsTheValue(*current_, name, value) || writeText(*current_, name, cp1251::fromQString(value)) != 0)
         refuse(key, value);
-    fill();
 }
 
 void TDesignerGrids::refuse(const QString &key, const QString &value) const

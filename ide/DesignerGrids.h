@@ -39,7 +39,8 @@ class TDesignerGrids : public QWidget {
 public:
     explicit TDesignerGrids(QWidget *parent = nullptr);
 
-    // Both grids show the table's names and values; none empties them.
+    // Both grids show the table's names and values; none empties them. A value left in an
+    // editor for the table shown before is written into that one first.
     void ShowDesignLib(TKivDesignLib *table);
     TKivDesignLib *CurrentDesignLib() const { return current_; }
     // The control of `table` is about to go: the grids empty themselves when they show it.
@@ -69,6 +70,12 @@ private:
     void fill();
     // A value left in a grid's editor.
     void QFPropertyItemChanged(vcl::ValueListEditor *grid, int row);
+    // Writes `value` into the shown control, or reports its refusal.
+    void write(const QString &key, const QString &value);
+    // Writes the value left in an editor and not yet written; false when there is none.
+    bool writeTyped();
+    // Another control is about to be shown: what was typed for this one goes into it.
+    void leaveControl();
     // Enter in a grid: the current row's value.
     void QFPropertyKeyPress(vcl::ValueListEditor *grid);
     // Runs `action` once the grid event under way has returned, when the grids still show
@@ -80,5 +87,9 @@ private:
     TKivDesignLib *current_ = nullptr;
     // Counts the tables let go of, so that a late action never reaches a freed one.
     unsigned releases_ = 0;
-    bool validationPending_ = false;
+    // A value left in an editor, written once the grid event under way has returned.
+    struct TypedValue {
+        QString key, value;
+    };
+    std::optional<TypedValue> typed_;
 };

@@ -222,6 +222,15 @@ QWidget *ValueListEditor::openEditor(int row)
     return nullptr;
 }
 
+void ValueListEditor::commitOpenEditor()
+{
+    if (state() != EditingState) return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void ValueListEditor::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

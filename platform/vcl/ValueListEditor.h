@@ -43,6 +43,8 @@ public:
 
     // Opens the value editor of `row` (for the keyboard and for tests); null for no row.
     QWidget *openEditor(int row);
+    // Stores the text of an open value editor and closes it, as leaving its row does.
+    void commitOpenEditor();
 
 signals:
     void editButtonClicked(int row);
