@@ -365,6 +365,17 @@ bool TMapWin::hasUnappliedCode() const
     return functions->get_Items(functions->IndexOfName(CurrentFunction)) && CodeEditor->get_Body() != shownBody_;
 }
 
+bool TMapWin::hasUnappliedWork() const
+{
+    return hasUnappliedCode() || Designer->HasUnappliedChanges();
+}
+
+void TMapWin::applyUnappliedWork()
+{
+    if (hasUnappliedCode()) SpeedButton1Click();
+    if (Designer->HasUnappliedChanges()) Designer->SpeedButton2Click();
+}
+
 void TMapWin::SpeedButton1Click()
 {
     TMapFunctions *functions = document()->scriptData()->Functions();

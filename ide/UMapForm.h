@@ -74,6 +74,12 @@ public:
     // Whether the code page shows a function whose code was changed since it was opened
     // or last applied.
     bool hasUnappliedCode() const;
+    // Whether the code page or the form designer holds changes not yet applied to the
+    // document; they count as changes to it.
+    bool hasUnappliedWork() const;
+    // Applies what the code page and the form designer hold, before the document is
+    // written, so that nothing typed or designed is lost.
+    void applyUnappliedWork();
 
     void ErrorBoxDblClick();
     void ScaleBoxSelect();

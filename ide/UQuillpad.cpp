@@ -498,7 +498,7 @@ bool TQuillpad::writeDocument(const QString &fileName)
 {
     TMapWin *editor = Environment::instance().editor;
     if (!editor) return false;
-    if (editor->hasUnappliedCode()) editor->SpeedButton1Click();
+    editor->applyUnappliedWork();
     if (editor->document()->SaveToFile(fileName) == TMapDocument::SaveOk) return true;
     dialogs_->MsgBox(cp1251::fromUtf8("Сохранение файла"),
                      cp1251::fromUtf8("Не удалось записать файл ") + cp1251::fromQString(fileName),

@@ -139,8 +139,8 @@ private:
     // The new document of the first showing, through the pipeline.
     void startFirstDocument();
     void newDocument(int kind);
-    // Writes the edited document, with the code page's unapplied code applied first; false
-    // (after a message) when it could not be written.
+    // Writes the edited document, with the code page's and the designer's unapplied changes
+    // applied first; false (after a message) when it could not be written.
     bool writeDocument(const QString &fileName);
     // Before a modified document is given up: asks whether to save it. False when the user
     // cancels, or chose to save and the document was not saved.

@@ -60,7 +60,7 @@ bool UnsavedChanges::isModified() const
 {
     TMapWin *editor = editor_();
     if (!editor) return false;
-    return editor->hasUnappliedCode() || fingerprint() != saved_;
+    return editor->hasUnappliedWork() || fingerprint() != saved_;
 }
 
 void UnsavedChanges::check()

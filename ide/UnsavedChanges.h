@@ -1,6 +1,6 @@
 // Whether the edited document differs from what was last opened or saved: its saved form
 // (which holds the script data too) is compared with a fingerprint taken then, and the code
-// page counts while it shows code not applied to its function. Edits come from many windows,
+// page and the form designer count while they hold changes not yet applied. Edits come from many windows,
 // so the answer is checked again shortly after every mouse or key release in the program,
 // and the owner is told when it changes. It also remembers that the document came from a
 // damaged file, whose first save must ask before it writes over the original.

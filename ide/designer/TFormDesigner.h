@@ -41,8 +41,9 @@ public:
 
     // Opens the document's form of that name; "" (or a name no form has) empties the page.
     void EditForm(const std::string &name) override;
-    // Opens a form on the page, or empties it (none). The open designer form is freed
-    // without being applied.
+    // Opens a form on the page, or empties it (none). Changes to the form shown before are
+    // applied before another form opens; emptying the page (the form deleted, or the document
+    // replaced) frees them unapplied.
     void EditForm(TMapForm *form);
 
     void SpeedButton2Click();  // Apply
@@ -53,8 +54,7 @@ public:
 
     // Repaints the designer form and its controls (the selection frame follows).
     void RepaintDesigner();
-    // Whether the open form differs from what it was when opened or last applied (opening
-    // another form, or the document's replacement, drops such changes).
+    // Whether the open form differs from what it was when opened or last applied.
     bool HasUnappliedChanges() const;
     // Whether the page shows a form as text in the form-code editor (the designer hidden).
     bool showsText() const;

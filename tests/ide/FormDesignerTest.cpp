@@ -331,6 +331,36 @@ TEST_F(FormDesignerTest, HtmlAndTextFormsAreEditedAsTextAndNoFormEmptiesThePage)
     EXPECT_EQ(text->get_Code(), "changed");
 }
 
+// Opening another form applies what was designed or typed on the form shown; emptying the
+// page (the form deleted, the document replaced) applies nothing.
+TEST_F(FormDesignerTest, AnotherFormOpensOnlyAfterTheShownOneIsApplied)
+{
+    TMapForm *dialog = addForm("Dialog", TMapForm::DesignedForm, kEmptyForm);
+    TMapForm *page = addForm("Page", TMapForm::HtmlForm, "<p>old</p>");
+    open("Dialog");
+    pick(1);
+    click(at(13, 27));
+    ASSERT_EQ(controls(surface()).size(), 1u);
+    EXPECT_TRUE(designer->HasUnappliedChanges());
+
+    open("Page");
+    QWidget stored;
+    EXPECT_EQ(ReadFormText(&stored, dialog->get_Code(), false, {}), "");
+    ASSERT_EQ(controls(&stored).size(), 1u);
+    EXPECT_EQ(controls(&stored)[0]->numberValue(DesignProp::Left), 13);
+    EXPECT_FALSE(designer->HasUnappliedChanges());
+
+    designer->FormCodeEditor->set_Body("<p>new</p>");
+    open("Dialog");
+    EXPECT_EQ(page->get_Code(), "<p>new</p>");
+
+    designer->FormCodeEditor->set_Body("");
+    open("Page");
+    designer->FormCodeEditor->set_Body("<p>dropped</p>");
+    designer->EditForm(std::string());
+    EXPECT_EQ(page->get_Code(), "<p>new</p>");
+}
+
 TEST_F(FormDesignerTest, TheHitTestFindsTheDeepestControlAndTheEdges)
 {
     TDesignForm form(nullptr);

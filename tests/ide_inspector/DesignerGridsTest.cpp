@@ -667,15 +667,68 @@ TEST_F(GridsThroughTheDesigner, AValueEditedInTheGridIsStoredByApply)
     EXPECT_FALSE(built[0]->flagValue(DesignProp::Visible));
     EXPECT_NE(form->get_Code().find("Caption=\"Send now\""), std::string::npos);
 
-    // Deleting the control empties the grids before it goes; so does closing the form.
+    // Closing the form empties the grids; so does deleting the control, before it goes.
     click(at(45, 15));
     ASSERT_EQ(inspector->CurrentDesignLib(), table);
-    designer->SpeedButton8->click();
+    designer->EditForm("");
     EXPECT_EQ(inspector->CurrentDesignLib(), nullptr);
-    EXPECT_EQ(grids().QFProperty->dataRowCount(), 0);
     designer->EditForm("Dialog");
     click(at(45, 15));
     ASSERT_TRUE(inspector->CurrentDesignLib());
-    designer->EditForm("");
+    designer->SpeedButton8->click();
     EXPECT_EQ(inspector->CurrentDesignLib(), nullptr);
+    EXPECT_EQ(grids().QFProperty->dataRowCount(), 0);
+    // Opening the form again keeps the deletion.
+    designer->EditForm("Dialog");
+    EXPECT_EQ(form->get_Code().find("Send"), std::string::npos);
+}
+
+// Selecting another control leaves the row: what was typed and not entered goes into the
+// control it was typed for, or is refused with the usual message, before the grids show
+// the other control.
+TEST_F(GridsThroughTheDesigner, AValueTypedWithoutEnterReachesItsControlWhenAnotherIsSelected)
+{
+    TMapForms *forms = editor->document()->scriptData()->Forms();
+    TMapForm *form = forms->get_Form(forms->Add("Dialog", TMapForm::DesignedForm));
+    form->SetSize(300, 200);
+    form->set_Code("FORM()\r\n{\r\nTQFBUTTON(Name=\"One\" Caption=\"A\" Left=\"8\" Top=\"8\" Width=\"75\" "
+                   "Height=\"25\" )\r\nTQFBUTTON(Name=\"Two\" Caption=\"B\" Left=\"8\" Top=\"48\" Width=\"75\" "
+                   "Height=\"25\" )\r\n\r\n}");
+    designer->EditForm("Dialog");
+    ASSERT_TRUE(designer->DesignForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    const auto typeWithoutEnter = [this](const char *key, const char *typed) {
+        auto *line = qobject_cast<QLineEdit *>(grids().QFProperty->openEditor(rowOf(grids().QFProperty, key)));
+        ASSERT_TRUE(line) << key;
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+    };
+
+    click(at(20, 15));
+    TKivDesignLib *one = inspector->CurrentDesignLib();
+    ASSERT_TRUE(one);
+    typeWithoutEnter("Caption", "Typed");
+    click(at(20, 55));
+    TKivDesignLib *two = inspector->CurrentDesignLib();
+    ASSERT_TRUE(two);
+    ASSERT_NE(two, one);
+    EXPECT_EQ(text(*one, "Caption"), "Typed");
+    EXPECT_EQ(text(*two, "Caption"), "B");
+    EXPECT_EQ(shown("Caption"), "B");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(*two, "Caption"), "B") << "the value is written once, into its own control";
+
+    typeWithoutEnter("Left", "abc");
+    {
+        DialogSequence answers({expectMessage(refusal("abc", "Left"))});
+        click(at(20, 15));
+    }
+    EXPECT_EQ(inspector->CurrentDesignLib(), one);
+    EXPECT_EQ(text(*two, "Left"), "8");
+    EXPECT_EQ(text(*one, "Left"), "8");
+    EXPECT_EQ(shown("Left"), "8");
+    QCoreApplication::processEvents();
+
+    designer->SpeedButton2->click();
+    EXPECT_NE(form->get_Code().find("Caption=\"Typed\""), std::string::npos);
 }

@@ -9,6 +9,8 @@
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/DocMessages.h"
+#include "docmodel/TMapForms.h"
+#include "ide/designer/TFormDesigner.h"
 #include "ide/UnsavedChanges.h"
 #include "platform/com/ComPtr.h"
 
@@ -267,6 +269,36 @@ TEST_F(DocumentSafety, UnappliedCodeSurvivesSwitchingFunctionsAndCountsAsAChange
     ASSERT_EQ(saved->Open(path("city.vmd")), 0);
     EXPECT_EQ(saved->scriptData()->Functions()->get_Items(0)->Body, "x = 42;");
     EXPECT_EQ(saved->scriptData()->Functions()->get_Items(1)->Body, "y = 3;");
+}
+
+TEST_F(DocumentSafety, UnappliedFormChangesCountAsAChangeAndAreSaved)
+{
+    open(path("city.vmd"));
+    TMapForms *forms = document()->scriptData()->Forms();
+    forms->get_Form(forms->Add("Page", TMapForm::HtmlForm))->set_Code("<p>old</p>");
+    main->SaveClick();
+    TFormDesigner &designer = *editor->Designer;
+    designer.EditForm("Page");
+    EXPECT_FALSE(main->unsavedChanges().isModified());
+    designer.FormCodeEditor->set_Body("<p>typed</p>");
+    EXPECT_TRUE(main->unsavedChanges().isModified());
+
+    // Another document asks first; cancelled, the typed form stays.
+    main->unsavedChanges().check();
+    {
+        DialogSequence answers({answer(kSaveChanges, QStringLiteral("Отмена"))});
+        open(path("other.vmd"));
+    }
+    EXPECT_EQ(main->FileName, path("city.vmd"));
+    EXPECT_EQ(designer.FormCodeEditor->get_Body(), "<p>typed</p>");
+
+    // Saved without Apply: the file holds it, and nothing is left to save.
+    main->SaveClick();
+    EXPECT_FALSE(main->unsavedChanges().isModified());
+    auto saved = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    ASSERT_EQ(saved->Open(path("city.vmd")), 0);
+    TMapForms *savedForms = saved->scriptData()->Forms();
+    EXPECT_EQ(savedForms->get_Form(savedForms->IndexOfName("Page"))->get_Code(), "<p>typed</p>");
 }
 
 // Every saved fuzz input, opened as a user opens a file: it opens or says why not, and the
