@@ -4,6 +4,8 @@
 // is kept on one list that every search looks at.
 #pragma once
 
+#include "platform/text/Numeric.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -22,6 +24,17 @@ struct MapBox {
     }
     bool operator==(const MapBox &) const = default;
 };
+
+// The box of map points a view shows (origin, size in pixels, zoom in percent): what drawing
+// culls to. Map coordinates and sizes stay within 2^33, so a longer view reaches no further.
+inline MapBox viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, std::int32_t viewHeight, double zoom)
+{
+    constexpr std::int64_t reach = std::int64_t(1) << 40;
+    const auto span = [&](std::int32_t pixels) {
+        return std::clamp(num::truncToI64(pixels * 100.0 / zoom), -reach, reach);
+    };
+    return {ox, oy, std::int64_t(ox) + span(viewWidth), std::int64_t(oy) + span(viewHeight)};
+}
 
 template <class T>
 class SpatialGrid {
@@ -85,6 +98,24 @@ public:
         }
         found.insert(found.end(), large_.begin(), large_.end());
         return true;
+    }
+
+    // The elements of `all` (a list in drawing order whose elements answer bounds() and
+    // slot(), their place in it) whose bounds meet the box, in that order. What the grid
+    // finds comes in any order and may repeat; a box it turns down is answered from `all`.
+    template <class List>
+    std::vector<T *> meeting(const MapBox &box, const List &all) const
+    {
+        std::vector<T *> found;
+        if (!search(box, found)) {
+            for (T *item : all)
+                if (item->bounds().meets(box)) found.push_back(item);
+            return found;
+        }
+        std::sort(found.begin(), found.end(), [](const T *a, const T *b) { return a->slot() < b->slot(); });
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::erase_if(found, [&](const T *item) { return !item->bounds().meets(box); });
+        return found;
     }
 
 private:

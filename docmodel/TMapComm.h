@@ -6,6 +6,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/CommLinks.h"
+#include "docmodel/SpatialGrid.h"
 #include "docmodel/TMapCommNode.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -102,6 +103,12 @@ public:
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     void UpdateBounds();
+    // The bounds as a box of map points, edges included.
+    MapBox bounds() const { return {x_, y_, std::int64_t(x_) + width_, std::int64_t(y_) + height_}; }
+    // The comm's index in its layer, which the layer keeps up, and its place in the layer's
+    // grid, which follows every change of its bounds (none takes it out).
+    int slot() const { return slot_; }
+    void indexIn(SpatialGrid<TMapComm> *grid);
 
     // ---- Appearance ----
     bool isLine() const { return markIndex_ < 0; }
@@ -171,7 +178,7 @@ private:
     void InsertNodeMember(Invocation &call);
     void SetStatusMember(Invocation &call);
     void TextIDMember(Invocation &call);
-    friend class TMapComms; // sets indexHint_ where it puts the comm
+    friend class TMapComms; // sets indexHint_ and slot_ where it puts the comm
     void runLinkRenumbering(const LinkRenumbering &renumbering);
     // Puts a new node at `index` (0..count).
     TMapCommNode *putNode(std::int64_t index, std::int32_t x, std::int32_t y);
@@ -200,4 +207,7 @@ private:
     TObjectParam *values_;
     bool destroying_ = false;
     mutable int indexHint_ = 0;
+    SpatialGrid<TMapComm> *grid_ = nullptr;
+    MapBox indexed_; // the bounds the grid holds the comm under
+    int slot_ = -1;
 };

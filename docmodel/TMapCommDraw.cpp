@@ -56,10 +56,8 @@ const TMapMark *commMark(const TMapComm &comm, std::int32_t index)
 
 bool culled(const TMapComm &c, const CommView &v)
 {
-    const std::int64_t viewWidth = num::truncToI64(v.width * 100.0 / v.zoom);
-    const std::int64_t viewHeight = num::truncToI64(v.height * 100.0 / v.zoom);
-    const std::int64_t left = c.x() - v.ox, top = c.y() - v.oy;
-    return left > viewWidth || top > viewHeight || left + c.width() < 0 || top + c.height() < 0;
+    return !c.bounds().meets(
+        viewBox(std::int32_t(v.ox), std::int32_t(v.oy), v.width, v.height, v.zoom));
 }
 
 void drawLine(const TMapComm &c, gdi::Dc &dc, const CommView &v, std::span<const gdi::PointF> points)
@@ -245,17 +243,23 @@ TMapComm *TMapComms::CommWithNodeAt(std::int32_t x, std::int32_t y) const
 TMapComm *TMapComms::CommAt(std::int32_t x, std::int32_t y) const
 {
     if (!Visible) return nullptr;
-    for (TMapComm *comm : comms_)
+    for (TMapComm *comm : CommsMeeting({x, y, x, y}))
         if (comm->HitTest(x, y)) return comm;
     return nullptr;
+}
+
+std::vector<TMapComm *> TMapComms::CommsMeeting(const MapBox &box) const
+{
+    return grid_.meeting(box, comms_);
 }
 
 void TMapCommLevels::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
                           std::int32_t viewHeight, double zoom) const
 {
+    const MapBox view = viewBox(ox, oy, viewWidth, viewHeight, zoom);
     for (const TMapComms *layer : layers_) {
         if (!layer->Visible || layer->Hidden) continue;
-        for (const TMapComm *comm : layer->comms()) comm->Draw(dc, ox, oy, viewWidth, viewHeight, zoom);
+        for (const TMapComm *comm : layer->CommsMeeting(view)) comm->Draw(dc, ox, oy, viewWidth, viewHeight, zoom);
     }
 }
 

@@ -57,7 +57,8 @@ int TMapComms::Add()
     auto *comm = new TMapComm(commSchema_, levels_.get(), this);
     comm->EnsureParamValues();
     comms_.append(comm);
-    comm->indexHint_ = comms_.size() - 1;
+    comm->indexHint_ = comm->slot_ = comms_.size() - 1;
+    comm->indexIn(&grid_);
     return comm->indexHint_;
 }
 
@@ -71,6 +72,13 @@ void TMapComms::Insert(std::int64_t index)
     comm->EnsureParamValues();
     comms_.insert(index, comm);
     comm->indexHint_ = int(index);
+    comm->indexIn(&grid_);
+    renumberFrom(int(index));
+}
+
+void TMapComms::renumberFrom(int first)
+{
+    for (int i = first; i < comms_.size(); ++i) comms_.at(i)->slot_ = i;
 }
 
 void TMapComms::Delete(std::int64_t index)
@@ -79,7 +87,9 @@ void TMapComms::Delete(std::int64_t index)
     TMapCommLevels *levels = levels_.get();
     if (const int level = levels && !destroying_ ? levels->IndexOf(this) : -1; level >= 0)
         levels->runLinkRenumbering(LinkRenumbering::forDelete(CommAddress::ofComm(level, std::int32_t(index))));
+    comms_.at(index)->indexIn(nullptr);
     comms_.remove(index);
+    renumberFrom(int(index));
 }
 
 int TMapComms::Clone(TMapComm &source, std::int32_t x, std::int32_t y)

@@ -5,12 +5,14 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/CommLinks.h"
+#include "docmodel/SpatialGrid.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class TMapComm;
 class TMapCommLevels;
@@ -51,6 +53,8 @@ public:
     // the point hits; none while the layer is not visible (the hidden flag is not asked).
     TMapComm *CommWithNodeAt(std::int32_t x, std::int32_t y) const;
     TMapComm *CommAt(std::int32_t x, std::int32_t y) const;
+    // The comms whose bounds meet the box, in list order.
+    std::vector<TMapComm *> CommsMeeting(const MapBox &box) const;
 
     int Add();
     // 0..count; another index is refused.
@@ -87,6 +91,8 @@ protected:
     ~TMapComms() override;
 
 private:
+    // Gives the comms from `first` on their index in the layer.
+    void renumberFrom(int first);
     // Script members (TMapCommScript.cpp).
     void CommObjectMember(Invocation &call);
     void CountMember(Invocation &call);
@@ -104,6 +110,7 @@ private:
     TObjectParam *layerValues_;
     TParams *commSchema_;
     OwnedList<TMapComm> comms_;
+    SpatialGrid<TMapComm> grid_;
     bool destroying_ = false;
     mutable int levelHint_ = 0;
 };

@@ -176,9 +176,6 @@ public:
     // Moves the object into `grid` (none takes it out), where every change of its bounds
     // follows it.
     void indexIn(SpatialGrid<TMapObject> *grid);
-    // Draws are culled to this box of map points for the view (origin, pixel size, zoom).
-    static MapBox viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, std::int32_t viewHeight,
-                          double zoom);
 
 protected:
     ~TMapObject() override;

@@ -281,7 +281,7 @@ void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
 // Whether the object lies outside the view or is under 2 pixels in both directions.
 bool culled(const TMapObject &o, const View &v)
 {
-    const MapBox view = TMapObject::viewBox(std::int32_t(v.ox), std::int32_t(v.oy), v.width, v.height, v.zoom);
+    const MapBox view = viewBox(std::int32_t(v.ox), std::int32_t(v.oy), v.width, v.height, v.zoom);
     return !o.bounds().meets(view) || (o.width() * v.zoom * 0.01 < 2.0 && o.height() * v.zoom * 0.01 < 2.0);
 }
 
@@ -340,15 +340,6 @@ bool HitTestShape(const TMapObject &o, std::int32_t px, std::int32_t py)
 }
 
 } // namespace
-
-MapBox TMapObject::viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, std::int32_t viewHeight,
-                           double zoom)
-{
-    // Map coordinates and sizes stay within 2^33, so a longer view reaches no further.
-    constexpr std::int64_t reach = std::int64_t(1) << 40;
-    const auto span = [&](std::int32_t pixels) { return std::clamp(num::truncToI64(pixels * 100.0 / zoom), -reach, reach); };
-    return {ox, oy, std::int64_t(ox) + span(viewWidth), std::int64_t(oy) + span(viewHeight)};
-}
 
 int TMapObject::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
                      std::int32_t viewHeight, double zoom) const

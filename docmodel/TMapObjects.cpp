@@ -67,20 +67,9 @@ int TMapObjects::FindObject(std::int32_t x, std::int32_t y) const
     return -1;
 }
 
-// What the grid finds comes in any order and may repeat; a box the grid turns down is
-// answered from the whole list.
 std::vector<TMapObject *> TMapObjects::ObjectsMeeting(const MapBox &box) const
 {
-    std::vector<TMapObject *> found;
-    if (!grid_.search(box, found)) {
-        for (TMapObject *object : objects_)
-            if (object->bounds().meets(box)) found.push_back(object);
-        return found;
-    }
-    std::sort(found.begin(), found.end(), [](const TMapObject *a, const TMapObject *b) { return a->slot() < b->slot(); });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::erase_if(found, [&](const TMapObject *object) { return !object->bounds().meets(box); });
-    return found;
+    return grid_.meeting(box, objects_);
 }
 
 MarkLibraryList TMapObjects::markLibrary() const

@@ -73,7 +73,7 @@ void TMapPage::DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::i
                       num::clampToI32(num::mulDiv(h, scale, zoom_)));
     }
 
-    const MapBox view = TMapObject::viewBox(ox, oy, w, h, zoom_);
+    const MapBox view = viewBox(ox, oy, w, h, zoom_);
     for (TMapObjects *layer : layers_) {
         if (!layer->Visible()) continue;
         layer->ClearDrawn();

@@ -7,6 +7,9 @@
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
 
+#include <random>
+#include <vector>
+
 namespace {
 
 struct CountingEditor : TMapLayersEdit {
@@ -97,3 +100,51 @@ TEST(CommLevels, HeldElementsOutliveTheirCollection)
 }
 
 } // namespace
+
+// A comm layer's spatial index against a look at every comm, after random edits that move
+// bounds: adds, inserts, deletes, node edits, moves with linked nodes dragged along, devices
+// that take a mark, and clearing.
+TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
+{
+    CommNet net;
+    TMapComms *layer = net.layer(0);
+    std::mt19937 random(5);
+    auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    auto coord = [&] { return std::int32_t(pick(20) == 0 ? std::int32_t(random()) : pick(6000) - 3000); };
+    auto addNodes = [&](TMapComm *comm) {
+        const std::int32_t x = coord(), y = coord();
+        for (int n = 1 + pick(4); n > 0; --n) comm->AddNode(x + pick(600) - 300, y + pick(600) - 300);
+    };
+    auto check = [&](int step) {
+        for (int i = 0; i < layer->get_Count(); ++i) ASSERT_EQ(layer->get_CommObject(i)->slot(), i);
+        for (int q = 0; q < 20; ++q) {
+            const std::int64_t left = coord(), top = coord();
+            const MapBox box{left, top, left + pick(q % 2 ? 50 : 20000), top + pick(q % 2 ? 50 : 20000)};
+            std::vector<TMapComm *> scanned;
+            for (TMapComm *comm : layer->comms())
+                if (comm->bounds().meets(box)) scanned.push_back(comm);
+            ASSERT_EQ(layer->CommsMeeting(box), scanned) << "step " << step;
+            const std::int32_t x = std::int32_t(left), y = std::int32_t(top);
+            TMapComm *first = nullptr;
+            for (TMapComm *comm : layer->comms())
+                if (!first && comm->HitTest(x, y)) first = comm;
+            ASSERT_EQ(layer->CommAt(x, y), first) << "step " << step;
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        TMapComm *comm = layer->get_CommObject(pick(std::max(layer->get_Count(), 1)));
+        switch (pick(9)) {
+        case 0:
+        case 1: addNodes(layer->get_CommObject(layer->Add())); break;
+        case 2: layer->Insert(pick(layer->get_Count() + 1)); break;
+        case 3: layer->Delete(pick(std::max(layer->get_Count(), 1))); break;
+        case 4: if (comm) comm->Move(pick(2000) - 1000, pick(2000) - 1000, pick(2) == 0); break;
+        case 5: if (comm && comm->get_NodesCount()) comm->SetNodeCoord(pick(comm->get_NodesCount()), coord(), coord()); break;
+        case 6: if (comm && comm->get_NodesCount()) comm->DeleteNode(pick(comm->get_NodesCount())); break;
+        case 7: if (comm) comm->set_MarkIndex(pick(4) - 1); break;
+        default: if (comm && pick(10) == 0) comm->Clear(); else if (comm) comm->AddNode(coord(), coord()); break;
+        }
+        if (step % 50 == 49) check(step);
+    }
+    EXPECT_GT(layer->get_Count(), 100);
+}
