@@ -74,7 +74,12 @@ public:
         cells_.clear();
         large_.clear();
         count_ = 0;
+        built_ = false;
     }
+    // Whether the grid holds its list's elements. It is filled on the first search, so a
+    // list filled in bulk (a load, a script) spends nothing on it until it is looked at;
+    // from then on the list puts each new element in.
+    bool built() const { return built_; }
 
     // Adds to `found` every element whose box may meet `box`, some more than once. False
     // (nothing added) when the box covers so many cells, or its cells hold so many of the
@@ -104,8 +109,12 @@ public:
     // slot(), their place in it) whose bounds meet the box, in that order. What the grid
     // finds comes in any order and may repeat; a box it turns down is answered from `all`.
     template <class List>
-    std::vector<T *> meeting(const MapBox &box, const List &all) const
+    std::vector<T *> meeting(const MapBox &box, const List &all)
     {
+        if (!built_) {
+            for (T *item : all) item->indexIn(this);
+            built_ = true;
+        }
         std::vector<T *> found;
         if (!search(box, found)) {
             for (T *item : all)
@@ -153,4 +162,5 @@ private:
     std::unordered_map<std::uint64_t, std::vector<T *>> cells_;
     std::vector<T *> large_;
     size_t count_ = 0; // elements in cells
+    bool built_ = false;
 };

@@ -58,7 +58,7 @@ int TMapComms::Add()
     comm->EnsureParamValues();
     comms_.append(comm);
     comm->indexHint_ = comm->slot_ = comms_.size() - 1;
-    comm->indexIn(&grid_);
+    if (grid_.built()) comm->indexIn(&grid_);
     return comm->indexHint_;
 }
 
@@ -72,7 +72,7 @@ void TMapComms::Insert(std::int64_t index)
     comm->EnsureParamValues();
     comms_.insert(index, comm);
     comm->indexHint_ = int(index);
-    comm->indexIn(&grid_);
+    if (grid_.built()) comm->indexIn(&grid_);
     renumberFrom(int(index));
 }
 
@@ -188,6 +188,7 @@ std::int64_t TMapComms::WriteChunk(ByteStream &stream, std::int64_t position) co
 std::int64_t TMapComms::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     clearComms();
+    grid_.clear(); // filled again when first searched
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Comms) {
         std::uint32_t flags = 0;

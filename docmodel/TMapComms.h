@@ -110,7 +110,7 @@ private:
     TObjectParam *layerValues_;
     TParams *commSchema_;
     OwnedList<TMapComm> comms_;
-    SpatialGrid<TMapComm> grid_;
+    mutable SpatialGrid<TMapComm> grid_;
     bool destroying_ = false;
     mutable int levelHint_ = 0;
 };

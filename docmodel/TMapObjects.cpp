@@ -88,7 +88,7 @@ int TMapObjects::append(TMapObject *object)
 {
     object->EnsureParamValues();
     object->setSlot(objects_.size());
-    object->indexIn(&grid_);
+    if (grid_.built()) object->indexIn(&grid_);
     objects_.append(object);
     return objects_.size() - 1;
 }
@@ -117,7 +117,7 @@ bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
         comms->RenumberBoundObject(ObjectRenumbering::forInsert(layer, std::int32_t(index), count));
     TMapObject *object = newObject(type);
     object->EnsureParamValues();
-    object->indexIn(&grid_);
+    if (grid_.built()) object->indexIn(&grid_);
     objects_.insert(index, object);
     renumberFrom(int(index));
     return true;
@@ -215,6 +215,7 @@ std::int64_t TMapObjects::WriteChunk(ByteStream &stream, std::int64_t position) 
 std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     deleteAll();
+    grid_.clear(); // filled again when first searched
     ChunkReader r(stream, position);
     if (r.tag() != chunktag::Layer) return r.finish();
     std::int32_t visible = 0;
@@ -233,7 +234,6 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
         ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObject(low >= 2 && low <= 4 ? low - 1 : -1));
         if (!r.readChild(*object)) continue;
         object->setSlot(objects_.size());
-        object->indexIn(&grid_);
         objects_.append(object.detach());
     }
     return r.finish();

@@ -145,7 +145,7 @@ private:
     void FindObjectMember(Invocation &call);
 
     OwnedList<TMapObject> objects_;
-    SpatialGrid<TMapObject> grid_;
+    mutable SpatialGrid<TMapObject> grid_;
     std::vector<TMapObject *> drawn_;
     std::shared_ptr<const OwnedList<TMapObject> *> alive_;
     MarkLibraryRef librarySlot_;
