@@ -86,9 +86,8 @@ public:
     // elements, that looking at all of them costs less.
     bool search(const MapBox &box, std::vector<T *> &found) const
     {
-        const std::int64_t columns = cellOf(box.right) - cellOf(box.left) + 1;
-        const std::int64_t rows = cellOf(box.bottom) - cellOf(box.top) + 1;
-        if (columns * rows > kMaxSearchCells) return false;
+        // An inverted box can still meet a wide element; the scan answers it.
+        if (!fewCells(box, kMaxSearchCells)) return false;
         const size_t start = found.size();
         size_t entries = 0;
         forEachCell(box, [&](std::uint64_t key) {
@@ -133,11 +132,14 @@ private:
     static constexpr std::int64_t kMaxSearchCells = 4096;
 
     static std::int64_t cellOf(std::int64_t v) { return v >> kCellShift; }
-    static bool isLarge(const MapBox &box)
+    // Whether the box is upright and covers at most `limit` cells.
+    static bool fewCells(const MapBox &box, std::int64_t limit)
     {
-        return (cellOf(box.right) - cellOf(box.left) + 1) * (cellOf(box.bottom) - cellOf(box.top) + 1) >
-               kMaxItemCells;
+        const std::int64_t columns = cellOf(box.right) - cellOf(box.left) + 1;
+        const std::int64_t rows = cellOf(box.bottom) - cellOf(box.top) + 1;
+        return columns >= 1 && rows >= 1 && columns <= limit && rows <= limit && columns * rows <= limit;
     }
+    static bool isLarge(const MapBox &box) { return !fewCells(box, kMaxItemCells); }
     static bool sameCells(const MapBox &a, const MapBox &b)
     {
         return cellOf(a.left) == cellOf(b.left) && cellOf(a.top) == cellOf(b.top) &&
