@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -617,9 +618,11 @@ int TObjectsForm::formDialog(const std::string &description, std::string &name, 
     block.setInteger(512, typeIndex);
     block.setInteger(516, width);
     block.setInteger(520, height);
+    const std::string shownName = blockText(block, 0), shownCaption = blockText(block, 256);
     const int result = dialogs_.FreeDialog(cp("Новая форма"), description, bytes, 300, 180);
-    name = blockText(block, 0);
-    caption = blockText(block, 256);
+    // A text field holds 255 bytes: a text the user left as shown keeps its whole value.
+    if (std::string entered = blockText(block, 0); entered != shownName) name = std::move(entered);
+    if (std::string entered = blockText(block, 256); entered != shownCaption) caption = std::move(entered);
     typeIndex = block.integer(512).value_or(-1);
     // The number boxes hold the sizes to their ranges; a block is held to them as well.
     width = std::clamp(block.integer(516).value_or(100), 100, 640);

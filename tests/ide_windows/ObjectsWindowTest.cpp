@@ -463,6 +463,39 @@ TEST_F(ObjectsForm, ANameWithDescriptionCharactersCannotAddElements)
     }
 }
 
+TEST_F(ObjectsForm, FormPropertiesWriteBackOnlyAnEditedCaption)
+{
+    // A loaded caption may be longer than the dialog's 255-byte field.
+    const std::string longCaption(300, 'c');
+    const struct {
+        const char *name;
+        QString typed; // empty: confirmed without edits
+        std::string expected;
+    } cases[] = {
+        {"unedited", QString(), longCaption},
+        {"edited", QString(300, u'e'), std::string(255, 'e')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        data()->Forms()->Clear();
+        TMapForm *loaded = data()->Forms()->get_Form(data()->Forms()->Add("Main", 2));
+        ASSERT_NE(loaded, nullptr);
+        loaded->set_Caption(longCaption);
+        form->FillFormList();
+        form->FormList->setCurrentRow(0);
+        {
+            ModalDriver driver([&c](QDialog &d) {
+                if (!c.typed.isEmpty())
+                    for (QLineEdit *e : d.findChildren<QLineEdit *>())
+                        if (!qobject_cast<QAbstractSpinBox *>(e->parentWidget())) e->setText(c.typed);
+                clickButton(d, "Ok");
+            });
+            form->N14Click();
+        }
+        EXPECT_EQ(loaded->get_Caption(), c.expected);
+    }
+}
+
 TEST_F(ObjectsForm, IconsLoadOnlyAt16By16AndTheNoIconBoxRemovesThem)
 {
     QTemporaryDir dir;
