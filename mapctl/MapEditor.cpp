@@ -684,6 +684,8 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
         if (f.left > f.right) std::swap(f.left, f.right);
         if (f.top > f.bottom) std::swap(f.top, f.bottom);
         selectInsideFrame();
+        // The frame only picks the objects; once it has, the view shows the selection alone.
+        f = {};
         paint();
     }
     if (nodeComm_ && nodeComm_->isLine() && dragIndex_ >= 0 && dragIndex_ < nodeComm_->get_NodesCount()) {

@@ -106,6 +106,32 @@ TEST_F(EditorControlTest, RightReleaseOnADraggedNodeOpensTheNodeEditor)
     control.SetLayerInspector(nullptr);
 }
 
+TEST_F(EditorControlTest, FrameDragSelectsAndLeavesNoFrameBehind)
+{
+    TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+    line->AddTop(1130, 2140);
+    line->AddTop(1170, 2140);
+    control.Paint();
+    const QImage before = control.frame();
+    const QRect frame(100, 100, 101, 81); // from the press at (100, 100) to the release at (200, 180)
+    // The pixels the frame's outline and corner handles cover.
+    const auto differOnTheFrame = [&before, &frame](const QImage &image) {
+        int differing = 0;
+        for (int y = frame.top() - 3; y <= frame.bottom() + 3; ++y)
+            for (int x = frame.left() - 3; x <= frame.right() + 3; ++x)
+                if (!frame.adjusted(4, 4, -4, -4).contains(x, y) && image.pixel(x, y) != before.pixel(x, y)) ++differing;
+        return differing;
+    };
+    moveTo(100, 100);
+    QTest::mousePress(&control, Qt::LeftButton, {}, {100, 100});
+    moveTo(200, 180, Qt::LeftButton);
+    EXPECT_GT(differOnTheFrame(control.frame()), 0) << "the frame follows the mouse while it is dragged";
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, {200, 180});
+    EXPECT_TRUE(line->Selected);
+    EXPECT_EQ(differOnTheFrame(control.frame()), 0);
+    EXPECT_EQ(differOnTheFrame(control.grab().toImage()), 0);
+}
+
 TEST_F(EditorControlTest, ModesOfTheViewAndTheLayersHook)
 {
     control.SetMode(12);

@@ -180,8 +180,7 @@ TEST_F(SelectionTest, FrameSelectsWhatLiesStrictlyInside)
     EXPECT_TRUE(inside->Selected);
     EXPECT_FALSE(touching->Selected);
     EXPECT_FALSE(page->FrameArmed);
-    EXPECT_EQ(page->SelectionFrame.left, 5);
-    EXPECT_EQ(page->SelectionFrame.right, 40);
+    EXPECT_EQ(page->SelectionFrame.left, page->SelectionFrame.right); // gone with the drag
 }
 
 TEST_F(SelectionTest, HoverPicksTheDragKind)
