@@ -518,6 +518,7 @@ void TObjectsForm::N7Click()
     kivdialogs::DataBlock block(bytes.data(), ItemBlockSize);
     block.setText(0, item->Name);
     block.setText(256, item->Caption);
+    const std::string shownName = blockText(block, 0), shownCaption = blockText(block, 256);
     const TBitmap *glyph = item->get_Glyph();
     block.setInteger(NoIconOffset, glyph ? 0 : 1);
     block.setInteger(IconOffset, 16);
@@ -538,13 +539,14 @@ void TObjectsForm::N7Click()
         + itemsText + cp(")CHECKBOX(1808,10,50,0,0,0,Новый: ) EDIT(512,70,50,200,0,0,0) }}");
     if (dialogs_.FreeDialog(cp("Свойства пункта меню"), description, bytes, 300, 240) != 1) return;
 
+    // A text field holds 255 bytes: a text the user left as shown keeps its whole value.
     const std::string name = blockText(block, 0);
-    if (name != item->Name) {
+    if (name != shownName && name != item->Name) {
         if (data->Menus()->IsValidItemName(name)) item->Name = name;
         else warn("Неверный параметр", "Пункт меню с таким именем уже существует или имя недопустимое!");
     }
     const std::string caption = blockText(block, 256);
-    if (caption != item->Caption && !caption.empty()) item->Caption = caption;
+    if (caption != shownCaption && !caption.empty()) item->Caption = caption;
     if (block.integer(NoIconOffset).value_or(0) == 1) item->LoadGlyph(QString());
 
     const std::string newHandler = blockText(block, NewHandlerNameOffset);

@@ -496,6 +496,36 @@ TEST_F(ObjectsForm, FormPropertiesWriteBackOnlyAnEditedCaption)
     }
 }
 
+TEST_F(ObjectsForm, MenuItemPropertiesWriteBackOnlyEditedTexts)
+{
+    // Loaded names and captions may be longer than the dialog's 255-byte fields.
+    const std::string longName = "Open" + std::string(296, 'n'), longCaption(300, 'c');
+    const struct {
+        const char *name;
+        QString typedCaption; // empty: confirmed without edits
+        std::string expectedCaption;
+    } cases[] = {
+        {"unedited", QString(), longCaption},
+        {"edited", QString(300, u'e'), std::string(255, 'e')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open->Name = longName;
+        open->Caption = longCaption;
+        form->FillMenuTree();
+        select(node(open));
+        {
+            ModalDriver driver([&c](QDialog &d) {
+                if (!c.typedCaption.isEmpty()) d.findChildren<QLineEdit *>().at(1)->setText(c.typedCaption);
+                clickButton(d, "Ok");
+            });
+            form->N7Click();
+        }
+        EXPECT_EQ(open->Name, longName);
+        EXPECT_EQ(open->Caption, c.expectedCaption);
+    }
+}
+
 TEST_F(ObjectsForm, IconsLoadOnlyAt16By16AndTheNoIconBoxRemovesThem)
 {
     QTemporaryDir dir;
