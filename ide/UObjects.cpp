@@ -13,6 +13,7 @@
 #include "ide/UQuillpad.h"
 #include "platform/kivdialogs/DataBlock.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/PageControl.h"
 #include "platform/text/RtlText.h"
 #include "platform/vcl/OwnerDrawMenu.h"
 
@@ -107,9 +108,8 @@ TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Объекты"));
     setMinimumSize(150, 300);
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new vcl::PageControl(this);
     PageControl1->setMinimumWidth(125);
-    PageControl1->setUsesScrollButtons(false);
     MenuTree = new QTreeWidget;
     MenuTree->setHeaderHidden(true);
     MenuTree->setEditTriggers(QAbstractItemView::NoEditTriggers);

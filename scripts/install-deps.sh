@@ -11,7 +11,7 @@ packages=(
   qtkeychain-qt6-dev gnome-keyring libsecret-tools
   xvfb xauth dbus openbox x11-utils
   qt6-translations-l10n
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 
 missing=()

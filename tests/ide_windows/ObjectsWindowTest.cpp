@@ -149,6 +149,23 @@ protected:
 
 } // namespace
 
+TEST_F(ObjectsForm, EveryTabShowsItsWholeCaptionAtTheNarrowestWidth)
+{
+    form->resize(form->minimumWidth(), 400);
+    form->show();
+    QCoreApplication::processEvents();
+    const QTabBar *tabs = form->PageControl1->tabBar();
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        const QRect tab = tabs->tabRect(i);
+        // The style paints the caption inside the tab less its own space round it.
+        const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+        EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) + space);
+        EXPECT_LE(tabs->mapTo(form.get(), tab.topRight()).x(), form->width() - 1);
+    }
+}
+
 TEST_F(ObjectsForm, TreeMirrorsTheMenusAndTheirExpandedFlags)
 {
     ASSERT_EQ(form->MenuTree->topLevelItemCount(), 2);
