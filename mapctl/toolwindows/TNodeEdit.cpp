@@ -8,6 +8,7 @@
 #include "platform/gdi/Dc.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
+#include "platform/vcl/NarrowFace.h"
 #include "platform/vcl/VclColor.h"
 
 #include <QActionGroup>
@@ -98,7 +99,11 @@ TNodeEdit::TNodeEdit(QWidget *parent)
     window_->onDeactivate = [this] { FormDeactivate(); };
 
     blocked_ = new QCheckBox(QString::fromUtf8("Заблокирован"), window_.get());
-    blocked_->setGeometry(10, FormHeight - 20, 105, blocked_->sizeHint().height());
+    // The box keeps its laid-out width where the caption fits it, and grows only as far as
+    // the caption needs.
+    vcl::UseNarrowFace(*blocked_);
+    const QSize box = blocked_->sizeHint();
+    blocked_->setGeometry(10, FormHeight - 20, std::max(105, box.width()), box.height());
     QObject::connect(blocked_, &QCheckBox::clicked, [this] { BlockedClick(); });
 
     linkMenu_ = std::make_unique<QMenu>();

@@ -1,5 +1,7 @@
 #include "platform/vcl/PageControl.h"
 
+#include "platform/vcl/NarrowFace.h"
+
 #include <QProxyStyle>
 #include <QTabBar>
 
@@ -27,9 +29,7 @@ PageControl::PageControl(QWidget *parent) : QTabWidget(parent)
     auto *style = new CompactTabStyle;
     style->setParent(tabs);
     tabs->setStyle(style);
-    QFont narrow = tabs->font();
-    narrow.setStretch(QFont::Condensed);
-    tabs->setFont(narrow);
+    UseNarrowFace(*tabs);
     tabs->setElideMode(Qt::ElideNone);
     tabs->setExpanding(false);
     setUsesScrollButtons(false);

@@ -302,6 +302,14 @@ TEST_F(NodeEditor, TheBlockedBoxSetsAndClearsItsBit)
     EXPECT_EQ(other->Flags(), 0);
 }
 
+TEST_F(NodeEditor, TheBlockedBoxShowsItsWholeCaptionInTheNarrowWindow)
+{
+    open(lonelyNode(), 0);
+    const QCheckBox *box = editor.blockedBox();
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_LE(box->geometry().right(), TNodeEdit::NarrowWidth - 1);
+}
+
 TEST_F(NodeEditor, OpensLeftOfOrAboveThePointNearTheScreenEdges)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
