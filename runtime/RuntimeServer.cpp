@@ -1,6 +1,7 @@
 #include "runtime/RuntimeServer.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/OwnedBstr.h"
 #include "platform/text/Cp1251.h"
 #include "runtime/RunSession.h"
 
@@ -20,12 +21,6 @@ ComPtr<IXUMADebug> environmentSink()
     return ComPtr<IXUMADebug>::adopt(static_cast<IXUMADebug *>(object));
 }
 
-struct Bstr {
-    explicit Bstr(const std::string &cp1251Text) : value(SysAllocString(cp1251::toUtf16(cp1251Text))) {}
-    ~Bstr() { SysFreeString(value); }
-    BSTR value;
-};
-
 } // namespace
 
 void ReportError(const std::string &description, int line, const std::string &function)
@@ -35,15 +30,16 @@ void ReportError(const std::string &description, int line, const std::string &fu
         std::fprintf(stderr, "kivruntime: %s:%d: %s\n", function.c_str(), line, cp1251::toUtf8(description).c_str());
         return;
     }
-    const Bstr source("kivruntime"), text(description), empty(""), name(function);
-    sink->OnError(source.value, text.value, empty.value, line, 0, name.value);
+    const OwnedBstr source(u"kivruntime"), text(cp1251::toUtf16(description)), empty(u""),
+        name(cp1251::toUtf16(function));
+    sink->OnError(source.get(), text.get(), empty.get(), line, 0, name.get());
 }
 
 void ReportTrace(const std::string &function, int line)
 {
     if (ComPtr<IXUMADebug> sink = environmentSink()) {
-        const Bstr name(function);
-        sink->OnTraceLine(name.value, line);
+        const OwnedBstr name(cp1251::toUtf16(function));
+        sink->OnTraceLine(name.get(), line);
     }
 }
 

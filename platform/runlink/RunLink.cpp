@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/DBusLocalServers.h"
+#include "platform/com/OwnedBstr.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,12 +21,6 @@ QString releasePathFor(const QString &objectPath)
 {
     return objectPath + QStringLiteral("/Release");
 }
-
-struct Bstr {
-    explicit Bstr(const QString &text) : value(SysAllocString(text.toStdU16String())) {}
-    ~Bstr() { SysFreeString(value); }
-    BSTR value;
-};
 
 // What both bus proxies share: one counted object that answers its own interface (and
 // IUnknown, IDispatch), offers no type information or late-bound members (callers use the
@@ -158,17 +153,18 @@ bool dispatchDebug(IClassFactory *factory, const QDBusMessage &call)
     if (member == QLatin1String("OnError") && argumentsAre(call, "sssiis")) {
         ComPtr<IXUMADebug> sink = instanceOf<IXUMADebug>(factory, IID_IXUMADebug);
         if (!sink) return false;
-        Bstr source(args[0].toString()), description(args[1].toString()), text(args[2].toString()),
-            funcName(args[5].toString());
-        sink->OnError(source.value, description.value, text.value, args[3].toInt(), args[4].toInt(),
-                      funcName.value);
+        const OwnedBstr source(args[0].toString().toStdU16String()),
+            description(args[1].toString().toStdU16String()), text(args[2].toString().toStdU16String()),
+            funcName(args[5].toString().toStdU16String());
+        sink->OnError(source.get(), description.get(), text.get(), args[3].toInt(), args[4].toInt(),
+                      funcName.get());
         return true;
     }
     if (member == QLatin1String("OnTraceLine") && argumentsAre(call, "si")) {
         ComPtr<IXUMADebug> sink = instanceOf<IXUMADebug>(factory, IID_IXUMADebug);
         if (!sink) return false;
-        Bstr funcName(args[0].toString());
-        sink->OnTraceLine(funcName.value, args[1].toInt());
+        const OwnedBstr funcName(args[0].toString().toStdU16String());
+        sink->OnTraceLine(funcName.get(), args[1].toInt());
         return true;
     }
     if (member == QLatin1String("OnStop") && argumentsAre(call, "")) {
@@ -185,8 +181,8 @@ bool dispatchApplication(IClassFactory *factory, const QDBusMessage &call)
     if (call.member() != QLatin1String("Start") || !argumentsAre(call, "ss")) return false;
     ComPtr<IXUMApplication> application = instanceOf<IXUMApplication>(factory, IID_IXUMApplication);
     if (!application) return false;
-    Bstr fileName(call.arguments()[0].toString());
-    application->Start(fileName.value, nullptr);
+    const OwnedBstr fileName(call.arguments()[0].toString().toStdU16String());
+    application->Start(fileName.get(), nullptr);
     return true;
 }
 
