@@ -4,6 +4,7 @@
 // grids until Apply stores what they wrote.
 #include "ModalDriver.h"
 
+#include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
 
 #include "dialogs/TKivDialogs.h"
@@ -52,24 +53,6 @@ namespace {
 
 std::string cp(const char *utf8) { return cp1251::fromUtf8(utf8); }
 QString utf(const char *text) { return QString::fromUtf8(text); }
-
-QString dialogText(QDialog &d)
-{
-    QString all;
-    for (QLabel *l : d.findChildren<QLabel *>()) all += l->text() + u'|';
-    return all;
-}
-
-void clickButton(QDialog &d, const QString &caption)
-{
-    for (QPushButton *b : d.findChildren<QPushButton *>())
-        if (b->text() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    d.reject();
-}
 
 // A message box that must say `text`; closed with its first button.
 std::function<void(QDialog &)> expectMessage(const QString &text)

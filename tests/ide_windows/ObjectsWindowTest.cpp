@@ -2,6 +2,7 @@
 
 #include "ModalDriver.h"
 #include "TemplateFixture.h"
+#include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
@@ -32,24 +33,6 @@ namespace {
 
 QString utf(const char *text) { return QString::fromUtf8(text); }
 std::string cp(const char *utf8) { return cp1251::fromUtf8(utf8); }
-
-void clickButton(QDialog &d, const QString &caption)
-{
-    for (QPushButton *b : d.findChildren<QPushButton *>())
-        if (b->text() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    d.reject();
-}
-
-QString dialogText(QDialog &d)
-{
-    QString all;
-    for (QLabel *l : d.findChildren<QLabel *>()) all += l->text() + u'|';
-    return all;
-}
 
 // The edits of a described dialog in the order the description names them.
 void fillEdits(QDialog &d, const QStringList &texts)

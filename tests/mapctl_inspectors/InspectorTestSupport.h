@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ModalDriver.h"
+#include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
 
 #include <QDialog>
@@ -30,26 +31,6 @@ struct Owned {
 };
 
 inline QString utf(const char *text) { return QString::fromUtf8(text); }
-
-// Clicks the dialog's button with that caption; rejects the dialog when there is none.
-inline void clickButton(QDialog &d, const QString &caption)
-{
-    for (QPushButton *b : d.findChildren<QPushButton *>())
-        if (b->text() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    d.reject();
-}
-
-// The texts of every label of a dialog, joined; for checking what a box said.
-inline QString dialogText(QDialog &d)
-{
-    QString all;
-    for (QLabel *l : d.findChildren<QLabel *>()) all += l->text() + u'|';
-    return all;
-}
 
 // Fails the test when a dialog shows up while it lives.
 class NoDialog {
