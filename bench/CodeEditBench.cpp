@@ -5,12 +5,11 @@
 #include "codeedit/TextAreaPainter.h"
 
 #include "platform/gdi/ImageDc.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -117,9 +116,5 @@ BENCHMARK(BM_KeystrokeInControl)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QApplication>(argc, argv);
 }

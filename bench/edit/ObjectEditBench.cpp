@@ -9,10 +9,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/script/ScriptControl.h"
 #include "scriptbase/VariantHelpers.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -112,9 +111,5 @@ BENCHMARK(BM_ScriptBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(b
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QCoreApplication>(argc, argv);
 }

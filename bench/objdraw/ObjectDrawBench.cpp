@@ -15,13 +15,12 @@
 #include "docmodel/TParams.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gdi/ImageDc.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-
-#include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
@@ -214,9 +213,5 @@ BENCHMARK(BM_PaintNothingInViewOfALayerOnAPage)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QGuiApplication>(argc, argv);
 }

@@ -13,13 +13,12 @@
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-
-#include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
@@ -230,9 +229,5 @@ BENCHMARK(BM_PaintEmptyPage)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QGuiApplication>(argc, argv);
 }

@@ -3,10 +3,9 @@
 #include "platform/script/ScriptControl.h"
 #include "scriptbase/ScriptObject.h"
 #include "scriptbase/VariantHelpers.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -57,9 +56,5 @@ BENCHMARK(PlainObjectReads)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QCoreApplication>(argc, argv);
 }

@@ -2,10 +2,9 @@
 // through the Script Control: integer arithmetic, array access and string concatenation,
 // 10,000,000 loop steps in all.
 #include "platform/script/ScriptControl.h"
+#include "bench/QtBenchmarkMain.h"
 
 #include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <string>
 
@@ -86,9 +85,5 @@ BENCHMARK(BM_JScriptLoops)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksUnder<QCoreApplication>(argc, argv);
 }
