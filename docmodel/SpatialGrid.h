@@ -166,3 +166,28 @@ private:
     size_t count_ = 0; // elements in cells
     bool built_ = false;
 };
+
+// An element's place in a grid: which grid holds it, and under which box.
+template <class T>
+class GridPlace {
+public:
+    // Moves `item` into `grid` (none takes it out) under `box`.
+    void join(SpatialGrid<T> *grid, T *item, const MapBox &box)
+    {
+        if (grid_) grid_->remove(item, box_);
+        grid_ = grid;
+        box_ = box;
+        if (grid_) grid_->insert(item, box_);
+    }
+    // The item's box is now `box`; the grid follows it.
+    void follow(T *item, const MapBox &box)
+    {
+        if (!grid_ || box == box_) return;
+        grid_->move(item, box_, box);
+        box_ = box;
+    }
+
+private:
+    SpatialGrid<T> *grid_ = nullptr;
+    MapBox box_;
+};

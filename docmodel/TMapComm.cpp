@@ -295,10 +295,7 @@ void TMapComm::CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y)
 
 void TMapComm::indexIn(SpatialGrid<TMapComm> *grid)
 {
-    if (grid_) grid_->remove(this, indexed_);
-    grid_ = grid;
-    indexed_ = bounds();
-    if (grid_) grid_->insert(this, indexed_);
+    gridPlace_.join(grid, this, bounds());
 }
 
 // Every change of the bounds comes through here; the grid follows it on the way out.
@@ -306,12 +303,7 @@ void TMapComm::UpdateBounds()
 {
     struct Reindex {
         TMapComm &comm;
-        ~Reindex()
-        {
-            if (!comm.grid_) return;
-            comm.grid_->move(&comm, comm.indexed_, comm.bounds());
-            comm.indexed_ = comm.bounds();
-        }
+        ~Reindex() { comm.gridPlace_.follow(&comm, comm.bounds()); }
     } const reindexed{*this};
     x_ = y_ = width_ = height_ = 0;
     if (nodes_.empty()) return;

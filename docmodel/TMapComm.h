@@ -207,7 +207,6 @@ private:
     TObjectParam *values_;
     bool destroying_ = false;
     mutable int indexHint_ = 0;
-    SpatialGrid<TMapComm> *grid_ = nullptr;
-    MapBox indexed_; // the bounds the grid holds the comm under
+    GridPlace<TMapComm> gridPlace_;
     int slot_ = -1;
 };

@@ -272,19 +272,12 @@ void TMapObject::fill(std::int32_t x, std::int32_t y, const MapPointTest *covere
 
 void TMapObject::indexIn(SpatialGrid<TMapObject> *grid)
 {
-    if (grid_) grid_->remove(this, indexed_);
-    grid_ = grid;
-    indexed_ = bounds();
-    if (grid_) grid_->insert(this, indexed_);
+    gridPlace_.join(grid, this, bounds());
 }
 
 void TMapObject::reindex()
 {
-    if (!grid_) return;
-    const MapBox now = bounds();
-    if (now == indexed_) return;
-    grid_->move(this, indexed_, now);
-    indexed_ = now;
+    gridPlace_.follow(this, bounds());
 }
 
 // ---- Vertices --------------------------------------------------------------------------

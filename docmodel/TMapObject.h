@@ -250,7 +250,6 @@ private:
     std::uint32_t captionColor_ = 0;
     TObjectParam *values_;
     ParentPointer<TMapPage> page_;
-    SpatialGrid<TMapObject> *grid_ = nullptr;
-    MapBox indexed_; // the bounds the grid holds the object under
+    GridPlace<TMapObject> gridPlace_;
     int slot_ = -1;
 };
