@@ -15,7 +15,6 @@
 
 #include "TileTestSupport.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,7 +22,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -37,28 +35,8 @@ struct Message {
     std::string text;
 };
 
-int tilesIn(const QString &tlz)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(tlz).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM tiles", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return count;
-}
-
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
+using tiletest::filesUnder;
+using tiletest::tileCount;
 
 class EditorBackground : public ::testing::Test {
 protected:
@@ -269,7 +247,7 @@ TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
     ASSERT_NE(control.tileCache(), nullptr);
     const int level = expectedLevel();
     expectTilesCoverTheWindow(level);
-    EXPECT_EQ(tilesIn(tlz), server.targets.size());
+    EXPECT_EQ(tileCount(tlz), server.targets.size());
     EXPECT_TRUE(filesUnder(dir.filePath("cache")) == QStringList{"map.tlz"});
     control.SetMode(8);
     EXPECT_EQ(control.tileCache(), nullptr) << "switching off disconnects";

@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using tilebridge::TilebridgeLibrary;
 
@@ -20,21 +19,7 @@ namespace {
 
 const QString kLibrary = QStringLiteral(QP_TILEBRIDGE_LIBRARY);
 
-int tileCount(const QString &tlz)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(tlz).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-            == SQLITE_OK
-        && sqlite3_prepare_v2(db, "SELECT count(*) FROM tiles", -1, &statement, nullptr)
-            == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return count;
-}
+using tiletest::tileCount;
 
 // Every method a caller could reach, on a wrapper that cannot forward: each answers its
 // failure value and writes nothing.

@@ -5,7 +5,6 @@
 
 #include "TileTestSupport.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 
@@ -23,14 +22,7 @@ QRgb expected(std::int64_t worldX, std::int64_t worldY, int zoom = kZoom)
                 TileServer::tileBlue(zoom, worldX / 256, worldY / 256));
 }
 
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
+using tiletest::filesUnder;
 
 class TilePictures : public ::testing::Test
 {
