@@ -86,17 +86,36 @@ void LayerListBox::keyPressEvent(QKeyEvent *event)
     if (currentRow() != before) emit rowClicked();
 }
 
+void LayerListBox::mousePressEvent(QMouseEvent *event)
+{
+    // Other buttons, and presses below the last row, leave the chosen row as it is.
+    choosing_ = event->button() == Qt::LeftButton && itemAt(event->position().toPoint());
+    if (choosing_) QListWidget::mousePressEvent(event);
+    else event->accept();
+}
+
+void LayerListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (choosing_) QListWidget::mouseMoveEvent(event);
+}
+
 void LayerListBox::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton || !choosing_) return;
+    choosing_ = false;
     QListWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+    // A press dragged off the rows chose the row it left them on, which stays highlighted.
+    if (QListWidgetItem *chosen = currentItem()) {
+        chosen->setSelected(true);
         emit rowClicked();
+    }
 }
 
 void LayerListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) return;
     QListWidget::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton) emit rowDoubleClicked();
+    emit rowDoubleClicked();
 }
 
 void LayerListBox::contextMenuEvent(QContextMenuEvent *event)

@@ -9,13 +9,19 @@
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPages.h"
 #include "mapctl/TKivStrada.h"
+#include "mapctl/TKivStradaED.h"
 #include "mapctl/inspectors/LayerListBox.h"
 #include "mapctl/inspectors/TMapLayerInspector.h"
 #include "platform/gdi/ImageDc.h"
 #include "platform/text/Cp1251.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -468,6 +474,147 @@ TEST(LayerEditorInTheView, TheViewShowsItsPageAndHearsTheEditor)
     doubleClickRow(editor.layersList(), 0);
     EXPECT_EQ(tab, 0) << "a layer shown or hidden repaints the view and tells its host";
     view.SetLayerInspector(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The layer editor as the map editor's inspector, used as a user uses it: a right click on a
+// row opens the layer menu, a command is picked in it, and the map editor draws on the layer
+// it takes for the current one.
+class LayerEditorOfTheMapEditor : public ::testing::Test {
+protected:
+    LayerEditorOfTheMapEditor()
+    {
+        inspector.dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+        control.resize(300, 200);
+        control.show();
+        page = control.currentPage();
+        while (page->get_LayerCount() < 2) page->AddLayer();
+        page->get_Layer(0)->layerValues()->SetValue(TMapObjects::LayerName, "A");
+        page->get_Layer(1)->layerValues()->SetValue(TMapObjects::LayerName, "B");
+        page->setCurrentLayerIndex(0);
+        control.SetLayerInspector(&inspector);
+        inspector.set_Visible(true);
+    }
+    ~LayerEditorOfTheMapEditor() override { control.SetLayerInspector(nullptr); }
+
+    // A right click on `row` and then the menu item `command`; Escape closes the menu when
+    // there is none.
+    void rightClickThenChoose(int row, const char *command)
+    {
+        bool picked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || picked) return;
+            picked = true;
+            if (!command) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (QAction *a : menu->actions())
+                if (a->text() == utf(command)) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            ADD_FAILURE() << "no menu item " << command;
+            menu->close();
+        });
+        poll.start(5);
+        LayerListBox *list = inspector.layersList();
+        const QPoint at = rowCentre(list, row);
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(picked) << "the menu did not open";
+    }
+    int highlighted() const
+    {
+        const QList<QListWidgetItem *> rows = inspector.layersList()->selectedItems();
+        return rows.size() == 1 ? inspector.layersList()->row(rows[0]) : -1;
+    }
+    // A rectangle drawn with the mouse; the index of the layer it landed on (-1: none grew).
+    int drawOnTheMap()
+    {
+        std::vector<int> counts;
+        for (int i = 0; i < page->get_LayerCount(); ++i) counts.push_back(page->get_Layer(i)->get_Count());
+        control.SetMode(19);
+        for (QPoint at : {QPoint(10, 20), QPoint(50, 60)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), control.mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&control, &move);
+            QTest::mouseClick(&control, Qt::LeftButton, {}, at);
+        }
+        for (int i = 0; i < page->get_LayerCount(); ++i)
+            if (page->get_Layer(i)->get_Count() > counts[size_t(i)]) return i;
+        return -1;
+    }
+    std::string names() const
+    {
+        std::string all;
+        for (int i = 0; i < page->get_LayerCount(); ++i) all += page->get_Layer(i)->name() + " ";
+        return all;
+    }
+
+    TMapLayersEditor inspector;
+    TKivStradaED control;
+    TMapPage *page = nullptr;
+};
+
+TEST_F(LayerEditorOfTheMapEditor, AfterEveryCommandTheHighlightedLayerIsTheOneTheEditorDrawsOn)
+{
+    struct Step {
+        int rightClicked;
+        const char *command;    // none: the menu is closed unused
+        const char *answer;     // the button of the dialog the command opens, if any
+        const char *layers;     // the page's layers afterwards
+        int chosen;             // the highlighted row afterwards
+    } steps[] = {
+        // A right click opens the menu over the row already chosen; it chooses nothing.
+        {1, nullptr, nullptr, "A B ", 0},
+        {1, "Новый слой", "Ok", "A Layer3 B ", 1},
+        {0, "Вверх", nullptr, "A B Layer3 ", 2},
+        {0, "Вниз", nullptr, "A Layer3 B ", 1},
+        // Layer3 holds what was drawn on it, so its deletion asks first.
+        {2, "Удалить слой", "Да", "A B ", 0},
+        {1, "Удалить слой", "Нет", "A B ", 0},
+        {1, "Свойства", "Ok", "A B ", 0},
+    };
+    for (const Step &step : steps) {
+        const std::string what = step.command ? step.command : "menu closed";
+        std::optional<ModalDriver> driver;
+        if (step.answer) driver.emplace([&](QDialog &d) { clickButton(d, utf(step.answer)); });
+        rightClickThenChoose(step.rightClicked, step.command);
+        if (driver) {
+            EXPECT_TRUE(driver->answered()) << what;
+        }
+        EXPECT_EQ(names(), step.layers) << what;
+        EXPECT_EQ(highlighted(), step.chosen) << what;
+        EXPECT_EQ(page->currentLayerIndex(), step.chosen) << what;
+        EXPECT_EQ(drawOnTheMap(), step.chosen) << what;
+    }
+}
+
+TEST_F(LayerEditorOfTheMapEditor, OnlyALeftClickOnARowChoosesIt)
+{
+    LayerListBox *list = inspector.layersList();
+    const QPoint belowTheRows(10, list->visualItemRect(list->item(1)).bottom() + 30);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, belowTheRows);
+    QTest::mouseClick(list->viewport(), Qt::MiddleButton, {}, rowCentre(list, 1));
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_EQ(page->currentLayerIndex(), 0);
+    // A press dragged off the rows chooses the row it left them on.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(rowCentre(list, 1)), list->viewport()->mapToGlobal(QPointF(rowCentre(list, 1))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drag);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, belowTheRows);
+    EXPECT_EQ(highlighted(), 1);
+    EXPECT_EQ(page->currentLayerIndex(), 1);
+    EXPECT_EQ(drawOnTheMap(), 1);
 }
 
 } // namespace
