@@ -1,5 +1,6 @@
 #include "codeedit/KivQuillpad.h"
 
+#include "mapctl/dialogs/DialogGlyphs.h"
 #include "platform/gdi/ImageDc.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/OwnerDrawMenu.h"
@@ -81,16 +82,13 @@ TKivQuillpad::TKivQuillpad(QWidget *owner) : QWidget(owner)
 
     m_menu = new QMenu(this);
     OwnerDrawMenuStyle::apply(m_menu, kMenuWidthIncrement);
-    struct Item { const char *caption; const char *bitmap; };
-    const Item items[] = {{"Копировать", "QUILLPADCOPY"}, {"Вырезать", "QUILLPADCUT"},
-                          {"Вставить", "QUILLPADPASTE"}, {"Удалить", nullptr}};
+    // The clipboard commands show the program's own glyphs; "Удалить" has none.
+    struct Item { const char *caption; QIcon (*glyph)(); };
+    const Item items[] = {{"Копировать", glyphs::copy}, {"Вырезать", glyphs::cut},
+                          {"Вставить", glyphs::paste}, {"Удалить", nullptr}};
     for (int i = 0; i < 4; ++i) {
         QAction *action = m_menu->addAction(QString::fromUtf8(items[i].caption));
-        // A bitmap that fails to load is skipped.
-        if (items[i].bitmap) {
-            const QPixmap bitmap(QStringLiteral(":/bitmaps/%1.bmp").arg(QLatin1String(items[i].bitmap)));
-            if (!bitmap.isNull()) action->setIcon(QIcon(bitmap));
-        }
+        if (items[i].glyph) action->setIcon(items[i].glyph());
         connect(action, &QAction::triggered, this, [this, i] { MenuItemClick(i); });
     }
     layoutChildren();

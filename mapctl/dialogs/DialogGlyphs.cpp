@@ -164,4 +164,36 @@ QIcon clearMark()
     });
 }
 
+QIcon copy()
+{
+    return duplicate();
+}
+
+QIcon cut()
+{
+    return drawn([](QPainter &p) {
+        // Two blades crossing above two round handles.
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 1.5), QPointF(10, 10));
+        p.drawLine(QPointF(11, 1.5), QPointF(6, 10));
+        p.setPen(QPen(QColor(0x00, 0x00, 0x90), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 9.5, 5, 5));
+        p.drawEllipse(QRectF(9, 9.5, 5, 5));
+    });
+}
+
+QIcon paste()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(QPen(QColor(0x60, 0x40, 0x10), 1));
+        p.setBrush(QColor(0xC8, 0x96, 0x50));
+        p.drawRoundedRect(QRectF(1.5, 2.5, 10, 12), 1, 1);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        p.setBrush(QColor(0xB0, 0xB0, 0xB0));
+        p.drawRect(QRectF(4.5, 1.5, 4, 2.5));
+        page(p, QRectF(6.5, 6.5, 8, 8.5));
+    });
+}
+
 } // namespace glyphs

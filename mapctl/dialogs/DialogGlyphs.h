@@ -1,6 +1,6 @@
-// The small pictures of the map dialogs' buttons and menu items, drawn in code: 16 x 16
-// glyphs for the marks list's and the comm editor's menus, and the tool buttons of the mark
-// and comm editors.
+// The small pictures of the program's dialog buttons and menu items, drawn in code: 16 x 16
+// glyphs for the marks list's and the comm editor's menus, the tool buttons of the mark
+// and comm editors, and the clipboard commands of the code editor's menu.
 #pragma once
 
 #include <QIcon>
@@ -24,5 +24,10 @@ QIcon figure(int type);
 // Delete the selected figure; clear the whole mark.
 QIcon deleteFigure();
 QIcon clearMark();
+
+// The clipboard: copy (two pages), cut (scissors), paste (a page on a clipboard).
+QIcon copy();
+QIcon cut();
+QIcon paste();
 
 } // namespace glyphs

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,35 @@ TEST_F(Editor, ContextMenuEnablesItemsAndRunsCommands)
     EXPECT_EQ(editor.get_Body(), "");
     items[2]->trigger();
     EXPECT_EQ(editor.get_Body(), "z");
+}
+
+TEST_F(Editor, ContextMenuShowsAGlyphForEachClipboardCommand)
+{
+    QMenu *menu = editor.contextMenu();
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    menu->popup(QPoint(0, 0));
+    const QImage shown = menu->grab().toImage();
+    menu->hide();
+    // The colours in the light band left of an item's caption, where its glyph is drawn.
+    auto bandColours = [&](QAction *item) {
+        const QRect row = menu->actionGeometry(item);
+        QSet<QRgb> colours;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x < row.left() + 16; ++x) colours.insert(shown.pixel(x, y));
+        return colours;
+    };
+    QList<QImage> glyphs;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(items[i]->icon().isNull()) << i;
+        EXPECT_GT(bandColours(items[i]).size(), 3) << "no glyph drawn for item " << i;
+        glyphs << items[i]->icon().pixmap(16, 16).toImage();
+    }
+    EXPECT_NE(glyphs[0], glyphs[1]);
+    EXPECT_NE(glyphs[1], glyphs[2]);
+    EXPECT_NE(glyphs[0], glyphs[2]);
+    EXPECT_TRUE(items[3]->icon().isNull());
+    EXPECT_EQ(bandColours(items[3]).size(), 1);
 }
 
 TEST_F(Editor, MouseClickPlacesTheCaretAndDragSelects)
