@@ -4,7 +4,7 @@
 #include "ide/ControlClasses.h"
 #include "ide/Environment.h"
 #include "ide/ProgramSwitches.h"
-#include "ide/QtTranslations.h"
+#include "platform/vcl/QtTranslations.h"
 #include "ide/RuntimeLink.h"
 #include "ide/ServerRegistration.h"
 #include "ide/ComponentPalette.h"

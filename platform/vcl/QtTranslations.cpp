@@ -1,4 +1,4 @@
-#include "ide/QtTranslations.h"
+#include "platform/vcl/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,5 +1,6 @@
 // Qt's own texts (file, colour and font dialogs, standard buttons, context menus of edit
-// boxes) in Russian, like the rest of the program, whatever the system's language.
+// boxes) in Russian, like the rest of the program, whatever the system's language: the
+// environment and the run-time load them at start.
 #pragma once
 
 class QObject;

@@ -1,5 +1,5 @@
 // Qt's own buttons and dialogs speak Russian once the program loads Qt's translations.
-#include "ide/QtTranslations.h"
+#include "platform/vcl/QtTranslations.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
