@@ -297,8 +297,15 @@ void TQuillpad::placeToolWindows()
 void TQuillpad::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    // The window manager's frame is known only once it has framed this window: then the
-    // windows are placed again so that no frame covers another window or leaves the screen.
+    placeForFrame();
+}
+
+void TQuillpad::placeForFrame()
+{
+    // The window manager's frame is known only once it has framed this window (when it is
+    // shown, or when the window manager moves it into its frame): then the windows are placed
+    // again so that no frame covers another window or leaves the screen.
+    if (!isVisible()) return; // the frame is read from shown windows only
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (frame == placedFrame_) return;
     placedFrame_ = frame;
@@ -328,6 +335,7 @@ void TQuillpad::setLanguageMarks(int language)
 void TQuillpad::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    placeForFrame();
     if (!Shown) FormShow();
 }
 

@@ -131,6 +131,8 @@ private:
     void FormCreate();
     // Across the top of the available screen, frame included.
     void placeMainWindow();
+    // Places the windows again when the frame round this window has changed.
+    void placeForFrame();
     // The inspector, objects and editor windows where they start, below the main window.
     void placeToolWindows();
     void registerFactory();

@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,12 +66,35 @@ RunWindow::RunWindow(QWidget *parent) : QMainWindow(parent)
     column->addWidget(navigators_);
     setCentralWidget(centre);
     popup_ = new QMenu(this);
-    // At the screen's right edge, so that the environment's error box stays in sight.
     resize(600, 450);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.right() - width() + 1, area.top() + (area.height() - height()) / 2);
-    }
+    placeAtRightEdge();
+}
+
+void RunWindow::placeAtRightEdge()
+{
+    // At the screen's right edge, so that the environment's error box stays in sight; the
+    // frame is known only once the window is framed, and counts.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (placedOnce_ && frame == placedFrame_) return;
+    placedOnce_ = true;
+    placedFrame_ = frame;
+    const QScreen *shown = windowHandle() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) return;
+    const QRect area = shown->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    move(area.right() + 1 - outer.width(), area.top() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+void RunWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    placeAtRightEdge();
+}
+
+void RunWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeAtRightEdge();
 }
 
 RunWindow::~RunWindow() = default;

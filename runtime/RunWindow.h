@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QMenu>
 
 #include <functional>
@@ -27,10 +28,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    // Right of the screen's available area, frame included, once for each frame it gets.
+    void placeAtRightEdge();
+
     TKivStrada *map_;
     QMenu *popup_;
     QWidget *toolBars_;
     QWidget *navigators_;
+    bool placedOnce_ = false;
+    QMargins placedFrame_;
 };
