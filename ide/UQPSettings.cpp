@@ -148,6 +148,9 @@ QWidget *TSettings::buildPalettePage()
     ListBox1 = new QListWidget;
     auto *add = new QPushButton(u("<<"));
     auto *remove = new QPushButton(u(">>"));
+    // The buttons are as narrow as their arrows, so the lists have room for whole class names.
+    for (QPushButton *arrow : {add, remove})
+        arrow->setFixedWidth(arrow->fontMetrics().horizontalAdvance(arrow->text()) + 16);
     connect(add, &QPushButton::clicked, this, [this] { AddClick(); });
     connect(remove, &QPushButton::clicked, this, [this] { RemoveClick(); });
     auto *buttons = new QVBoxLayout;

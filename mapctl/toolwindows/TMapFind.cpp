@@ -9,6 +9,7 @@
 #include "mapctl/toolwindows/ToolForm.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
+#include "platform/vcl/NarrowFace.h"
 #include "platform/vcl/TStrings.h"
 
 #include <QComboBox>
@@ -48,6 +49,9 @@ std::vector<std::string> linesOf(const QPlainTextEdit &memo)
 QComboBox *addChoice(QWidget *parent, const char *label, QPoint labelAt, QPoint choiceAt)
 {
     auto *caption = new QLabel(QString::fromUtf8(label), parent);
+    // The captions end where the choices begin; in our regular face the longer one would run
+    // under its choice.
+    vcl::UseNarrowFace(*caption);
     caption->adjustSize();
     caption->move(labelAt);
     auto *choice = new QComboBox(parent);

@@ -3,6 +3,7 @@
 #include "platform/kivdialogs/DialogWidgets.h"
 #include "platform/kivdialogs/TColor.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/NarrowFace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,8 @@ QFont labelFont(const DialogElement &e, const QFont &base)
     QFont font = base;
     const QString family = cp1251::toQString(e.fontName);
     font.setFamilies({family, mappedFontFamily(family)});
+    // A face the description names is drawn as it is, not in the narrow interface face.
+    if (!family.isEmpty()) font.setStretch(QFont::Unstretched);
     if (family.contains(QLatin1String("Black"), Qt::CaseInsensitive))
         font.setWeight(QFont::Black);
     if (e.style == "BOLD") font.setWeight(std::max(font.weight(), QFont::Bold));
@@ -65,6 +68,8 @@ ParamDialog::ParamDialog(const QString &caption, const std::vector<DialogElement
 {
     setWindowTitle(caption);
     setModal(true);
+    // Descriptions place their elements for the class library's narrow interface face.
+    vcl::UseNarrowFace(*this);
     addElements(elements, this);
     setFixedSize(std::clamp(width, 1, kMaxDialogSize), std::clamp(height, 1, kMaxDialogSize));
 }
