@@ -13,6 +13,7 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/WindowPlacement.h"
+#include "platform/vcl/FormPosition.h"
 #include "ide/designer/TFormDesigner.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
@@ -194,7 +195,7 @@ void TMapWin::placeAtStart()
     if (TQuillpad *main = Environment::instance().main) mainHeight = placement::FrameHeight(*main);
     int objectsWidth = 0;
     if (QWidget *objects = Environment::instance().objects().window())
-        objectsWidth = objects->width() + placement::FrameMargins(*objects).left() + placement::FrameMargins(*objects).right();
+        objectsWidth = objects->width() + vcl::FrameMargins(*objects).left() + vcl::FrameMargins(*objects).right();
     const QRect screen = availableScreen();
     placement::SetFrameGeometry(*this, placement::EditorInitialBounds(screen, mainHeight, objectsWidth), screen);
 }

@@ -26,6 +26,7 @@
 #include "ide/designer/TFormDesigner.h"
 #include "ide/UnsavedChanges.h"
 #include "ide/WindowPlacement.h"
+#include "platform/vcl/FormPosition.h"
 #include "docmodel/DocMessages.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
@@ -274,7 +275,7 @@ void TQuillpad::FormCreate()
 void TQuillpad::placeMainWindow()
 {
     const QRect screen = placement::AvailableScreen(this);
-    const QMargins frame = placement::FrameMargins(*this);
+    const QMargins frame = vcl::FrameMargins(*this);
     const int width = screen.width() - frame.left() - frame.right();
     setMinimumWidth(width);
     setMaximumWidth(width);

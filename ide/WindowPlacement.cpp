@@ -1,49 +1,24 @@
 #include "ide/WindowPlacement.h"
 
+#include "platform/vcl/FormPosition.h"
+
 #include <QApplication>
-#include <QDialog>
-#include <QEvent>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
 namespace placement {
 
-namespace {
-QMargins lastSeenFrame;
-
-// A rectangle moved (not resized) so that as much as possible lies inside `screen`.
-QRect movedInside(QRect r, const QRect &screen)
-{
-    r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
-    r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
-    return r;
-}
-} // namespace
-
-QMargins FrameMargins(const QWidget &window)
-{
-    if (const QWindow *handle = window.windowHandle(); handle && window.isVisible()) {
-        const QMargins own = handle->frameMargins();
-        if (!own.isNull()) {
-            lastSeenFrame = own;
-            return own;
-        }
-    }
-    return lastSeenFrame;
-}
-
 int FrameHeight(const QWidget &window)
 {
-    const QMargins frame = FrameMargins(window);
+    const QMargins frame = vcl::FrameMargins(window);
     return window.height() + frame.top() + frame.bottom();
 }
 
 void SetFrameGeometry(QWidget &window, const QRect &outer, const QRect &screen)
 {
-    window.setGeometry((outer & screen).marginsRemoved(FrameMargins(window)));
+    window.setGeometry((outer & screen).marginsRemoved(vcl::FrameMargins(window)));
 }
 
 QRect AvailableScreen(const QWidget *window)
@@ -66,31 +41,7 @@ QRect ObjectsBounds(const QRect &screen, int mainHeight, const QSize &minimum)
 
 QSize OuterMinimumSize(const QWidget &window)
 {
-    return window.minimumSize().grownBy(FrameMargins(window));
-}
-
-QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen)
-{
-    QRect r(QPoint(), size);
-    // An owner lower than the dialog, such as the main window's strip, gives only the
-    // horizontal centre; the dialog sits in the middle of the screen's height.
-    r.moveCenter(QPoint(owner.center().x(), owner.height() < size.height() ? screen.center().y() : owner.center().y()));
-    return movedInside(r, screen);
-}
-
-bool DialogCentring::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show) {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && dialog->isWindow()) {
-            const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : QApplication::activeWindow();
-            if (owner == dialog) owner = nullptr;
-            const QRect screen = AvailableScreen(owner ? owner : dialog);
-            const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : screen;
-            dialog->move(CentredOn(around, dialog->frameGeometry().size(), screen).topLeft());
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    return window.minimumSize().grownBy(vcl::FrameMargins(window));
 }
 
 QRect EditorInitialBounds(const QRect &screen, int mainHeight, int objectsWidth)

@@ -4,11 +4,10 @@
 //
 // Every rectangle here is a window's outer one, frame included: the window manager's frames
 // are taken off only when a window is placed (SetFrameGeometry), so that no frame covers
-// another window or runs off the screen.
+// another window or runs off the screen. The frames are those vcl::FrameMargins reports.
 #pragma once
 
 #include <QMargins>
-#include <QObject>
 #include <QRect>
 
 #include <optional>
@@ -17,9 +16,6 @@ class QWidget;
 
 namespace placement {
 
-// The frame the window manager puts around `window`: its own once it has one, otherwise the
-// frame last seen around a window of the program (the best guess before it is shown).
-QMargins FrameMargins(const QWidget &window);
 // The window's outer height.
 int FrameHeight(const QWidget &window);
 // Places `window` so that its frame fills `outer`, cut to `screen`.
@@ -34,18 +30,6 @@ QRect InspectorBounds(const QRect &screen, int mainHeight);
 QRect ObjectsBounds(const QRect &screen, int mainHeight, const QSize &minimum);
 // A window's minimum size with its frame.
 QSize OuterMinimumSize(const QWidget &window);
-// A dialog of `size` centred on its owner's outer rectangle (an owner lower than the dialog
-// gives only the horizontal centre), moved inside the screen.
-QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen);
-
-// Centres every dialog that opens on the window it belongs to (its parent's window, else
-// the active one), inside the screen.
-class DialogCentring : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
 // At creation: 200 from the left, just below the main window, leaving room for the objects
 // window on the right, down to the bottom of the screen.
 QRect EditorInitialBounds(const QRect &screen, int mainHeight, int objectsWidth);

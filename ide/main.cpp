@@ -4,7 +4,6 @@
 #include "ide/ControlClasses.h"
 #include "ide/Environment.h"
 #include "ide/ProgramSwitches.h"
-#include "platform/vcl/QtTranslations.h"
 #include "ide/RuntimeLink.h"
 #include "ide/ServerRegistration.h"
 #include "ide/ComponentPalette.h"
@@ -16,11 +15,12 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
-#include "ide/WindowPlacement.h"
 #include "ide/designer/TFormDesigner.h"
 #include "docmodel/formwindows/FormWindows.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/registry/Registry.h"
+#include "platform/vcl/FormPosition.h"
+#include "platform/vcl/QtTranslations.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -73,11 +73,12 @@ int runEnvironment(QApplication &app)
     AddRuntimeInterfaces(bus);
     com::SetLocalServerTransport(&bus);
     int result = 0;
-    placement::DialogCentring centring;
+    vcl::DialogCentring centring;
     app.installEventFilter(&centring);
     {
         Environment &env = Environment::instance();
         TQuillpad main;
+        vcl::SetMainForm(&main);
         env.main = &main;
         TStartForm splash(main.MajorVersion, main.MinorVersion);
         env.splash = &splash;

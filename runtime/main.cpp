@@ -3,6 +3,7 @@
 // Start names, and ends when the environment releases it or leaves the bus.
 #include "platform/com/DBusLocalServers.h"
 #include "platform/runlink/RunLink.h"
+#include "platform/vcl/FormPosition.h"
 #include "platform/vcl/QtTranslations.h"
 #include "runtime/RunControl.h"
 #include "runtime/RuntimeServer.h"
@@ -19,6 +20,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Its windows speak the environment's language, Qt's own boxes and menus included.
     InstallQtRussian(&app);
+    // Its dialogs open centred on the window they belong to, as the environment's do.
+    vcl::DialogCentring centring;
+    app.installEventFilter(&centring);
     QCoreApplication::setApplicationName(QStringLiteral("kivruntime"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.02"));
     // The run ends with the environment's stop, not with its window.

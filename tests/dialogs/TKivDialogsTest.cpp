@@ -4,13 +4,18 @@
 #include "platform/kivdialogs/KivDialogsLibrary.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/FormPosition.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +212,43 @@ TEST_F(DialogService, MessageBoxUsesTheCaptionsAndColours)
     EXPECT_EQ(dialogs.MsgBox("c", "t", "Ok", cp1251::fromUtf8("Отмена"), 0,
                              std::int32_t(0x8000000Fu), "ICONQUESTION"),
               2);
+}
+
+TEST_F(DialogService, MessageBoxesOpenCentredOnTheirOwnerClearOfItsMenuBar)
+{
+    vcl::DialogCentring centring;
+    qApp->installEventFilter(&centring);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *owner;
+        QRect geometry;
+        bool strip;  // a strip of menus and tools across the top, like the main window
+    } cases[] = {
+        {"main window", QRect(screen.left(), screen.top(), screen.width(), 120), true},
+        {"tall window", QRect(screen.left() + 40, screen.top() + 30, 500, 420), false},
+    };
+    for (const Case &c : cases) {
+        QMainWindow owner;
+        owner.menuBar()->addMenu(QStringLiteral("Файл"));
+        owner.setGeometry(c.geometry);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QRect box;
+        ModalDriver driver([&](QDialog &d) {
+            box = d.frameGeometry();
+            d.reject();
+        });
+        dialogs.MsgBox(cp1251::fromUtf8("Сохранение файла"),
+                       cp1251::fromUtf8("Перед первым звпуском скрипта нужно сохранить файл на диск."),
+                       "ICONWARNING");
+        ASSERT_TRUE(driver.answered()) << c.owner;
+        const QRect outer = owner.frameGeometry();
+        EXPECT_EQ(box.center().x(), outer.center().x()) << c.owner;
+        EXPECT_EQ(box.center().y(), c.strip ? screen.center().y() : outer.center().y()) << c.owner;
+        EXPECT_GE(box.top(), owner.menuBar()->mapToGlobal(QPoint(0, owner.menuBar()->height())).y()) << c.owner;
+        EXPECT_TRUE(screen.contains(box)) << c.owner;
+    }
+    qApp->removeEventFilter(&centring);
 }
 
 TEST_F(DialogService, InputBoxReturnsTheTextOnlyWhenConfirmed)

@@ -1,9 +1,6 @@
 // Where the editor window goes on a screen whose panels leave an available area.
 #include "ide/WindowPlacement.h"
 
-#include <QApplication>
-#include <QDialog>
-
 #include <gtest/gtest.h>
 
 using namespace placement;
@@ -29,7 +26,7 @@ TEST(WindowPlacement, MaximizedAndFittedBounds)
               QRect(0, 50, 1000, 750));
 }
 
-TEST(WindowPlacement, ToolWindowsAndDialogsStayInsideTheScreen)
+TEST(WindowPlacement, ToolWindowsStayInsideTheScreen)
 {
     const QRect screen(0, 24, 1366, 720);
     EXPECT_EQ(InspectorBounds(screen, 60), QRect(0, 84, 200, 660));
@@ -37,26 +34,4 @@ TEST(WindowPlacement, ToolWindowsAndDialogsStayInsideTheScreen)
     EXPECT_EQ(ObjectsBounds(QRect(0, 0, 800, 320), 60, QSize(150, 300)).height(), 300);
     // A frame around the minimum width moves the window in from the edge.
     EXPECT_EQ(ObjectsBounds(screen, 60, QSize(152, 302)), QRect(1214, 84, 152, 660));
-    // Centred on the owner; an owner at the top or at an edge moves the dialog inside.
-    EXPECT_EQ(CentredOn(QRect(100, 100, 600, 400), QSize(200, 100), screen), QRect(300, 250, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 140), QSize(200, 100), screen), QRect(0, 24, 200, 100));
-    // Over the main window's strip the dialog goes to the middle of the screen's height.
-    EXPECT_EQ(CentredOn(QRect(0, 24, 1366, 60), QSize(200, 100), screen), QRect(583, 334, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 120), QSize(200, 100), screen), QRect(1166, 644, 200, 100));
-}
-
-TEST(WindowPlacement, ADialogWithoutParentOpensCentredOnTheActiveWindow)
-{
-    DialogCentring centring;
-    qApp->installEventFilter(&centring);
-    QWidget owner;
-    owner.setGeometry(100, 100, 600, 400);
-    owner.show();
-    QApplication::setActiveWindow(&owner);
-    QDialog dialog;
-    dialog.resize(200, 100);
-    dialog.move(0, 0);
-    dialog.show();
-    EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
-    qApp->removeEventFilter(&centring);
 }

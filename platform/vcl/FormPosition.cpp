@@ -1,0 +1,104 @@
+#include "platform/vcl/FormPosition.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+QMargins lastSeenFrame;
+
+QPointer<QWidget> &mainForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+// A rectangle moved (not resized) so that as much as possible lies inside `screen`.
+QRect movedInside(QRect r, const QRect &screen)
+{
+    r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
+    r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
+    return r;
+}
+
+// The first screen row below the menu bars of `owner`; its outer top without one.
+int belowMenuBars(const QWidget &owner, const QRect &outer)
+{
+    int bottom = outer.top();
+    for (const QMenuBar *bar : owner.findChildren<QMenuBar *>())
+        if (bar->isVisible() && bar->window() == &owner)
+            bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+    return bottom;
+}
+
+} // namespace
+
+QMargins FrameMargins(const QWidget &window)
+{
+    if (const QWindow *handle = window.windowHandle(); handle && window.isVisible()) {
+        const QMargins own = handle->frameMargins();
+        if (!own.isNull()) {
+            lastSeenFrame = own;
+            return own;
+        }
+    }
+    return lastSeenFrame;
+}
+
+QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen, int clearAbove)
+{
+    QRect r(QPoint(), size);
+    r.moveCenter(owner.center());
+    if (r.top() < clearAbove) r.moveCenter(QPoint(owner.center().x(), screen.center().y()));
+    return movedInside(r, screen);
+}
+
+void CentreOn(QWidget &window, const QWidget *owner)
+{
+    if (owner == &window || (owner && !owner->isVisible())) owner = nullptr;
+    const QScreen *s = (owner ? owner : &window)->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect around = owner ? owner->frameGeometry() : screen;
+    const int clearAbove = owner ? belowMenuBars(*owner, around) : around.top();
+    if (owner) FrameMargins(*owner);  // the frame this window will most likely get too
+    // Before the window manager has framed the window, its frame is that of the others.
+    const bool framed = window.frameGeometry() != window.geometry();
+    const QSize outer = framed || window.windowFlags().testFlag(Qt::FramelessWindowHint)
+                            ? window.frameGeometry().size()
+                            : window.size().grownBy(FrameMargins(window));
+    window.move(CentredOn(around, outer, screen, clearAbove).topLeft());
+}
+
+QWidget *MainForm()
+{
+    return mainForm().data();
+}
+
+void SetMainForm(QWidget *form)
+{
+    mainForm() = form;
+}
+
+bool DialogCentring::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow())
+            CentreOn(*dialog, dialog->parentWidget() ? dialog->parentWidget()->window()
+                                                     : QApplication::activeWindow());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vcl
