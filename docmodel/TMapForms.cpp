@@ -75,13 +75,20 @@ void TMapForm::CreateWindow()
 void TMapForm::DestroyWindow()
 {
     if (!window()) return;
-    bounds_ = window_->bounds();
+    KeepWindowBounds(window_->bounds());
     if (showDepth_ > 0) window_->setVisible(false);
     retireWindow();
 }
 
+void TMapForm::KeepWindowBounds(const FormBounds &bounds)
+{
+    bounds_ = bounds;
+    positionGiven_ = true;
+}
+
 void TMapForm::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
+    positionGiven_ = true;
     if (width >= 0) bounds_.Width = width;
     if (height >= 0) bounds_.Height = height;
     if (x < 0 && y < 0) {

@@ -99,6 +99,11 @@ public:
     void set_Code(std::string code);
     // The stored bounds: those set, or those of the last window destroyed.
     const FormBounds &bounds() const { return bounds_; }
+    // Whether Left and Top were given by SetBounds or kept from an earlier window. A window
+    // shown without them goes where its position rule puts it (centred on the main window).
+    bool positionGiven() const { return positionGiven_; }
+    // A window destroyed from outside leaves its bounds with the form, as DestroyWindow does.
+    void KeepWindowBounds(const FormBounds &bounds);
 
     const FormRunHook &runHook() const { return runHook_; }
     void setRunHook(FormRunHook hook) { runHook_ = std::move(hook); }
@@ -158,6 +163,7 @@ private:
     std::string caption_;
     std::string code_;
     FormBounds bounds_;
+    bool positionGiven_ = false;
     std::int32_t type_;
     FormRunHook runHook_;
     QPointer<QWidget> parentWindow_;

@@ -11,6 +11,7 @@
 #include "docmodel/TracedCopy.h"
 #include "mapctl/TKivStrada.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/FormPosition.h"
 #include "runtime/RunWindow.h"
 #include "runtime/TIBDataBase.h"
 #include "runtime/TXUMDebug.h"
@@ -37,6 +38,8 @@ RunSession::RunSession(RunReports reports)
       }))
 {
     window_->onClosed = [this] { exit(); };
+    // The application's forms centre on the run's window.
+    vcl::SetMainForm(window_.get());
     engine_.set_Timeout(-1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/htmlview/HtmlView.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/FormPosition.h"
 #include "scriptbase/FormText.h"
 
 #include <QCursor>
@@ -94,6 +95,8 @@ FormWidget::FormWidget(TMapForm &form) : QWidget(nullptr, topLevelFlags(false, f
 FormWidget::~FormWidget()
 {
     if (modalLoop_) modalLoop_->quit();
+    // Still the form's window: something else destroys it.
+    if (form_) form_->KeepWindowBounds(bounds());
 }
 
 bool FormWidget::followLink(const QString &url)
@@ -189,9 +192,16 @@ void FormWidget::showByMode(std::int32_t mode)
     }
 }
 
+void FormWidget::placeByRule()
+{
+    // Centred once the window has its frame, as it shows.
+    if (!std::exchange(shownBefore_, true) && form_ && !form_->positionGiven()) centreOnShow_ = true;
+}
+
 void FormWidget::showModal(Border border)
 {
     setFrame(border, nullptr);
+    placeByRule();
     hide();  // a window turns modal only from hidden
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -213,6 +223,7 @@ void FormWidget::showModeless(Border border)
         hide();
         setWindowModality(Qt::NonModal);
     }
+    placeByRule();
     show();
     raise();
     activateWindow();
@@ -229,6 +240,7 @@ void FormWidget::showAtCursor()
     if (std::int64_t(x) + width() > screen.width()) x -= width();
     if (std::int64_t(y) + height() > screen.height()) y -= height();
     move(x, y);
+    shownBefore_ = true;  // the cursor is this window's position rule
     showModeless(Border::None);
     closeOnDeactivate_ = true;
 }
@@ -240,6 +252,7 @@ void FormWidget::showDocked(vcl::TAlign align)
     QWidget *dock = form_ ? form_->parentWindow() : nullptr;
     setFrame(Border::None, dock);
     if (dock) vcl::SetAlign(this, align);
+    shownBefore_ = true;
     show();
     if (dock) vcl::Realign(dock, this);
 }
@@ -247,6 +260,7 @@ void FormWidget::showDocked(vcl::TAlign align)
 bool FormWidget::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate && closeOnDeactivate_ && isWindow()) close();
+    if (event->type() == QEvent::Show && std::exchange(centreOnShow_, false)) vcl::CentreOn(*this, vcl::MainForm());
     return QWidget::event(event);
 }
 

@@ -1,5 +1,7 @@
 // The top-level widget of one script form: what it shows by the form's Type, its frame
 // and placement by show mode, and the calls into scripts it makes for links and clicks.
+// Its position rule centres it on the main window when it is first shown, unless the form
+// was given a position; destroyed from outside, it leaves its bounds with the form.
 // It stays alive while such a call runs (the script may let the window go: it is then
 // freed only once the call has returned).
 #pragma once
@@ -50,12 +52,16 @@ private:
     void showModeless(Border border);
     void showAtCursor();
     void showDocked(vcl::TAlign align);
+    // The position rule, applied once before the first show of a framed window.
+    void placeByRule();
 
     TMapForm *form_;
     HtmlView *html_ = nullptr;
     QLabel *label_ = nullptr;
     Border border_ = Border::Sizeable;
     bool closeOnDeactivate_ = false;
+    bool shownBefore_ = false;
+    bool centreOnShow_ = false;
     int dispatching_ = 0;
     QEventLoop *modalLoop_ = nullptr;
 };

@@ -6,11 +6,13 @@
 #include "docmodel/formwindows/FormWidget.h"
 #include "docmodel/formwindows/FormWindows.h"
 #include "platform/htmlview/HtmlView.h"
+#include "platform/vcl/FormPosition.h"
 #include "scriptbase/DesignControls.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -378,6 +380,49 @@ TEST_F(FormWindowsTest, BoundsReachTheWindowAndComeBack)
     ASSERT_NE(widgetOf(designed), nullptr);
     EXPECT_EQ(widgetOf(designed)->geometry().size(), QSize(50, 60));
     EXPECT_FALSE(visible(designed));
+}
+
+TEST_F(FormWindowsTest, AWindowFirstShowsCentredOnTheMainWindowThenWhereItWasLeft)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(screen.left() + 50, screen.top() + 40, 600, 400);
+    main.show();
+    vcl::SetMainForm(&main);
+    TMapForm *form = add("C", 0, "x");
+    form->SetSize(200, 120);
+    EXPECT_EQ(show(form, {I4(4)}), S_OK);
+    QPointer<FormWidget> first = widgetOf(form);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frameGeometry().center(), main.frameGeometry().center());
+    EXPECT_EQ(first->size(), QSize(200, 120));
+
+    // The user moves and resizes it and closes it with its close box: shown again (and
+    // rebuilt), it comes back where it was left.
+    const QRect left(screen.left() + 10, screen.top() + 20, 250, 130);
+    first->setGeometry(left);
+    first->close();
+    EXPECT_FALSE(visible(form));
+    EXPECT_EQ(show(form, {I4(4)}), S_OK);
+    EXPECT_TRUE(first.isNull()) << "one argument rebuilds the window";
+    ASSERT_TRUE(widgetOf(form));
+    EXPECT_EQ(widgetOf(form)->geometry(), left);
+
+    // Destroyed from outside, the window leaves its bounds with the form.
+    const FormBounds moved{screen.left() + 30, screen.top() + 35, 240, 110};
+    widgetOf(form)->move(moved.Left, moved.Top);
+    widgetOf(form)->resize(moved.Width, moved.Height);
+    delete widgetOf(form);
+    EXPECT_EQ(form->window(), nullptr);
+    EXPECT_EQ(form->bounds(), moved);
+    EXPECT_EQ(show(form, {I4(3)}), S_OK);
+    EXPECT_EQ(widgetOf(form)->bounds(), moved);
+
+    // Without a main window a new form centres on the screen.
+    vcl::SetMainForm(nullptr);
+    TMapForm *other = add("S", 0, "y");
+    EXPECT_EQ(show(other, {I4(3)}), S_OK);
+    EXPECT_EQ(widgetOf(other)->frameGeometry().center(), screen.center());
 }
 
 TEST_F(FormWindowsTest, AClickMayRebuildOrDeleteItsOwnForm)

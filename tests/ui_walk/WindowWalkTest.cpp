@@ -37,7 +37,6 @@
 #include "ide/UQuillpad.h"
 #include "ide/UStartWin.h"
 #include "ide/UTemplForm.h"
-#include "ide/WindowPlacement.h"
 #include "mapctl/dialogs/TCommEdit.h"
 #include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/dialogs/TVMarkEdit.h"
@@ -53,6 +52,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/FontDialog.h"
+#include "platform/vcl/FormPosition.h"
 #include "platform/vcl/QtTranslations.h"
 #include "platform/vcl/TFont.h"
 #include "platform/vcl/TStrings.h"
@@ -510,9 +510,9 @@ protected:
         program = nullptr;
         qApp->removeEventFilter(&centring());
     }
-    static placement::DialogCentring &centring()
+    static vcl::DialogCentring &centring()
     {
-        static placement::DialogCentring filter;
+        static vcl::DialogCentring filter;
         return filter;
     }
 };
