@@ -10,6 +10,7 @@
 #include "ide/designer/TFormDesigner.h"
 #include "scriptbase/TKivDesignLib.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 
 #include <QAction>
 #include <QFile>
@@ -63,7 +64,7 @@ QFrame *lowered(QWidget *owner)
 } // namespace
 
 TInspector::TInspector(QWidget *owner, MessageSink message, const QString &resource)
-    : QWidget(owner, Qt::Tool), message_(std::move(message))
+    : QWidget(owner, vcl::ToolWindowBorder), message_(std::move(message))
 {
     if (!message_)
         message_ = [this](const QString &text) {

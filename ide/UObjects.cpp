@@ -13,6 +13,7 @@
 #include "ide/UQuillpad.h"
 #include "platform/kivdialogs/DataBlock.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/text/RtlText.h"
 #include "platform/vcl/OwnerDrawMenu.h"
@@ -104,10 +105,11 @@ TMapMenuItem *NodeItem(const QTreeWidgetItem *node)
 }
 
 TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
-    : QWidget(owner, Qt::Tool), dialogs_(dialogs)
+    : QWidget(owner, vcl::ToolWindowBorder), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Объекты"));
-    setMinimumSize(150, 300);
+    // 150 wide, or as wide as the title bar needs to show the title.
+    setMinimumSize(std::max(150, vcl::TitleBarWidth(windowTitle())), 300);
     PageControl1 = new vcl::PageControl(this);
     PageControl1->setMinimumWidth(125);
     MenuTree = new QTreeWidget;

@@ -4,12 +4,6 @@
 #include <QScreen>
 #include <QWidget>
 
-Qt::WindowFlags FixedDialogFlags()
-{
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-}
-
 void CentreOnScreen(QWidget &window)
 {
     const QWidget *parent = window.parentWidget();

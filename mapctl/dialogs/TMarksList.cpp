@@ -13,6 +13,7 @@
 #include "platform/com/Com.h"
 #include "platform/gdi/Dc.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 #include "platform/vcl/OwnerDrawMenu.h"
 
 #include <QMenu>
@@ -36,7 +37,7 @@ QAction *addItem(QMenu *menu, const char *objectName, const char *caption, const
 } // namespace
 
 TMarksList::TMarksList(QWidget *parent)
-    : QDialog(parent, FixedDialogFlags()),
+    : QDialog(parent, vcl::DialogBorder),
       list_(new CellGrid(this, CellSize, 1)), okButton_(new QPushButton(QStringLiteral("Ok"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)), menu_(new QMenu(this)), dialogs_(this)
 {

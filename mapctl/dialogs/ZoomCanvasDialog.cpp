@@ -1,6 +1,7 @@
 #include "mapctl/dialogs/ZoomCanvasDialog.h"
 
 #include "mapctl/dialogs/DialogForm.h"
+#include "platform/vcl/BorderStyle.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 
 #include <QFrame>
@@ -10,10 +11,11 @@
 #include <algorithm>
 
 ZoomCanvasDialog::ZoomCanvasDialog(QWidget *parent, const char *caption, QSize clientSize)
-    : QDialog(parent, FixedDialogFlags()), caption_(QString::fromUtf8(caption))
+    : QDialog(parent, vcl::DialogBorder), caption_(QString::fromUtf8(caption))
 {
     setWindowTitle(caption_);
-    setFixedSize(clientSize);
+    // As wide as the title bar needs to show the caption at the largest zoom.
+    setFixedSize(std::max(clientSize.width(), vcl::TitleBarWidth(zoomCaption(MaxZoom))), clientSize.height());
     zoomOut_ = toolButton(this, "SpeedButton5", 7, 2, glyphs::zoomOut(), "Уменьшить масштаб отображения");
     zoomIn_ = toolButton(this, "SpeedButton6", 31, 2, glyphs::zoomIn(), "Увеличить масштаб отображения");
     connect(zoomOut_, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
@@ -48,6 +50,11 @@ QToolButton *ZoomCanvasDialog::toolButton(QWidget *parent, const char *name, int
     return button;
 }
 
+QString ZoomCanvasDialog::zoomCaption(int zoom) const
+{
+    return caption_ + QStringLiteral(" (%1%)").arg(zoom * 100);
+}
+
 QString ZoomCanvasDialog::statusText() const
 {
     return status_[0]->text();
@@ -56,7 +63,7 @@ QString ZoomCanvasDialog::statusText() const
 void ZoomCanvasDialog::setZoom(int zoom)
 {
     zoom_ = std::clamp(zoom, MinZoom, MaxZoom);
-    setWindowTitle(caption_ + QStringLiteral(" (%1%)").arg(zoom_ * 100));
+    setWindowTitle(zoomCaption(zoom_));
     canvas_->update();
 }
 

@@ -61,6 +61,8 @@ protected:
     void showPosition(int x, int y);
 
 private:
+    // The caption with the zoom in percent.
+    QString zoomCaption(int zoom) const;
     QString caption_;
     int zoom_ = 1;
     int panX_ = 0;

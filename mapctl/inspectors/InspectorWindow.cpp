@@ -1,21 +1,20 @@
 #include "mapctl/inspectors/InspectorWindow.h"
 
+#include "platform/vcl/BorderStyle.h"
 #include "platform/vcl/VclAlign.h"
 
 #include <QContextMenuEvent>
 
 namespace {
 
-constexpr Qt::WindowFlags kFloatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint
-    | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-    | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kFloatingFlags = vcl::ToolWindowBorder | Qt::WindowStaysOnTopHint;
 
 } // namespace
 
 InspectorWindow::InspectorWindow(const QString &caption, QWidget *host)
 {
     setWindowTitle(caption);
-    setWindowFlags(kFloatingFlags);
+    setHost(nullptr); // floating until a host takes it
     setBounds(10, 50, 200, 300);
     if (host) setHost(host);
 }
@@ -24,11 +23,14 @@ void InspectorWindow::setHost(QWidget *host)
 {
     const bool wasVisible = isVisible();
     if (host) {
+        setMinimumWidth(0);
         setParent(host, Qt::Widget);
         vcl::SetAlign(this, vcl::alClient);
         vcl::Realign(host, this);
     } else {
         vcl::SetAlign(this, vcl::alNone);
+        // A floating window is at least as wide as its title bar needs to show the caption.
+        setMinimumWidth(vcl::TitleBarWidth(windowTitle()));
         setParent(nullptr, kFloatingFlags);
     }
     if (wasVisible) show();

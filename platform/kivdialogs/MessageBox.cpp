@@ -2,6 +2,7 @@
 
 #include "platform/kivdialogs/DialogWidgets.h"
 #include "platform/kivdialogs/TColor.h"
+#include "platform/vcl/BorderStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ QIcon iconForName(const QString &name)
 
 MessageBox::MessageBox(const BoxTexts &texts, std::optional<QString> input, int maxLength,
                        QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, vcl::DialogBorder)
 {
     setWindowTitle(texts.caption);
     setModal(true);

@@ -3,6 +3,7 @@
 #include "platform/kivdialogs/DialogWidgets.h"
 #include "platform/kivdialogs/TColor.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 #include "platform/vcl/NarrowFace.h"
 
 #include <QCheckBox>
@@ -64,14 +65,16 @@ QFont labelFont(const DialogElement &e, const QFont &base)
 
 ParamDialog::ParamDialog(const QString &caption, const std::vector<DialogElement> &elements,
                          DataBlock block, int width, int height, QWidget *parent)
-    : QDialog(parent), m_block(block)
+    : QDialog(parent, vcl::DialogBorder), m_block(block)
 {
     setWindowTitle(caption);
     setModal(true);
     // Descriptions place their elements for the class library's narrow interface face.
     vcl::UseNarrowFace(*this);
     addElements(elements, this);
-    setFixedSize(std::clamp(width, 1, kMaxDialogSize), std::clamp(height, 1, kMaxDialogSize));
+    // As wide as described, or as the title bar needs to show the caption.
+    const int shown = std::max(std::clamp(width, 1, kMaxDialogSize), std::min(vcl::TitleBarWidth(caption), kMaxDialogSize));
+    setFixedSize(shown, std::clamp(height, 1, kMaxDialogSize));
 }
 
 int ParamDialog::run()

@@ -128,7 +128,9 @@ TEST_F(CommEditor, ZoomStopsAtOneAndFourAndTheCaptionShowsIt)
 {
     run([](TCommEdit &e) {
         EXPECT_EQ(e.windowTitle().toStdString(), "Редактор объекта (100%)");
-        EXPECT_EQ(e.size(), QSize(242, 213));
+        // 242 x 213, wider only as far as the title bar needs for the caption.
+        EXPECT_EQ(e.height(), 213);
+        EXPECT_GE(e.width(), 242);
         QTest::mouseClick(e.zoomOutButton(), Qt::LeftButton);
         EXPECT_EQ(e.zoom(), 1);
         for (int i = 0; i < 4; ++i) QTest::mouseClick(e.zoomInButton(), Qt::LeftButton);
