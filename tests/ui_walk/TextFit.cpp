@@ -396,6 +396,21 @@ std::vector<CutText> CutTexts(QWidget &window)
     return walker.cuts;
 }
 
+QString CutTitle(const QWidget &window)
+{
+    // The room a title bar gives the window's icon and each of its three buttons, and its
+    // margins and the gaps round the title.
+    constexpr int kTitleButton = 20;
+    constexpr int kTitleMargins = 24;
+    if (window.windowTitle().isEmpty() || (window.windowFlags() & Qt::FramelessWindowHint)) return {};
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleMargins + 4 * kTitleButton;
+    const int width = window.frameGeometry().width();
+    if (need <= width) return {};
+    return QStringLiteral("the title needs %1 px, the frame is %2").arg(need).arg(width);
+}
+
 QString OutsideArea(const QWidget &window, const QRect &area)
 {
     const QRect frame = window.frameGeometry();

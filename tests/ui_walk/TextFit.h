@@ -22,6 +22,11 @@ struct CutText {
 // Every text of `window` (and of the pages of its tab widgets) that is cut or covered.
 std::vector<CutText> CutTexts(QWidget &window);
 
+// How the window manager would cut the window's title; empty when it fits. A title bar holds
+// the title in a bold face beside the window's icon and three buttons (minimize, maximize,
+// close), as openbox's themes draw them.
+QString CutTitle(const QWidget &window);
+
 // How the window's frame lies outside `area`; empty when it lies inside.
 QString OutsideArea(const QWidget &window, const QRect &area);
 

@@ -89,6 +89,8 @@ void inspect(QWidget &window, const std::string &name)
     const QString outside = walk::OutsideArea(window, area);
     EXPECT_TRUE(outside.isEmpty()) << name << " «" << window.windowTitle().toStdString() << "»: "
                                    << outside.toStdString();
+    const QString title = walk::CutTitle(window);
+    EXPECT_TRUE(title.isEmpty()) << name << " «" << window.windowTitle().toStdString() << "»: " << title.toStdString();
     for (const walk::CutText &cut : walk::CutTexts(window))
         ADD_FAILURE() << name << " «" << window.windowTitle().toStdString() << "»: " << cut.widget.toStdString()
                       << " «" << cut.text.toStdString() << "» " << cut.why.toStdString();
@@ -494,6 +496,9 @@ const WalkedWindow kWindows[] = {
          RunWindow window;
          shown(window, name);
      }},
+    // Last: the question keeps the document only while it is answered with Cancel.
+    {"SaveChangesQuestion",
+     [](const std::string &name) { inspectModal(name, [] { program->main->NewXumClick(); }); }},
 };
 
 class WindowWalk : public ::testing::TestWithParam<WalkedWindow> {
