@@ -314,13 +314,9 @@ void TSettings::ApplyTileSettings()
     if (!MapControl) return;
     MapControl->GoogleCashe = GCashe->text();
     MapControl->TileDownload = GDownload->isChecked();
-    MapControl->TileProxy = GProxy->text();
-    MapControl->TileProxyPort = PortBox->value();
-    MapControl->TileProxyUser = GProxyUser->text();
-    MapControl->TileProxyPassword = GProxyPass->text();
+    MapControl->SetDownloadProxy({GProxy->text(), PortBox->value(), GProxyUser->text(), GProxyPass->text()});
     MapControl->KLat = ParseFactor(GKLat->text());
     MapControl->KLon = ParseFactor(GKLon->text());
-    MapControl->Proxy = {GProxy->text(), PortBox->value(), GProxyUser->text(), GProxyPass->text()};
 }
 
 // ---- The proxy password in the secret store ----
@@ -352,9 +348,11 @@ void TSettings::passwordRead(const QString &password)
     passwordKnown_ = true;
     if (!GProxyPass->text().isEmpty() || password.isEmpty()) return;
     GProxyPass->setText(password);
+    // Only the password: the other proxy boxes may hold edits not confirmed yet.
     if (MapControl) {
-        MapControl->TileProxyPassword = password;
-        MapControl->Proxy.password = password;
+        ProxySettings proxy = MapControl->Proxy;
+        proxy.password = password;
+        MapControl->SetDownloadProxy(proxy);
     }
 }
 

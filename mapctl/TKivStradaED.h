@@ -63,6 +63,8 @@ public:
     QString TileProxyUser;
     QString TileProxyPassword;
     int TileProxyPort = 80;
+    // One proxy for every download: tiles and documents named by "http:" addresses.
+    void SetDownloadProxy(const ProxySettings &proxy);
     // Downloaded tiles are kept in the cache.
     bool TileCaching = true;
     // Missing tiles are downloaded from the tile server; off, only the cache is used.

@@ -35,6 +35,15 @@ void TKivStradaED::useTileLibrary(const QString &path)
     tiles_ = std::make_unique<TTilewire>(nullptr, path);
 }
 
+void TKivStradaED::SetDownloadProxy(const ProxySettings &proxy)
+{
+    TileProxy = proxy.host;
+    TileProxyPort = proxy.port;
+    TileProxyUser = proxy.user;
+    TileProxyPassword = proxy.password;
+    Proxy = proxy;
+}
+
 std::string TKivStradaED::proxyText() const
 {
     return cp1251::fromQString(TileProxy) + ":" + std::to_string(TileProxyPort) + ":" +

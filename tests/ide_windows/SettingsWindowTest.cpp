@@ -282,6 +282,9 @@ TEST_F(SettingsWindow, WithAStoreThatAnswersThePasswordIsKeptThereOnly)
     waitForTheStore();
     EXPECT_EQ(again->GProxyPass->text(), "secret");
     EXPECT_EQ(otherMap.TileProxyPassword, "secret");
+    EXPECT_EQ(otherMap.Proxy.password, "secret") << "documents named by \"http:\" go through it too";
+    EXPECT_EQ(otherMap.proxyText(), otherMap.Proxy.host.toStdString() + ":" + std::to_string(otherMap.Proxy.port) + ":" +
+                                        otherMap.Proxy.user.toStdString() + ":secret");
 
     // Cleared: the store lets go of it.
     again->GPPS->click();
