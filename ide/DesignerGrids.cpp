@@ -136,12 +136,17 @@ void TDesignerGrids::ShowDesignLib(TKivDesignLib *table)
     fill();
 }
 
-void TDesignerGrids::leaveControl()
+bool TDesignerGrids::leaveControl()
 {
-    if (!current_) return;
+    if (!current_) return false;
     QFProperty->commitOpenEditor();
     QFEvents->commitOpenEditor();
-    writeTyped();
+    return writeTyped();
+}
+
+void TDesignerGrids::FinishEditing()
+{
+    if (leaveControl()) fill();
 }
 
 void TDesignerGrids::ReleaseDesignLib(TKivDesignLib *table)

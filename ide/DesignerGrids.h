@@ -45,6 +45,9 @@ public:
     TKivDesignLib *CurrentDesignLib() const { return current_; }
     // The control of `table` is about to go: the grids empty themselves when they show it.
     void ReleaseDesignLib(TKivDesignLib *table);
+    // A value still open in an editor, or left there and not yet written, goes into the
+    // control shown now (a refused one is reported); the grids then show what it took.
+    void FinishEditing();
 
     // Writes `value` (as typed) into the property or event `key`; a value the property
     // refuses is reported. Both grids show what the control took.
@@ -75,7 +78,8 @@ private:
     // Writes the value left in an editor and not yet written; false when there is none.
     bool writeTyped();
     // Another control is about to be shown: what was typed for this one goes into it.
-    void leaveControl();
+    // False when nothing was.
+    bool leaveControl();
     // Enter in a grid: the current row's value.
     void QFPropertyKeyPress(vcl::ValueListEditor *grid);
     // Runs `action` once the grid event under way has returned, when the grids still show

@@ -201,6 +201,7 @@ void TInspector::FollowDesigner(TFormDesigner &designer)
 {
     connect(&designer, &TFormDesigner::designLibShown, this, &TInspector::ShowDesignLib);
     connect(&designer, &TFormDesigner::designLibReleasing, Panel2, &TDesignerGrids::ReleaseDesignLib);
+    connect(&designer, &TFormDesigner::gridEditsFinishing, Panel2, &TDesignerGrids::FinishEditing);
     // The selection frame follows the values the grids wrote.
     Panel2->OnShown = [designer = QPointer<TFormDesigner>(&designer)] {
         if (designer) designer->RepaintDesigner();

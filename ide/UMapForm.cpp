@@ -371,8 +371,14 @@ bool TMapWin::hasUnappliedWork() const
     return hasUnappliedCode() || Designer->HasUnappliedChanges();
 }
 
+void TMapWin::finishEditing()
+{
+    Designer->FinishGridEdits();
+}
+
 void TMapWin::applyUnappliedWork()
 {
+    finishEditing();
     if (hasUnappliedCode()) SpeedButton1Click();
     if (Designer->HasUnappliedChanges()) Designer->SpeedButton2Click();
 }

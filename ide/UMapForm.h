@@ -77,6 +77,9 @@ public:
     // Whether the code page or the form designer holds changes not yet applied to the
     // document; they count as changes to it.
     bool hasUnappliedWork() const;
+    // What is still open in an editor of the designer's grids goes where it was typed for,
+    // so that it counts as unapplied work.
+    void finishEditing();
     // Applies what the code page and the form designer hold, before the document is
     // written, so that nothing typed or designed is lost.
     void applyUnappliedWork();

@@ -463,6 +463,8 @@ void TQuillpad::showCaption()
 
 bool TQuillpad::askToSaveChanges()
 {
+    // A value still open in the designer's grids is a change too.
+    if (TMapWin *editor = Environment::instance().editor) editor->finishEditing();
     if (!changes_->isModified()) return true;
     const QString name = FileName.isEmpty() ? QStringLiteral("Новый документ") : docnames::FileNameOnly(FileName);
     switch (askYesNoCancel(this, QStringLiteral("Документ «%1» изменён. Сохранить изменения?").arg(name))) {

@@ -202,6 +202,7 @@ void TFormDesigner::EditForm(const std::string &name)
 
 void TFormDesigner::EditForm(TMapForm *form)
 {
+    FinishGridEdits();
     if (form && HasUnappliedChanges()) SpeedButton2Click();
     freeDesignForm();
     if (!form) {

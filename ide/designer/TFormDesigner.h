@@ -9,8 +9,9 @@
 // the editor window before any widget does: presses and releases on the designer form are
 // the designer's, so the controls on it never react.
 //
-// The property and event grids follow the designer through two signals: which control's
-// property table to show, and which table is about to be destroyed.
+// The property and event grids follow the designer through three signals: which control's
+// property table to show, which table is about to be destroyed, and when a value still open
+// in a cell is to go into its control.
 #pragma once
 
 #include "ide/ToolWindows.h"
@@ -42,8 +43,9 @@ public:
     // Opens the document's form of that name; "" (or a name no form has) empties the page.
     void EditForm(const std::string &name) override;
     // Opens a form on the page, or empties it (none). Changes to the form shown before are
-    // applied before another form opens; emptying the page (the form deleted, or the document
-    // replaced) frees them unapplied.
+    // applied before another form opens, a value still open in a cell of the grids
+    // included; emptying the page (the form deleted, or the document replaced) frees them
+    // unapplied.
     void EditForm(TMapForm *form);
 
     void SpeedButton2Click();  // Apply
@@ -56,6 +58,9 @@ public:
     void RepaintDesigner();
     // Whether the open form differs from what it was when opened or last applied.
     bool HasUnappliedChanges() const;
+    // A value still open in a cell of the grids goes into its control now, so that it
+    // counts as a change of the form.
+    void FinishGridEdits() { emit gridEditsFinishing(); }
     // Whether the page shows a form as text in the form-code editor (the designer hidden).
     bool showsText() const;
     // The property table the grids show, none when they show no control.
@@ -102,6 +107,8 @@ signals:
     // The control of `table`, shown in the grids, is about to be destroyed (deleted, or
     // its form closed or replaced): let go of it now.
     void designLibReleasing(TKivDesignLib *table);
+    // The grids are to write what is still open in a cell into its control.
+    void gridEditsFinishing();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

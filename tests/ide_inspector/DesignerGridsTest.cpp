@@ -715,3 +715,47 @@ TEST_F(GridsThroughTheDesigner, AValueTypedWithoutEnterReachesItsControlWhenAnot
     designer->SpeedButton2->click();
     EXPECT_NE(form->get_Code().find("Caption=\"Typed\""), std::string::npos);
 }
+
+// A value still open in a cell when another form opens, or when the document is saved, goes
+// into the control it was typed for and so into the form, as when another control is
+// selected.
+TEST_F(GridsThroughTheDesigner, AValueStillOpenInACellIsKeptWhenAnotherFormOpensOrTheDocumentIsSaved)
+{
+    TMapForms *forms = editor->document()->scriptData()->Forms();
+    for (const char *name : {"Dialog", "Other"}) {
+        TMapForm *form = forms->get_Form(forms->Add(name, TMapForm::DesignedForm));
+        form->SetSize(300, 200);
+        form->set_Code("FORM()\r\n{\r\nTQFBUTTON(Name=\"One\" Caption=\"A\" Left=\"8\" Top=\"8\" Width=\"75\" "
+                       "Height=\"25\" )\r\n\r\n}");
+    }
+    TMapForm *dialog = forms->FormByName("Dialog");
+    const auto typeAndLeaveOpen = [this](const char *typed) {
+        click(at(20, 15));
+        ASSERT_TRUE(inspector->CurrentDesignLib());
+        auto *line = qobject_cast<QLineEdit *>(grids().QFProperty->openEditor(rowOf(grids().QFProperty, "Caption")));
+        ASSERT_TRUE(line);
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+    };
+
+    designer->EditForm("Dialog");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    typeAndLeaveOpen("Typed");
+    designer->EditForm("Other");
+    EXPECT_NE(dialog->get_Code().find("Caption=\"Typed\""), std::string::npos) << dialog->get_Code();
+    EXPECT_NE(forms->FormByName("Other")->get_Code().find("Caption=\"A\""), std::string::npos);
+
+    designer->EditForm("Dialog");
+    typeAndLeaveOpen("Saved");
+    QTemporaryDir dir;
+    main->FileName = dir.filePath("kept.vmd");
+    main->SaveClick();
+    EXPECT_NE(dialog->get_Code().find("Caption=\"Saved\""), std::string::npos) << dialog->get_Code();
+    EXPECT_EQ(shown("Caption"), "Saved");
+    auto *reread = new TMapDocument;
+    ASSERT_EQ(reread->Open(main->FileName), TMapDocument::LoadOk);
+    const TMapForm *stored = reread->scriptData()->Forms()->FormByName("Dialog");
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->get_Code().find("Caption=\"Saved\""), std::string::npos);
+    reread->Release();
+}
