@@ -99,9 +99,10 @@ void BM_ReadWholeFile(benchmark::State &state)
 
 void BM_OpenDocument(benchmark::State &state)
 {
+    const QString path = synthetic(state).path(); // made before the timing starts
     for (auto _ : state) {
         auto *doc = new TMapDocument;
-        if (doc->Open(synthetic(state).path()) != 0) state.SkipWithError("open failed");
+        if (doc->Open(path) != 0) state.SkipWithError("open failed");
         state.PauseTiming();
         doc->Release();
         state.ResumeTiming();

@@ -1,18 +1,22 @@
 // Opening and saving a document whose one layer holds 1,000,000 polylines of 10 vertices,
 // beside reading the same file with read() and writing the same bytes with write(). The
-// targets: open at most 5 times the read, save at most 5 times the write.
+// targets: open at most 5 times the read, save at most 5 times the write, and the memory the
+// open document keeps resident at most 2.5 times the file (the counter resident_x_file: the
+// growth of the resident set from before the open to after it, with the heap trimmed before).
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 
 #include "PlainFileIo.h"
+#include "ProcessMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,8 +69,9 @@ void setBytes(benchmark::State &state)
 void BM_ReadWholeFile(benchmark::State &state)
 {
     std::vector<char> buffer(file().bytes().size());
+    const std::string path = file().path().toStdString();
     for (auto _ : state) {
-        if (ReadWholeFile(file().path().toStdString(), buffer) != buffer.size()) state.SkipWithError("read failed");
+        if (ReadWholeFile(path, buffer) != buffer.size()) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(buffer.data());
     }
     setBytes(state);
@@ -74,15 +79,22 @@ void BM_ReadWholeFile(benchmark::State &state)
 
 void BM_OpenPolylineLayer(benchmark::State &state)
 {
+    const QString path = file().path(); // made before the timing starts
+    std::int64_t resident = 0;
     for (auto _ : state) {
-        auto *doc = new TMapDocument;
-        if (doc->Open(file().path()) != 0) state.SkipWithError("open failed");
         state.PauseTiming();
+        const std::int64_t before = TrimmedResidentBytes();
+        state.ResumeTiming();
+        auto *doc = new TMapDocument;
+        if (doc->Open(path) != 0) state.SkipWithError("open failed");
+        state.PauseTiming();
+        resident = std::max(resident, ResidentBytes() - before);
         if (doc->pages()->get_Page(0)->get_Layer(0)->get_Count() != kPolylines) state.SkipWithError("objects lost");
         doc->Release();
         state.ResumeTiming();
     }
     setBytes(state);
+    state.counters["resident_x_file"] = double(resident) / double(file().bytes().size());
 }
 
 void BM_PlainWrite(benchmark::State &state)

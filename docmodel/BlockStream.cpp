@@ -67,19 +67,6 @@ bool BlockStream::write(const void *data, std::int64_t count)
     return true;
 }
 
-bool BlockStream::appendFrom(QIODevice &device)
-{
-    for (;;) {
-        if (!reserve(size_ + 1)) return false;
-        const std::int64_t room = kBlockSize - size_ % kBlockSize;
-        std::uint8_t *block = blocks_[size_t(size_ / kBlockSize)].get();
-        const qint64 n = device.read(reinterpret_cast<char *>(block + size_ % kBlockSize), room);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        size_ += n;
-    }
-}
-
 bool BlockStream::writeTo(ByteStream &out) const
 {
     for (std::int64_t at = 0; at < size_; at += kBlockSize) {

@@ -1,11 +1,9 @@
 // A memory stream kept in fixed blocks: it grows without moving or clearing what it holds,
-// which makes writing a whole document (and reading a whole file) into memory cost little
-// more than the bytes themselves.
+// which makes writing a whole document into memory cost little more than the bytes
+// themselves.
 #pragma once
 
 #include "docmodel/ByteStream.h"
-
-#include <QIODevice>
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +20,6 @@ public:
     bool write(const void *data, std::int64_t count) override;
     std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
 
-    // Appends everything `device` has left; false on a read error or when memory runs out.
-    bool appendFrom(QIODevice &device);
     // Writes every byte to `out`; false when a write fails.
     bool writeTo(ByteStream &out) const;
 

@@ -20,6 +20,7 @@ ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end,
     end_ = std::clamp<std::int64_t>(end, 0, limit);
     cursor_ = std::clamp<std::int64_t>(begin, 0, end_);
     stream_.readLimits_.push_back(end_);
+    if (ok_) inWindow(0); // most readers find all their fields in this first window
 }
 
 ByteReader::~ByteReader()

@@ -3,6 +3,7 @@
 #include "docmodel/BlockStream.h"
 #include "docmodel/Chunk.h"
 #include "docmodel/DocMessages.h"
+#include "docmodel/FileImage.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObjects.h"
@@ -17,10 +18,10 @@
 namespace {
 
 // The bytes of a whole file; false when it cannot be opened or read.
-bool readWholeFile(const QString &fileName, BlockStream &out)
+bool readWholeFile(const QString &fileName, FileImage &out)
 {
     QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && out.appendFrom(file);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && out.readFrom(file);
 }
 
 // A library element whose GUID value is empty gets a new one.
@@ -116,7 +117,7 @@ int TMapDocument::SaveToFile(const QString &fileName) const
 
 int TMapDocument::Open(const QString &fileName)
 {
-    BlockStream memory;
+    FileImage memory;
     if (readWholeFile(fileName, memory)) {
         lastLoadError_ = LoadOk;
         LoadFromStream(memory, 0);

@@ -14,71 +14,77 @@ namespace {
 
 const char kPictureText[] = "[BITMAP]";
 
-std::uint32_t bitsOf(const std::string &data)
+std::uint32_t bitsOf(std::string_view data)
 {
     return data.size() >= 4 ? le::getU32(reinterpret_cast<const unsigned char *>(data.data())) : 0;
 }
 
-void setBits(std::string &data, std::uint32_t bits)
+// The 4 data bytes of a number.
+struct NumberBytes {
+    char bytes[4];
+    std::string_view view() const { return {bytes, 4}; }
+};
+NumberBytes bytesOfBits(std::uint32_t bits)
 {
-    data.assign(4, '\0');
-    le::putU32(reinterpret_cast<unsigned char *>(data.data()), bits);
+    NumberBytes n;
+    le::putU32(reinterpret_cast<unsigned char *>(n.bytes), bits);
+    return n;
 }
-
-void setInt(std::string &data, std::int32_t value) { setBits(data, std::uint32_t(value)); }
-void setFloat(std::string &data, double value) { setBits(data, le::fromFloat(num::single(value))); }
-std::int32_t intOf(const std::string &data) { return std::int32_t(bitsOf(data)); }
-double floatOf(const std::string &data) { return double(le::toFloat(bitsOf(data))); }
+NumberBytes bytesOfInt(std::int32_t value) { return bytesOfBits(std::uint32_t(value)); }
+NumberBytes bytesOfFloat(double value) { return bytesOfBits(le::fromFloat(num::single(value))); }
+std::int32_t intOf(std::string_view data) { return std::int32_t(bitsOf(data)); }
+double floatOf(std::string_view data) { return double(le::toFloat(bitsOf(data))); }
 
 // A string value is its text and a zero byte; the text ends at its first zero.
-void setText(std::string &data, std::string_view text)
+std::string textData(std::string_view text)
 {
     text = textBeforeZero(text);
     std::string value;
-    value.reserve(text.size() + 1); // one allocation, and `text` may lie in `data`
+    value.reserve(text.size() + 1);
     value.append(text).push_back('\0');
-    data = std::move(value);
+    return value;
 }
-std::string_view textOf(const std::string &data) { return textBeforeZero(data); }
+std::string_view textOf(std::string_view data) { return textBeforeZero(data); }
 
-// The empty record a new value starts from.
-std::string emptyData(std::int32_t type)
+// The empty data a new value starts from.
+std::string_view emptyData(std::int32_t type)
 {
+    static const char zeros[4] = {};
     switch (type) {
-    case ptString: return std::string(1, '\0');
+    case ptString: return {zeros, 1};
     case ptPicture: return {};
-    default: return std::string(4, '\0');
+    default: return {zeros, 4};
     }
 }
 
-// Sets a value from its text form; a text that does not convert leaves the value.
-void setFromText(std::int32_t type, std::string &data, std::string_view text)
+// Whether the bytes a file stores for a value of `type` are the data a record keeps: a
+// number has 4 bytes, a string ends with its only zero.
+bool isStoredForm(std::int32_t type, std::string_view data)
 {
     switch (type) {
-    case ptInteger:
-    case ptColor: {
-        std::int32_t value = 0;
-        if (text.empty()) {
-            setInt(data, value);
-        } else if (const std::optional<std::int32_t> parsed = rtl::parseInt32(text)) {
-            setInt(data, *parsed);
-        }
-        break;
-    }
-    case ptFloat: {
-        double value = 0;
-        if (text.empty() || rtl::parseReal(text, value)) setFloat(data, value);
-        break;
-    }
-    case ptString:
-        setText(data, text);
-        break;
-    default: // pictures are never set from text
-        break;
+    case ptString: return !data.empty() && textBeforeZero(data).size() == data.size() - 1;
+    case ptPicture: return true;
+    default: return data.size() == 4;
     }
 }
 
-std::string toText(std::int32_t type, const std::string &data)
+// The data a record of `type` keeps of other bytes: a number its first 4 bytes (fewer are
+// padded with zeros), a string its text before the first zero and a zero.
+std::string storedForm(std::int32_t type, std::string_view data)
+{
+    if (type == ptString) return textData(data);
+    std::string number(data.substr(0, 4));
+    number.resize(4, '\0');
+    return number;
+}
+
+void putInt32(std::string &out, std::uint32_t value)
+{
+    const NumberBytes n = bytesOfBits(value);
+    out.append(n.view());
+}
+
+std::string toText(std::int32_t type, std::string_view data)
 {
     switch (type) {
     case ptInteger:
@@ -97,16 +103,77 @@ TObjectParam::TObjectParam(TParams *schema)
 {
 }
 
-TObjectParam::Record *TObjectParam::find(std::int32_t id)
+TObjectParam::Record TObjectParam::recordAt(size_t at, int index) const
 {
-    for (Record &r : records_)
-        if (r.id == id) return &r;
-    return nullptr;
+    const auto *p = reinterpret_cast<const unsigned char *>(packed_.data() + at);
+    return {std::int32_t(le::getU32(p)), std::int32_t(std::uint8_t(packed_[recordsEnd() + size_t(index)])), index, at,
+            size_t(le::getU32(p + 4))};
 }
 
-const TObjectParam::Record *TObjectParam::find(std::int32_t id) const
+std::optional<TObjectParam::Record> TObjectParam::find(std::int32_t id) const
 {
-    return const_cast<TObjectParam *>(this)->find(id);
+    size_t at = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Record r = recordAt(at, i);
+        if (r.id == id) return r;
+        at = r.end();
+    }
+    return std::nullopt;
+}
+
+std::optional<TObjectParam::Record> TObjectParam::recordOfIndex(std::int64_t index) const
+{
+    if (index < 0 || index >= count_) return std::nullopt;
+    size_t at = 0;
+    for (int i = 0; i < index; ++i) at = recordAt(at, i).end();
+    return recordAt(at, int(index));
+}
+
+void TObjectParam::append(std::int32_t id, std::int32_t type, std::string_view data)
+{
+    std::string record;
+    record.reserve(kRecordHeader + data.size());
+    putInt32(record, std::uint32_t(id));
+    putInt32(record, std::uint32_t(data.size()));
+    record.append(data);
+    packed_.insert(recordsEnd(), record);
+    packed_.push_back(char(type));
+    ++count_;
+}
+
+void TObjectParam::replaceData(const Record &r, std::string_view data)
+{
+    const NumberBytes size = bytesOfBits(std::uint32_t(data.size()));
+    packed_.replace(r.at + 4, 4, size.view());
+    packed_.replace(r.dataAt(), r.size, data);
+}
+
+// Sets a value from its text form; a text that does not convert leaves the value.
+void TObjectParam::setFromText(const Record &r, std::string_view text)
+{
+    switch (r.type) {
+    case ptInteger:
+    case ptColor: {
+        std::int32_t value = 0;
+        if (text.empty()) {
+            replaceData(r, bytesOfInt(value).view());
+        } else if (const std::optional<std::int32_t> parsed = rtl::parseInt32(text)) {
+            replaceData(r, bytesOfInt(*parsed).view());
+        }
+        break;
+    }
+    case ptFloat: {
+        double value = 0;
+        if (text.empty() || rtl::parseReal(text, value)) replaceData(r, bytesOfFloat(value).view());
+        break;
+    }
+    case ptString:
+        // A copy first: `text` may lie in the buffer that changes.
+        replaceData(r, textData(text));
+        break;
+    default: // pictures are never set from text
+        break;
+    }
 }
 
 std::optional<std::int32_t> TObjectParam::idOfName(std::string_view name) const
@@ -119,8 +186,9 @@ std::optional<std::int32_t> TObjectParam::idOfName(std::string_view name) const
 
 std::optional<std::int32_t> TObjectParam::get_ID(std::int64_t index) const
 {
-    if (index < 0 || index >= std::int64_t(records_.size())) return std::nullopt;
-    return records_[size_t(index)].id;
+    const std::optional<Record> r = recordOfIndex(index);
+    if (!r) return std::nullopt;
+    return r->id;
 }
 
 int TObjectParam::Add(std::int32_t id, std::string_view text)
@@ -128,14 +196,19 @@ int TObjectParam::Add(std::int32_t id, std::string_view text)
     const TParams *params = schema();
     const TParam *p = params ? params->Find(id) : nullptr;
     if (!p || !isParamType(p->type())) return -1;
-    records_.push_back({id, p->type(), emptyData(p->type())});
-    setFromText(p->type(), records_.back().data, text);
-    return int(records_.size()) - 1;
+    const size_t at = recordsEnd();
+    append(id, p->type(), emptyData(p->type()));
+    setFromText(recordAt(at, count_ - 1), text);
+    return count_ - 1;
 }
 
 void TObjectParam::Delete(std::int64_t index)
 {
-    if (index >= 0 && index < std::int64_t(records_.size())) records_.erase(records_.begin() + index);
+    const std::optional<Record> r = recordOfIndex(index);
+    if (!r) return;
+    packed_.erase(r->at, r->end() - r->at);
+    packed_.erase(recordsEnd() + size_t(index), 1);
+    --count_;
 }
 
 void TObjectParam::EnsureValues()
@@ -145,7 +218,11 @@ void TObjectParam::EnsureValues()
     // Usually the records are the schema's IDs in its order: then none is missing.
     const int count = params->get_Count();
     int same = 0;
-    while (same < count && same < get_Count() && records_[size_t(same)].id == params->get_Items(same)->id()) ++same;
+    for (size_t at = 0; same < count && same < count_; ++same) {
+        const Record r = recordAt(at, same);
+        if (r.id != params->get_Items(same)->id()) break;
+        at = r.end();
+    }
     if (same == count) return;
     for (int i = 0; i < count; ++i) {
         const std::int32_t id = params->get_Items(i)->id();
@@ -155,30 +232,31 @@ void TObjectParam::EnsureValues()
 
 std::string TObjectParam::GetValue(std::int32_t id) const
 {
-    const Record *r = find(id);
-    return r ? toText(r->type, r->data) : std::string();
+    const std::optional<Record> r = find(id);
+    return r ? toText(r->type, dataOf(*r)) : std::string();
 }
 
 void TObjectParam::SetValue(std::int32_t id, std::string_view text)
 {
-    if (Record *r = find(id)) setFromText(r->type, r->data, text);
+    if (const std::optional<Record> r = find(id)) setFromText(*r, text);
 }
 
 VARIANT TObjectParam::GetVariant(std::int32_t id) const
 {
     VARIANT v;
     VariantRelease(&v); // VT_NULL
-    const Record *r = find(id);
+    const std::optional<Record> r = find(id);
     if (!r) return v;
+    const std::string_view data = dataOf(*r);
     switch (r->type) {
     case ptInteger:
-    case ptColor: VariantFromInt(&v, intOf(r->data)); break;
-    case ptFloat: VariantFromDouble(&v, floatOf(r->data)); break;
-    case ptString: VariantFromString(&v, textOf(r->data)); break;
+    case ptColor: VariantFromInt(&v, intOf(data)); break;
+    case ptFloat: VariantFromDouble(&v, floatOf(data)); break;
+    case ptString: VariantFromString(&v, textOf(data)); break;
     case ptPicture:
         // A new bitmap object with the only reference; VT_NULL when the bytes do not load.
-        if (!r->data.empty())
-            if (TXUMABitmap *picture = TXUMABitmap::fromBmpBytes(r->data)) VariantFromDispatch(&v, picture);
+        if (!data.empty())
+            if (TXUMABitmap *picture = TXUMABitmap::fromBmpBytes(data)) VariantFromDispatch(&v, picture);
         break;
     }
     return v;
@@ -186,28 +264,28 @@ VARIANT TObjectParam::GetVariant(std::int32_t id) const
 
 void TObjectParam::SetVariant(std::int32_t id, const VARIANT &value)
 {
-    Record *r = find(id);
+    const std::optional<Record> r = find(id);
     if (!r) return;
     switch (r->type) {
     case ptInteger:
     case ptColor: {
         std::int32_t x = 0;
-        if (value.vt == VT_NULL || VariantToInt(&value, x)) setInt(r->data, x);
+        if (value.vt == VT_NULL || VariantToInt(&value, x)) replaceData(*r, bytesOfInt(x).view());
         break;
     }
     case ptFloat: {
         double x = 0;
-        if (value.vt == VT_NULL || VariantToDouble(&value, x)) setFloat(r->data, x);
+        if (value.vt == VT_NULL || VariantToDouble(&value, x)) replaceData(*r, bytesOfFloat(x).view());
         break;
     }
     case ptString:
-        if (value.vt == VT_BSTR) setText(r->data, cp1251::fromUtf16(BstrView(value.bstrVal)));
+        if (value.vt == VT_BSTR) replaceData(*r, textData(cp1251::fromUtf16(BstrView(value.bstrVal))));
         break;
     case ptPicture:
         // Only one of our bitmap objects is taken, as its bitmap's BMP file image.
         if (value.vt == VT_DISPATCH)
             if (const TXUMABitmap *picture = TXUMABitmap::fromDispatch(value.pdispVal); picture && picture->bitmap())
-                r->data = picture->bitmap()->SaveToStream();
+                replaceData(*r, picture->bitmap()->SaveToStream());
         break;
     }
 }
@@ -239,8 +317,8 @@ std::int32_t TObjectParam::GetType(std::int32_t id) const
 
 std::string_view TObjectParam::GetPicture(std::int32_t id) const
 {
-    const Record *r = find(id);
-    return r && r->type == ptPicture ? std::string_view(r->data) : std::string_view();
+    const std::optional<Record> r = find(id);
+    return r && r->type == ptPicture ? dataOf(*r) : std::string_view();
 }
 
 // ---- File ----------------------------------------------------------------------------------
@@ -248,42 +326,62 @@ std::string_view TObjectParam::GetPicture(std::int32_t id) const
 std::int64_t TObjectParam::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::ObjectParam);
-    for (const Record &r : records_) {
-        w.writeInt32(r.id);
-        w.writeText(r.data);
-    }
+    w.writeBytes(std::string_view(packed_).substr(0, recordsEnd()));
     return w.finish();
 }
 
 // Records whose ID the schema lacks (or whose schema type is not a property type) are
 // dropped. A record always consumes its stored size: an integer, float or colour keeps
 // the first 4 of its bytes (fewer are padded with zeros), a string ends at its first
-// zero or at its size.
+// zero or at its size. A record that does not fit the body ends the chunk as a failure,
+// keeping the records before it. Records kept as they are stored are copied in runs.
 std::int64_t TObjectParam::ReadChunk(ByteStream &stream, std::int64_t position)
 {
-    records_.clear();
+    packed_.clear();
+    count_ = 0;
     ChunkReader r(stream, position);
     const TParams *params = schema();
-    if (params) records_.reserve(size_t(params->get_Count())); // one record per entry, usually
-    if (r.tag() == chunktag::ObjectParam) {
-        std::string buffer;
-        while (r.more()) {
-            std::int32_t id = 0, size = 0;
-            std::string_view data;
-            if (!r.readInt32(id) || !r.readInt32(size) || !r.readView(size, buffer, data)) break;
-            const TParam *p = params ? params->Find(id) : nullptr;
-            if (!p || !isParamType(p->type())) continue;
-            Record &record = records_.emplace_back(Record{id, p->type(), {}});
-            switch (record.type) {
-            case ptString: setText(record.data, data); break;
-            case ptPicture: record.data.assign(data); break;
-            default:
-                record.data.assign(data.substr(0, 4));
-                record.data.resize(4, '\0');
-                break;
-            }
-        }
+    std::string buffer;
+    std::string_view body;
+    if (r.tag() != chunktag::ObjectParam || !r.readView(r.bytesLeft(), buffer, body)) return r.finish();
+    // The records that fit, counted first so that the buffer is allocated once.
+    size_t fitting = 0, fitEnd = 0;
+    while (body.size() - fitEnd >= kRecordHeader) {
+        const std::int64_t size = std::int32_t(le::getU32(reinterpret_cast<const unsigned char *>(body.data() + fitEnd + 4)));
+        if (size < 0 || size > std::int64_t(body.size() - fitEnd - kRecordHeader)) break;
+        fitEnd += kRecordHeader + size_t(size);
+        ++fitting;
     }
+    packed_.reserve(fitEnd + fitting);
+    std::string types;
+    types.reserve(fitting);
+    size_t run = 0; // the start of the records not yet copied, all kept as stored
+    for (size_t at = 0; at < fitEnd;) {
+        const auto *p = reinterpret_cast<const unsigned char *>(body.data() + at);
+        const std::int32_t id = std::int32_t(le::getU32(p));
+        const std::string_view data = body.substr(at + kRecordHeader, le::getU32(p + 4));
+        const size_t next = at + kRecordHeader + data.size();
+        const TParam *param = params ? params->Find(id) : nullptr;
+        const std::int32_t type = param && isParamType(param->type()) ? param->type() : 0;
+        if (type && isStoredForm(type, data)) {
+            types.push_back(char(type));
+            at = next;
+            continue;
+        }
+        packed_.append(body.substr(run, at - run));
+        if (type) {
+            const std::string stored = storedForm(type, data);
+            putInt32(packed_, std::uint32_t(id));
+            putInt32(packed_, std::uint32_t(stored.size()));
+            packed_.append(stored);
+            types.push_back(char(type));
+        }
+        at = run = next;
+    }
+    packed_.append(body.substr(run, fitEnd - run));
+    packed_.append(types);
+    count_ = int(types.size());
+    if (fitEnd != body.size()) r.fail();
     return r.finish();
 }
 

@@ -24,7 +24,7 @@ public:
     // Null once the schema has been destroyed; the records still answer by ID then.
     TParams *schema() const { return *schema_; }
 
-    int get_Count() const { return int(records_.size()); }
+    int get_Count() const { return count_; }
     // None for an index out of range.
     std::optional<std::int32_t> get_ID(std::int64_t index) const;
     // Appends a record for the schema's type of `id`, set from `text`; -1 when the schema
@@ -32,7 +32,7 @@ public:
     int Add(std::int32_t id, std::string_view text);
     // No effect for an index out of range.
     void Delete(std::int64_t index);
-    bool HasValue(std::int32_t id) const { return find(id) != nullptr; }
+    bool HasValue(std::int32_t id) const { return find(id).has_value(); }
     // Gives the element an empty value for every schema ID it lacks, in schema order.
     void EnsureValues();
 
@@ -49,22 +49,41 @@ public:
     std::string get_Name(std::int32_t id) const;
     std::int32_t GetType(std::int32_t id) const;
 
-    // A picture value's stored bytes (BMP file form; empty for no picture or another type).
+    // A picture value's stored bytes (BMP file form; empty for no picture or another type),
+    // valid until the values change.
     std::string_view GetPicture(std::int32_t id) const;
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
 private:
-    // One value: `data` holds the bytes the file stores (4 for integer, float and colour,
-    // the text and a zero for a string, the picture bytes or nothing for a picture).
+    // The records lie one after another in one buffer, as the values chunk stores them,
+    // so that an element's values cost one allocation and are read and written with one
+    // copy: each is its ID (4 bytes), the size of its data (4 bytes) and the data, which
+    // holds the bytes the file stores (4 for integer, float and colour, the text and a zero
+    // for a string, the picture bytes or nothing for a picture). After the last record
+    // follows one byte per record: the schema type at the time the record was made.
     struct Record {
         std::int32_t id;
         std::int32_t type;
-        std::string data;
+        int index;
+        size_t at; // where the record starts in the buffer
+        size_t size;
+        size_t dataAt() const { return at + kRecordHeader; }
+        size_t end() const { return dataAt() + size; }
     };
-    Record *find(std::int32_t id);
-    const Record *find(std::int32_t id) const;
+    static constexpr size_t kRecordHeader = 8;
+    size_t recordsEnd() const { return packed_.size() - size_t(count_); }
+    // The record at `index` that starts at `at`, which must be the start of one.
+    Record recordAt(size_t at, int index) const;
+    std::string_view dataOf(const Record &r) const { return std::string_view(packed_).substr(r.dataAt(), r.size); }
+    std::optional<Record> find(std::int32_t id) const;
+    std::optional<Record> recordOfIndex(std::int64_t index) const;
+    // Appends a record with the data.
+    void append(std::int32_t id, std::int32_t type, std::string_view data);
+    // Replaces the record's data.
+    void replaceData(const Record &r, std::string_view data);
+    void setFromText(const Record &r, std::string_view text);
     // The schema ID of `name`, none when the schema lacks it.
     std::optional<std::int32_t> idOfName(std::string_view name) const;
 
@@ -74,5 +93,6 @@ private:
     void Value(Invocation &call);
 
     TParams::WeakRef schema_;
-    std::vector<Record> records_;
+    std::string packed_;
+    int count_ = 0;
 };

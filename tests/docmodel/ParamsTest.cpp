@@ -258,6 +258,48 @@ TEST_F(ValuesTest, ValuesChunkIsByteExactAndRoundTrips)
     EXPECT_EQ(again.bytes(), expected);
 }
 
+// Values changed, deleted and added between others leave every other value as it was, and
+// the chunk written afterwards holds the records in their order; a record keeps the type
+// it was made with when its schema entry is later made again with another type.
+TEST_F(ValuesTest, EditsBetweenOtherValuesKeepThem)
+{
+    SeparatorScope separator('.');
+    values->SetValue(1, "7");
+    values->SetValue(2, "0.5");
+    values->SetValue(3, "short");
+    values->SetValue(4, "$10");
+    const std::string longText(300, 'L');
+    values->SetValue(3, longText);
+    EXPECT_EQ(values->GetValue(3), longText);
+    EXPECT_EQ(values->GetValue(4), "16");
+    values->SetValue(3, "x");
+    values->Delete(1); // the float
+    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 3, 4, 5}));
+    EXPECT_EQ(values->Add(2, "0.25"), 4);
+    EXPECT_EQ(ids(*values), (std::vector<std::int32_t>{1, 3, 4, 5, 2}));
+    EXPECT_EQ(values->GetValue(1), "7");
+    EXPECT_EQ(values->GetValue(3), "x");
+    EXPECT_EQ(values->GetValue(2), "0.25");
+    EXPECT_EQ(values->GetValue(5), "[BITMAP]");
+    values->SetValue(3, values->GetValue(3) + "yz"); // a text made from the value it replaces
+
+    const Bytes expected = Fixture()
+                               .chunk(chunktag::ObjectParam,
+                                      concat({valueRecord(1, le32(7)), valueRecord(3, {'x', 'y', 'z', 0}),
+                                              valueRecord(4, le32(16)), valueRecord(5, {}),
+                                              valueRecord(2, le32(0x3E800000))}))
+                               .bytes;
+    MemoryStream s;
+    EXPECT_EQ(values->WriteChunk(s, 0), std::int64_t(expected.size()));
+    EXPECT_EQ(s.bytes(), expected);
+
+    schema->Delete(0);
+    schema->Add(1, "Now a text", ptString, "");
+    EXPECT_EQ(values->GetValue(1), "7");
+    values->SetValue(1, "8");
+    EXPECT_EQ(values->GetValue(1), "8");
+}
+
 TEST_F(ValuesTest, BadRecordsAreClippedOrDroppedAndAlwaysConsumeTheirSize)
 {
     schema->Add(6, "Odd type", 7, "");

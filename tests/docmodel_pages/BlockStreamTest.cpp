@@ -1,11 +1,16 @@
-// The block memory stream behaves as a file does: reads and writes across block edges,
-// writes past the end leave zeros, and its bytes copy out whole.
+// The memory streams behave as a file does: the block stream reads and writes across block
+// edges, writes past the end leave zeros, and its bytes copy out whole; the file image holds
+// every byte a device had, whether the device says its size or not, and refuses writes.
 #include "docmodel/BlockStream.h"
+#include "docmodel/FileImage.h"
 
 #include <QBuffer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -59,17 +64,55 @@ TEST(BlockStream, MatchesAMemoryStream)
     EXPECT_FALSE(blocks.write(got.data(), -1));
 }
 
-TEST(BlockStream, AppendFromADevice)
+// A device that cannot say how much it holds, as a pipe cannot.
+class SequentialDevice : public QIODevice {
+public:
+    explicit SequentialDevice(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
+std::vector<std::uint8_t> contents(FileImage &s)
 {
-    for (size_t n : {size_t(0), size_t(5), size_t(kBlock), size_t(kBlock) * 2 + 3}) {
-        const auto bytes = pattern(n, 7);
-        QByteArray data(reinterpret_cast<const char *>(bytes.data()), qsizetype(n));
-        QBuffer device(&data);
-        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-        BlockStream s;
-        ASSERT_TRUE(s.appendFrom(device));
-        EXPECT_EQ(s.size(), std::int64_t(n));
-        EXPECT_EQ(contents(s), bytes);
+    std::vector<std::uint8_t> out(size_t(s.size()));
+    EXPECT_TRUE(s.seek(0));
+    EXPECT_EQ(s.read(out.data(), s.size()), s.size());
+    return out;
+}
+
+TEST(FileImage, ReadsAWholeDevice)
+{
+    for (const bool sequential : {false, true}) {
+        for (size_t n : {size_t(0), size_t(5), size_t(1) << 16, (size_t(1) << 17) + 3, size_t(kBlock) * 2 + 3}) {
+            SCOPED_TRACE(testing::Message() << "sequential " << sequential << ", " << n << " bytes");
+            const auto bytes = pattern(n, 7);
+            QByteArray data(reinterpret_cast<const char *>(bytes.data()), qsizetype(n));
+            std::unique_ptr<QIODevice> device;
+            if (sequential) device = std::make_unique<SequentialDevice>(data);
+            else device = std::make_unique<QBuffer>(&data);
+            ASSERT_TRUE(device->open(QIODevice::ReadOnly));
+            FileImage s;
+            ASSERT_TRUE(s.readFrom(*device));
+            EXPECT_EQ(s.size(), std::int64_t(n));
+            EXPECT_EQ(contents(s), bytes);
+            const std::span<const std::uint8_t> piece = s.contiguousAt(0);
+            EXPECT_EQ(std::int64_t(piece.size()), s.size()); // one piece from the start
+            EXPECT_TRUE(s.contiguousAt(s.size()).empty());
+            EXPECT_FALSE(s.write(bytes.data(), 1));
+        }
     }
 }
 

@@ -1,0 +1,36 @@
+// The bytes of a whole file (or any device) in one piece of memory, as a read-only stream:
+// what a document is read from. One piece lets every chunk reader take its fields straight
+// from memory, and a large image goes back to the system as soon as the stream is dropped.
+#pragma once
+
+#include "docmodel/ByteStream.h"
+
+#include <QIODevice>
+
+#include <cstdint>
+#include <memory>
+
+class FileImage final : public ByteStream {
+public:
+    FileImage() = default;
+
+    // Reads everything `device` has left; false on a read error or when memory runs out.
+    bool readFrom(QIODevice &device);
+
+    std::int64_t size() const override { return size_; }
+    std::int64_t position() const override { return position_; }
+    bool seek(std::int64_t position) override;
+    std::int64_t read(void *data, std::int64_t count) override;
+    // The image is read-only: every write fails.
+    bool write(const void *data, std::int64_t count) override;
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
+
+private:
+    // Makes room for `capacity` bytes, keeping the ones read; false when memory runs out.
+    bool grow(std::int64_t capacity);
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::int64_t capacity_ = 0;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
+};
