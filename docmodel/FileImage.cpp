@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-bool FileImage::grow(std::int64_t capacity)
+bool FileImage::grow(std::int64_t room)
 {
-    try {
-        // Not cleared: every byte up to the size is read into it before it is looked at.
-        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(capacity));
-        if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_t(size_));
-        bytes_ = std::move(bytes);
-        capacity_ = capacity;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    PageBuffer bytes{size_t(room)};
+    if (!bytes.data()) return false;
+    if (size_ > 0) std::memcpy(bytes.data(), bytes_.data(), size_t(size_));
+    bytes_ = std::move(bytes);
     return true;
 }
 
@@ -24,19 +18,19 @@ bool FileImage::readFrom(QIODevice &device)
     // does not know it (or a file that grew) is read in pieces of growing size.
     constexpr std::int64_t kMinPiece = std::int64_t(1) << 16;
     const std::int64_t expected = device.isSequential() ? 0 : std::max<qint64>(0, device.bytesAvailable());
-    if (size_ + expected > capacity_ && !grow(size_ + expected)) return false;
+    if (size_ + expected > capacity() && !grow(size_ + expected)) return false;
     for (;;) {
-        if (size_ == capacity_) {
+        if (size_ == capacity()) {
             // Full: one byte more tells whether the device has more before memory grows.
             char probe;
             const qint64 n = device.read(&probe, 1);
             if (n < 0) return false;
             if (n == 0) return true;
-            if (!grow(std::max(kMinPiece, capacity_ * 2))) return false;
-            bytes_[size_t(size_++)] = std::uint8_t(probe);
+            if (!grow(std::max(kMinPiece, capacity() * 2))) return false;
+            bytes_.data()[size_++] = std::uint8_t(probe);
             continue;
         }
-        const qint64 n = device.read(reinterpret_cast<char *>(bytes_.get() + size_), capacity_ - size_);
+        const qint64 n = device.read(reinterpret_cast<char *>(bytes_.data() + size_), capacity() - size_);
         if (n < 0) return false;
         if (n == 0) return true;
         size_ += n;
@@ -53,7 +47,7 @@ bool FileImage::seek(std::int64_t position)
 std::int64_t FileImage::read(void *data, std::int64_t count)
 {
     const std::int64_t n = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(0, size_ - position_));
-    if (n > 0) std::memcpy(data, bytes_.get() + position_, size_t(n));
+    if (n > 0) std::memcpy(data, bytes_.data() + position_, size_t(n));
     position_ += n;
     return n;
 }
@@ -66,5 +60,5 @@ bool FileImage::write(const void *, std::int64_t)
 std::span<const std::uint8_t> FileImage::contiguousAt(std::int64_t position) const
 {
     if (position < 0 || position >= size_) return {};
-    return {bytes_.get() + position, size_t(size_ - position)};
+    return {bytes_.data() + position, size_t(size_ - position)};
 }

@@ -1,14 +1,14 @@
 // The bytes of a whole file (or any device) in one piece of memory, as a read-only stream:
 // what a document is read from. One piece lets every chunk reader take its fields straight
-// from memory, and a large image goes back to the system as soon as the stream is dropped.
+// from memory, and the image goes back to the system as soon as the stream is dropped.
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "platform/memory/PageBuffer.h"
 
 #include <QIODevice>
 
 #include <cstdint>
-#include <memory>
 
 class FileImage final : public ByteStream {
 public:
@@ -26,11 +26,11 @@ public:
     std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
 
 private:
-    // Makes room for `capacity` bytes, keeping the ones read; false when memory runs out.
-    bool grow(std::int64_t capacity);
+    std::int64_t capacity() const { return std::int64_t(bytes_.size()); }
+    // Makes room for `room` bytes, keeping the ones read; false when memory runs out.
+    bool grow(std::int64_t room);
 
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::int64_t capacity_ = 0;
+    PageBuffer bytes_;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;
 };

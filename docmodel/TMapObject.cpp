@@ -132,15 +132,14 @@ int TMapObject::AllocRaster(std::int32_t width, std::int32_t height)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Raster) return 1;
-    bits_.clear();
-    bits_.shrink_to_fit();
+    bits_.reset();
     width_ = height_ = wordsPerRow_ = rows_ = 0;
     if (width < 1 || height < 1) return 1;
     const std::int64_t words = (std::int64_t(width) + 31) / 32;
     const std::int64_t bytes = words * 4 * height;
     if (bytes > kMaxRasterBytes) return 1;
     try {
-        bits_.assign(size_t(bytes), 0);
+        bits_ = std::make_unique<std::uint8_t[]>(size_t(bytes));
     } catch (const std::bad_alloc &) {
         return 1;
     }
@@ -155,11 +154,11 @@ void TMapObject::ResizeRaster(std::int32_t width, std::int32_t height)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Raster) return;
-    const std::vector<std::uint8_t> old = bits_;
+    std::unique_ptr<std::uint8_t[]> old = std::move(bits_);
     const std::int32_t oldWords = wordsPerRow_, oldRows = rows_;
     const std::int32_t oldWidth = width_, oldHeight = height_;
     if (AllocRaster(width, height) != 0) {
-        bits_ = old;
+        bits_ = std::move(old);
         wordsPerRow_ = oldWords;
         rows_ = oldRows;
         width_ = oldWidth;
@@ -169,8 +168,8 @@ void TMapObject::ResizeRaster(std::int32_t width, std::int32_t height)
     const size_t rowBytes = size_t(std::min(oldWords, wordsPerRow_)) * 4;
     // Row r from the top lies at buffer row rows - 1 - r.
     for (std::int32_t r = 0; r < std::min(oldRows, rows_); ++r) {
-        std::memcpy(bits_.data() + size_t(rows_ - 1 - r) * wordsPerRow_ * 4,
-                    old.data() + size_t(oldRows - 1 - r) * oldWords * 4, rowBytes);
+        std::memcpy(bits_.get() + size_t(rows_ - 1 - r) * wordsPerRow_ * 4,
+                    old.get() + size_t(oldRows - 1 - r) * oldWords * 4, rowBytes);
     }
 }
 
@@ -417,7 +416,7 @@ void TMapObject::Clear()
 {
     switch (type_) {
     case Raster:
-        std::fill(bits_.begin(), bits_.end(), 0);
+        std::fill_n(bits_.get(), rasterBits().size(), std::uint8_t(0));
         break;
     case Polyline:
         vertices_.clear();
@@ -436,7 +435,7 @@ bool TMapObject::HasContent() const
 {
     switch (type_) {
     case Raster:
-        return std::any_of(bits_.begin(), bits_.end(), [](std::uint8_t b) { return b != 0; });
+        return std::ranges::any_of(rasterBits(), [](std::uint8_t b) { return b != 0; });
     case Polyline:
         return vertices_.size() > 1;
     case LibraryMark:
@@ -542,7 +541,7 @@ std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) c
         w.writeInt32(rows_);
         w.writeUInt32(get_Color());
         writeCaption(w);
-        w.writeBytes({reinterpret_cast<const char *>(bits_.data()), bits_.size()});
+        w.writeBytes({reinterpret_cast<const char *>(bits_.get()), rasterBits().size()});
         break;
     case Polyline: {
         w.writeUInt32(get_Color());
@@ -613,7 +612,7 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
         const std::int64_t stored = words64 * rows64 * 4;
         std::string bits;
         if (sized && AllocRaster(width, height) == 0 && r.readBytes(stored, bits))
-            std::memcpy(bits_.data(), bits.data(), bits.size());
+            std::memcpy(bits_.get(), bits.data(), bits.size());
         else
             r.skip(stored);
         break;

@@ -102,7 +102,10 @@ public:
     std::int32_t rows() const { return rows_; }
     // The bits in file order: rows from the bottom up, each padded to 32 bits, pixel x of
     // a row in bit 7 - x % 8 of byte x / 8.
-    std::span<const std::uint8_t> rasterBits() const { return bits_; }
+    std::span<const std::uint8_t> rasterBits() const
+    {
+        return {bits_.get(), size_t(wordsPerRow_) * size_t(rows_) * 4};
+    }
     // A clear raster of the size: 0 done, 1 refused (a size below 1, or more bits than a
     // chunk can hold), which leaves no raster.
     int AllocRaster(std::int32_t width, std::int32_t height);
@@ -230,6 +233,7 @@ private:
     void SetTopCoordMember(Invocation &call);
     void ConstSizeMember(Invocation &call);
 
+    // A layer holds objects by the million: the fields lie in an order that leaves no gaps.
     std::int32_t reserved_ = 0;
     std::int32_t type_;
     std::int32_t x_ = 0;
@@ -238,18 +242,18 @@ private:
     std::int32_t height_ = 0;
     std::int32_t wordsPerRow_ = 0;
     std::int32_t rows_ = 0;
-    std::vector<std::uint8_t> bits_;
-    std::vector<Vertex> vertices_;
-    MarkLibraryRef library_;
     std::int32_t markIndex_ = -1;
-    TMapMarks *states_ = nullptr;
     std::int32_t state_ = -1;
     std::uint32_t colorA_ = 0;
     std::uint32_t lineWord_ = 0; // the width in the low byte; the rest kept as read
     std::uint32_t color_ = 0; // the colour bytes complemented, the extra byte on top
     std::uint32_t captionColor_ = 0;
+    int slot_ = -1;
+    std::unique_ptr<std::uint8_t[]> bits_; // wordsPerRow_ * rows_ * 4 bytes
+    std::vector<Vertex> vertices_;
+    MarkLibraryRef library_;
+    TMapMarks *states_ = nullptr;
     TObjectParam *values_;
     ParentPointer<TMapPage> page_;
     GridPlace<TMapObject> gridPlace_;
-    int slot_ = -1;
 };

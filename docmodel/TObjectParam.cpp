@@ -78,7 +78,8 @@ std::string storedForm(std::int32_t type, std::string_view data)
     return number;
 }
 
-void putInt32(std::string &out, std::uint32_t value)
+template <class Bytes>
+void putInt32(Bytes &out, std::uint32_t value)
 {
     const NumberBytes n = bytesOfBits(value);
     out.append(n.view());
@@ -136,7 +137,7 @@ void TObjectParam::append(std::int32_t id, std::int32_t type, std::string_view d
     putInt32(record, std::uint32_t(id));
     putInt32(record, std::uint32_t(data.size()));
     record.append(data);
-    packed_.insert(recordsEnd(), record);
+    packed_.splice(recordsEnd(), 0, record);
     packed_.push_back(char(type));
     ++count_;
 }
@@ -144,8 +145,8 @@ void TObjectParam::append(std::int32_t id, std::int32_t type, std::string_view d
 void TObjectParam::replaceData(const Record &r, std::string_view data)
 {
     const NumberBytes size = bytesOfBits(std::uint32_t(data.size()));
-    packed_.replace(r.at + 4, 4, size.view());
-    packed_.replace(r.dataAt(), r.size, data);
+    packed_.splice(r.at + 4, 4, size.view());
+    packed_.splice(r.dataAt(), r.size, data);
 }
 
 // Sets a value from its text form; a text that does not convert leaves the value.
@@ -206,8 +207,8 @@ void TObjectParam::Delete(std::int64_t index)
 {
     const std::optional<Record> r = recordOfIndex(index);
     if (!r) return;
-    packed_.erase(r->at, r->end() - r->at);
-    packed_.erase(recordsEnd() + size_t(index), 1);
+    packed_.splice(r->at, r->end() - r->at, {});
+    packed_.splice(recordsEnd() + size_t(index), 1, {});
     --count_;
 }
 
@@ -326,7 +327,7 @@ std::string_view TObjectParam::GetPicture(std::int32_t id) const
 std::int64_t TObjectParam::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::ObjectParam);
-    w.writeBytes(std::string_view(packed_).substr(0, recordsEnd()));
+    w.writeBytes(packed_.view().substr(0, recordsEnd()));
     return w.finish();
 }
 

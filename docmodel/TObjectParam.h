@@ -4,6 +4,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/InlineBytes.h"
 #include "docmodel/TParams.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -12,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TObjectParam : public ScriptClass<TObjectParam> {
 public:
@@ -76,7 +76,7 @@ private:
     size_t recordsEnd() const { return packed_.size() - size_t(count_); }
     // The record at `index` that starts at `at`, which must be the start of one.
     Record recordAt(size_t at, int index) const;
-    std::string_view dataOf(const Record &r) const { return std::string_view(packed_).substr(r.dataAt(), r.size); }
+    std::string_view dataOf(const Record &r) const { return packed_.view().substr(r.dataAt(), r.size); }
     std::optional<Record> find(std::int32_t id) const;
     std::optional<Record> recordOfIndex(std::int64_t index) const;
     // Appends a record with the data.
@@ -92,7 +92,7 @@ private:
     void Name(Invocation &call);
     void Value(Invocation &call);
 
-    TParams::WeakRef schema_;
-    std::string packed_;
     int count_ = 0;
+    TParams::WeakRef schema_;
+    InlineBytes packed_;
 };

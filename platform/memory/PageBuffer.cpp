@@ -1,0 +1,50 @@
+#include "platform/memory/PageBuffer.h"
+
+#include <sys/mman.h>
+
+#include <utility>
+
+namespace {
+
+// Buffers of this size or more ask for huge pages, which a large buffer fills with far
+// fewer page faults.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+PageBuffer::PageBuffer(size_t size)
+{
+    if (size == 0) return;
+    void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return;
+    if (size >= kHugePage) ::madvise(pages, size, MADV_HUGEPAGE); // a hint: refused is fine
+    data_ = static_cast<std::uint8_t *>(pages);
+    size_ = size;
+}
+
+PageBuffer::~PageBuffer()
+{
+    release();
+}
+
+PageBuffer::PageBuffer(PageBuffer &&other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+PageBuffer &PageBuffer::operator=(PageBuffer &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void PageBuffer::release()
+{
+    if (data_) ::munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+}
