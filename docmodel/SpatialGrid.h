@@ -105,8 +105,10 @@ public:
     }
 
     // The elements of `all` (a list in drawing order whose elements answer bounds() and
-    // slot(), their place in it) whose bounds meet the box, in that order. What the grid
-    // finds comes in any order and may repeat; a box it turns down is answered from `all`.
+    // slot(), their place in it) whose boxes meet the box, in that order: an element's box is
+    // its bounds, or its gridBox() when it answers one (the box it joins the grid under).
+    // What the grid finds comes in any order and may repeat; a box it turns down is answered
+    // from `all`.
     template <class List>
     std::vector<T *> meeting(const MapBox &box, const List &all)
     {
@@ -117,13 +119,18 @@ public:
         std::vector<T *> found;
         if (!search(box, found)) {
             for (T *item : all)
-                if (item->bounds().meets(box)) found.push_back(item);
+                if (boxOf(item).meets(box)) found.push_back(item);
             return found;
         }
         std::sort(found.begin(), found.end(), [](const T *a, const T *b) { return a->slot() < b->slot(); });
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        std::erase_if(found, [&](const T *item) { return !item->bounds().meets(box); });
+        std::erase_if(found, [&](const T *item) { return !boxOf(item).meets(box); });
         return found;
+    }
+    static MapBox boxOf(const T *item)
+    {
+        if constexpr (requires { item->gridBox(); }) return item->gridBox();
+        else return item->bounds();
     }
 
 private:

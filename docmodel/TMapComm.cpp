@@ -295,18 +295,35 @@ void TMapComm::CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y)
 
 void TMapComm::indexIn(SpatialGrid<TMapComm> *grid)
 {
-    gridPlace_.join(grid, this, bounds());
+    gridPlace_.join(grid, this, gridBox());
 }
 
-// Every change of the bounds comes through here; the grid follows it on the way out.
+MapBox TMapComm::gridBox() const
+{
+    const MapBox own = bounds();
+    return {std::min(own.left, nodeBox_.left), std::min(own.top, nodeBox_.top),
+            std::max(own.right, nodeBox_.right), std::max(own.bottom, nodeBox_.bottom)};
+}
+
+// Every change of the bounds or of a node's place comes through here; the grid follows it on
+// the way out.
 void TMapComm::UpdateBounds()
 {
     struct Reindex {
         TMapComm &comm;
-        ~Reindex() { comm.gridPlace_.follow(&comm, comm.bounds()); }
+        ~Reindex() { comm.gridPlace_.follow(&comm, comm.gridBox()); }
     } const reindexed{*this};
     x_ = y_ = width_ = height_ = 0;
+    nodeBox_ = {};
     if (nodes_.empty()) return;
+    std::int64_t minX = nodes_.at(0)->x(), minY = nodes_.at(0)->y(), maxX = minX, maxY = minY;
+    for (const TMapCommNode *node : nodes_) {
+        minX = std::min<std::int64_t>(minX, node->x());
+        minY = std::min<std::int64_t>(minY, node->y());
+        maxX = std::max<std::int64_t>(maxX, node->x());
+        maxY = std::max<std::int64_t>(maxY, node->y());
+    }
+    nodeBox_ = {minX, minY, maxX, maxY};
     if (!isLine()) {
         const TMapMarks *marks = commMarks();
         const TMapMark *mark = marks ? marks->get_Items(markIndex_) : nullptr;
@@ -315,13 +332,6 @@ void TMapComm::UpdateBounds()
         x_ = nodes_.at(0)->x();
         y_ = nodes_.at(0)->y();
         return;
-    }
-    std::int64_t minX = nodes_.at(0)->x(), minY = nodes_.at(0)->y(), maxX = minX, maxY = minY;
-    for (const TMapCommNode *node : nodes_) {
-        minX = std::min<std::int64_t>(minX, node->x());
-        minY = std::min<std::int64_t>(minY, node->y());
-        maxX = std::max<std::int64_t>(maxX, node->x());
-        maxY = std::max<std::int64_t>(maxY, node->y());
     }
     x_ = std::int32_t(minX);
     y_ = std::int32_t(minY);

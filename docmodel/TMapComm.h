@@ -105,8 +105,11 @@ public:
     void UpdateBounds();
     // The bounds as a box of map points, edges included.
     MapBox bounds() const { return {x_, y_, std::int64_t(x_) + width_, std::int64_t(y_) + height_}; }
+    // The box the layer's grid keeps the comm under: its bounds and its nodes (a device's
+    // nodes may lie outside its mark).
+    MapBox gridBox() const;
     // The comm's index in its layer, which the layer keeps up, and its place in the layer's
-    // grid, which follows every change of its bounds (none takes it out).
+    // grid, which follows every change of its grid box (none takes it out).
     int slot() const { return slot_; }
     void indexIn(SpatialGrid<TMapComm> *grid);
 
@@ -207,6 +210,7 @@ private:
     TObjectParam *values_;
     bool destroying_ = false;
     mutable int indexHint_ = 0;
+    MapBox nodeBox_; // the nodes' box, kept by UpdateBounds
     GridPlace<TMapComm> gridPlace_;
     int slot_ = -1;
 };

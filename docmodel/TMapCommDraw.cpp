@@ -235,7 +235,8 @@ bool TMapComm::HitTest(std::int32_t x, std::int32_t y) const
 TMapComm *TMapComms::CommWithNodeAt(std::int32_t x, std::int32_t y) const
 {
     if (!Visible) return nullptr;
-    for (TMapComm *comm : comms_)
+    constexpr std::int64_t reach = kNodeHitDistance - 1;
+    for (TMapComm *comm : CommsMeeting({x - reach, y - reach, x + reach, y + reach}))
         if (comm->NodeAt(x, y) >= 0) return comm;
     return nullptr;
 }

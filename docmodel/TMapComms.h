@@ -53,7 +53,7 @@ public:
     // the point hits; none while the layer is not visible (the hidden flag is not asked).
     TMapComm *CommWithNodeAt(std::int32_t x, std::int32_t y) const;
     TMapComm *CommAt(std::int32_t x, std::int32_t y) const;
-    // The comms whose bounds meet the box, in list order.
+    // The comms whose bounds or nodes meet the box (TMapComm::gridBox), in list order.
     std::vector<TMapComm *> CommsMeeting(const MapBox &box) const;
 
     int Add();

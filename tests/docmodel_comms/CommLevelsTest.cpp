@@ -103,7 +103,8 @@ TEST(CommLevels, HeldElementsOutliveTheirCollection)
 
 // A comm layer's spatial index against a look at every comm, after random edits that move
 // bounds: adds, inserts, deletes, node edits, moves with linked nodes dragged along, devices
-// that take a mark, and clearing.
+// that take a mark (their nodes reach past the mark), selections, and clearing. Node hits are
+// asked near real nodes as well as anywhere.
 TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
 {
     CommNet net;
@@ -114,7 +115,9 @@ TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
     auto addNodes = [&](TMapComm *comm) {
         const std::int32_t x = coord(), y = coord();
         for (int n = 1 + pick(4); n > 0; --n) comm->AddNode(x + pick(600) - 300, y + pick(600) - 300);
+        comm->Selected = pick(2) == 0;
     };
+    int hitNodes = 0;
     auto check = [&](int step) {
         for (int i = 0; i < layer->get_Count(); ++i) ASSERT_EQ(layer->get_CommObject(i)->slot(), i);
         for (int q = 0; q < 20; ++q) {
@@ -122,13 +125,25 @@ TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
             const MapBox box{left, top, left + pick(q % 2 ? 50 : 20000), top + pick(q % 2 ? 50 : 20000)};
             std::vector<TMapComm *> scanned;
             for (TMapComm *comm : layer->comms())
-                if (comm->bounds().meets(box)) scanned.push_back(comm);
+                if (comm->gridBox().meets(box)) scanned.push_back(comm);
             ASSERT_EQ(layer->CommsMeeting(box), scanned) << "step " << step;
-            const std::int32_t x = std::int32_t(left), y = std::int32_t(top);
+            std::int32_t x = std::int32_t(left), y = std::int32_t(top);
             TMapComm *first = nullptr;
             for (TMapComm *comm : layer->comms())
                 if (!first && comm->HitTest(x, y)) first = comm;
             ASSERT_EQ(layer->CommAt(x, y), first) << "step " << step;
+
+            if (const TMapComm *near = layer->get_CommObject(pick(std::max(layer->get_Count(), 1)));
+                near && near->get_NodesCount() > 0 && q % 2 == 0) {
+                const TMapCommNode *node = near->get_Node(pick(near->get_NodesCount()));
+                x = node->x() + pick(7) - 3;
+                y = node->y() + pick(7) - 3;
+            }
+            TMapComm *firstWithNode = nullptr;
+            for (TMapComm *comm : layer->comms())
+                if (!firstWithNode && comm->NodeAt(x, y) >= 0) firstWithNode = comm;
+            ASSERT_EQ(layer->CommWithNodeAt(x, y), firstWithNode) << "step " << step;
+            hitNodes += firstWithNode != nullptr;
         }
     };
     for (int step = 0; step < 2000; ++step) {
@@ -141,10 +156,11 @@ TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
         case 4: if (comm) comm->Move(pick(2000) - 1000, pick(2000) - 1000, pick(2) == 0); break;
         case 5: if (comm && comm->get_NodesCount()) comm->SetNodeCoord(pick(comm->get_NodesCount()), coord(), coord()); break;
         case 6: if (comm && comm->get_NodesCount()) comm->DeleteNode(pick(comm->get_NodesCount())); break;
-        case 7: if (comm) comm->set_MarkIndex(pick(4) - 1); break;
+        case 7: if (comm) comm->set_MarkIndex(pick(4) - 1); if (comm) comm->Selected = pick(3) > 0; break;
         default: if (comm && pick(10) == 0) comm->Clear(); else if (comm) comm->AddNode(coord(), coord()); break;
         }
         if (step % 50 == 49) check(step);
     }
     EXPECT_GT(layer->get_Count(), 100);
+    EXPECT_GT(hitNodes, 50); // the node queries found nodes, not only empty places
 }
