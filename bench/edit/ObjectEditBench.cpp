@@ -2,8 +2,7 @@
 // script array that holds the same vertices, so the ratio is the price of the object.
 // - AddTop on one polyline of 5,000 and of 200,000 vertices: the time per vertex must not
 //   grow with the length (the bounds follow each vertex, the vertices are not rescanned).
-// - The same from JScript, and a script that builds a layer of 200,000 ten-vertex
-//   polylines: the target is under 3 s.
+// - The same from JScript (a whole layer built from JScript is in bench/script).
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "platform/com/ComPtr.h"
@@ -50,9 +49,7 @@ const char *const kScripts =
     "function addTops(n) { var o = L.MapObject(L.Add(1));"
     " for (var v = 0; v < n; ++v) o.AddTop(v * 7 % 1000, v * 13 % 1000); return o.TopsCount; }\n"
     "function arrayPushes(n) { var a = [];"
-    " for (var v = 0; v < n; ++v) a.push([v * 7 % 1000, v * 13 % 1000]); return a.length; }\n"
-    "function buildLayer(n) { for (var i = 0; i < n; ++i) { var o = L.MapObject(L.Add(1));"
-    " for (var v = 0; v < 10; ++v) o.AddTop(i * 7 + v * 13, i * 3 - v * 11); } return L.Count; }\n";
+    " for (var v = 0; v < n; ++v) a.push([v * 7 % 1000, v * 13 % 1000]); return a.length; }\n";
 
 // A script engine with a fresh layer named L.
 struct ScriptedLayer {
@@ -99,13 +96,6 @@ void BM_ScriptPushToAPlainArray(benchmark::State &state)
     setVertices(state);
 }
 BENCHMARK(BM_ScriptPushToAPlainArray)->Arg(5000)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-void BM_ScriptBuildsTenVertexPolylines(benchmark::State &state)
-{
-    runScript(state, "buildLayer", int(state.range(0)));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_ScriptBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,18 @@
-// Property reads of a host object from JScript, beside the same reads of a plain script object
-// in the same run: the price of the proxy and the bridge.
+// Calls from JScript into host objects, each beside the same work on plain script objects in
+// the same run: the price of the proxy and the bridge.
+// - A property read and a put (the target for a put: 1 us).
+// - Fetching a child object, `L.MapObject(i)` (target: 2 us).
+// - A script that builds a layer of 200,000 ten-vertex polylines (target: under 3 s).
+#include "docmodel/TMapObjects.h"
+#include "platform/com/ComPtr.h"
 #include "platform/script/ScriptControl.h"
 #include "scriptbase/ScriptObject.h"
 #include "scriptbase/VariantHelpers.h"
 #include "bench/QtBenchmarkMain.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -24,33 +31,82 @@ private:
     void Count(Invocation &call) { call.returnInt(1); }
 };
 
-constexpr int kReads = 1000000;
+constexpr int kLayerObjects = 1000;
 
-void runReads(benchmark::State &state, const char *procedure)
-{
+const char *const kScripts =
+    "function hostReads(n) { var s = 0; for (var i = 0; i < n; ++i) s += counter.Count; return s; }\n"
+    "function plainReads(n) { var o = { Count: 1 }; var s = 0;"
+    " for (var i = 0; i < n; ++i) s += o.Count; return s; }\n"
+    "function hostPuts(n) { var o = L.MapObject(0); for (var i = 0; i < n; ++i) o.Color = i; return n; }\n"
+    "function plainPuts(n) { var o = { Color: 0 }; for (var i = 0; i < n; ++i) o.Color = i; return n; }\n"
+    "function hostFetches(n) { var c = L.Count, o; for (var i = 0; i < n; ++i) o = L.MapObject(i % c); return n; }\n"
+    "var plainLayer = []; for (var i = 0; i < 1000; ++i) plainLayer.push({ i: i });\n"
+    "function plainFetches(n) { var c = plainLayer.length, o;"
+    " for (var i = 0; i < n; ++i) o = plainLayer[i % c]; return n; }\n"
+    "function hostBuild(n) { for (var i = 0; i < n; ++i) { var o = L.MapObject(L.Add(1));"
+    " for (var v = 0; v < 10; ++v) o.AddTop(i * 7 + v * 13, i * 3 - v * 11); } return L.Count; }\n"
+    "function plainBuild(n) { var layer = []; for (var i = 0; i < n; ++i) { var o = []; layer.push(o);"
+    " for (var v = 0; v < 10; ++v) o.push([i * 7 + v * 13, i * 3 - v * 11]); } return layer.length; }\n";
+
+// A script engine with a counter and a layer of kLayerObjects polylines named L.
+struct ScriptedHosts {
     script::ScriptControl control;
-    control.set_Language("JScript");
-    control.set_Timeout(-1);
-    auto *counter = new TCounter;
-    control.AddObject("counter", counter);
-    counter->Release();
-    control.AddCode("function hostReads(n) { var s = 0; for (var i = 0; i < n; ++i) s += counter.Count; return s; }\n"
-                    "function plainReads(n) { var o = { Count: 1 }; var s = 0;"
-                    " for (var i = 0; i < n; ++i) s += o.Count; return s; }\n");
-    VARIANT n, result;
-    VariantFromInt(&n, kReads);
+    ComPtr<TMapObjects> layer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
+    ScriptedHosts()
+    {
+        for (int i = 0; i < kLayerObjects; ++i) layer->Add(TMapObject::Polyline);
+        control.set_Language("JScript");
+        control.set_Timeout(-1);
+        auto *counter = new TCounter;
+        control.AddObject("counter", counter);
+        counter->Release();
+        control.AddObject("L", layer.get());
+        control.AddCode(kScripts);
+    }
+};
+
+// Runs `procedure` with `n` each iteration; with `freshHosts`, each iteration gets a new
+// engine and layer, made and dropped outside the timing. Reports the time per operation.
+void runScript(benchmark::State &state, const char *procedure, int n, bool freshHosts = false)
+{
+    VARIANT arg, result;
+    VariantFromInt(&arg, n);
+    auto hosts = std::make_unique<ScriptedHosts>();
     for (auto _ : state) {
-        if (!control.Run(procedure, {n}, &result)) state.SkipWithError(control.Error().Description().c_str());
+        if (freshHosts) {
+            state.PauseTiming();
+            hosts = std::make_unique<ScriptedHosts>();
+            state.ResumeTiming();
+        }
+        if (!hosts->control.Run(procedure, {arg}, &result))
+            state.SkipWithError(hosts->control.Error().Description().c_str());
         benchmark::DoNotOptimize(result.lVal);
     }
-    state.SetItemsProcessed(state.iterations() * kReads);
+    hosts.reset(); // the loop's timing has ended
+    state.counters["per_op"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
 }
 
-void HostObjectReads(benchmark::State &state) { runReads(state, "hostReads"); }
-void PlainObjectReads(benchmark::State &state) { runReads(state, "plainReads"); }
+constexpr int kCalls = 1000000;
+
+void HostObjectReads(benchmark::State &state) { runScript(state, "hostReads", kCalls); }
+void PlainObjectReads(benchmark::State &state) { runScript(state, "plainReads", kCalls); }
+void HostPropertyPuts(benchmark::State &state) { runScript(state, "hostPuts", kCalls); }
+void PlainPropertyPuts(benchmark::State &state) { runScript(state, "plainPuts", kCalls); }
+void HostChildFetches(benchmark::State &state) { runScript(state, "hostFetches", kCalls); }
+void PlainChildFetches(benchmark::State &state) { runScript(state, "plainFetches", kCalls); }
+// per_op: the time per polyline.
+void HostBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "hostBuild", int(state.range(0)), true); }
+void PlainBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "plainBuild", int(state.range(0)), true); }
 
 BENCHMARK(HostObjectReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainObjectReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostPropertyPuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainPropertyPuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostChildFetches)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainChildFetches)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
