@@ -81,6 +81,10 @@ TEST_F(JScriptBridge, EachScriptFormSendsOneCallWithItsFlagsAndArguments)
         {"host.Unknown = 1", DISPID_UNKNOWN, kPut, true, false, {"1"}},
         // a call site is one call, whatever the name: an unknown one and a property too
         {"host.Unknown(1, 'a')", DISPID_UNKNOWN, kCall, false, true, {"1", "a"}},
+        {"host.Unknown(1, 'a', true)", DISPID_UNKNOWN, kCall, false, true, {"1", "a", "true"}},
+        {"host.Unknown(1, 2, 3, 4, 5)", DISPID_UNKNOWN, kCall, false, true, {"1", "2", "3", "4", "5"}},
+        {"host.Unknown(...[1, 'a'], 2)", DISPID_UNKNOWN, kCall, false, true, {"1", "a", "2"}},
+        {"host.Unknown(1,)", DISPID_UNKNOWN, kCall, false, true, {"1"}},
         {"host.Value()", 1, kCall, false, true, {}},
         {"host.Value(1)", 1, kCall, false, true, {"1"}},
         {"(host).Add(2, 3)", 4, kCall, false, true, {"2", "3"}},
@@ -319,6 +323,28 @@ TEST(JScriptReferences, ReturnedObjectsAreReleasedWhenTheScriptDropsThem)
         ASSERT_TRUE(engine.addCode("kept = null", error));
         engine.collectGarbage();
         EXPECT_EQ(TRecorder::alive - before, 1);
+    }
+    EXPECT_EQ(TRecorder::alive, before);
+}
+
+// No event loop runs while a script does: what the collector took is let go all the same,
+// while the script still runs.
+TEST(JScriptReferences, ALongScriptLetsGoOfWhatItDropsAsItRuns)
+{
+    const int before = TRecorder::alive;
+    {
+        jscript::JScriptEngine engine;
+        engine.setTimeout(-1);
+        auto *host = new TRecorder;
+        engine.addObject("host", host, false);
+        host->Release();
+        script::ScriptError error;
+        constexpr int kChildren = 30000;
+        ASSERT_TRUE(engine.addCode("for (var i = 0; i < " + std::to_string(kChildren) +
+                                       "; ++i) { var c = host.Child; c.Value; }",
+                                   error))
+            << error.description;
+        EXPECT_LT(TRecorder::alive - before, kChildren / 2);
     }
     EXPECT_EQ(TRecorder::alive, before);
 }

@@ -74,16 +74,26 @@ TEST_P(MemberCallRewriterTest, Rewrites)
 }
 
 #define CM "[\"call member\"]"
+#define CM0 "[\"call member 0\"]"
+#define CM1 "[\"call member 1\"]"
+#define CM2 "[\"call member 2\"]"
+#define CM3 "[\"call member 3\"]"
 INSTANTIATE_TEST_SUITE_P(Cases, MemberCallRewriterTest, ::testing::Values(
     // member calls, nested ones and chains
-    RewriteCase{"pages.Page(0)", "pages" CM "(\"Page\", 0)"},
-    RewriteCase{"o.f()", "o" CM "(\"f\")"},
-    RewriteCase{"a.b.c(d.e(1), 2).g()", "a.b" CM "(\"c\", d" CM "(\"e\", 1), 2)" CM "(\"g\")"},
-    RewriteCase{"f(x).m(1)[2].n()", "f(x)" CM "(\"m\", 1)[2]" CM "(\"n\")"},
-    RewriteCase{"'s'.charAt(0) + /x/.test(s)", "'s'" CM "(\"charAt\", 0) + /x/" CM "(\"test\", s)"},
+    RewriteCase{"pages.Page(0)", "pages" CM1 "(\"Page\", 0)"},
+    RewriteCase{"o.f()", "o" CM0 "(\"f\")"},
+    RewriteCase{"a.b.c(d.e(1), 2).g()", "a.b" CM2 "(\"c\", d" CM1 "(\"e\", 1), 2)" CM0 "(\"g\")"},
+    RewriteCase{"f(x).m(1)[2].n()", "f(x)" CM1 "(\"m\", 1)[2]" CM0 "(\"n\")"},
+    RewriteCase{"'s'.charAt(0) + /x/.test(s)", "'s'" CM1 "(\"charAt\", 0) + /x/" CM1 "(\"test\", s)"},
+    // the count: commas inside brackets and a trailing one do not count; a spread or many
+    // arguments take the uncounted form
+    RewriteCase{"o.f([b, c], {d: 1, e: 2}, g(h, i))", "o" CM3 "(\"f\", [b, c], {d: 1, e: 2}, g(h, i))"},
+    RewriteCase{"o.f(a, b,)", "o" CM2 "(\"f\", a, b,)"},
+    RewriteCase{"o.f(a, b, c, d)", "o" CM "(\"f\", a, b, c, d)"},
     RewriteCase{"return (a).b(...xs)", "return (a)" CM "(\"b\", ...xs)"},
+    RewriteCase{"o.b(x, ...xs)", "o" CM "(\"b\", x, ...xs)"},
     // a call on a keyed put's value or keys, and the keyed put itself
-    RewriteCase{"o.K(o.f()) = p.g()", "o[\"keyed put\"](\"K\", o" CM "(\"f\")).value = p" CM "(\"g\")"},
+    RewriteCase{"o.K(o.f()) = p.g()", "o[\"keyed put\"](\"K\", o" CM0 "(\"f\")).value = p" CM0 "(\"g\")"},
     // what stays: constructors, super, optional and computed calls, plain calls, text
     RewriteCase{"new a.b.C(1)", "new a.b.C(1)"},
     RewriteCase{"new (a.B)(1)", "new (a.B)(1)"},
@@ -92,15 +102,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemberCallRewriterTest, ::testing::Values(
     RewriteCase{"a?.b(1); a.b?.(1); a[\"b\"](1); f(1)", "a?.b(1); a.b?.(1); a[\"b\"](1); f(1)"},
     RewriteCase{"1.5.toFixed(1)", "1.5.toFixed(1)"},
     RewriteCase{"s = 'o.f(1)'; // o.f(1)\n", "s = 'o.f(1)'; // o.f(1)\n"},
-    RewriteCase{"x = new Foo\no.f()", "x = new Foo\no" CM "(\"f\")"},
+    RewriteCase{"x = new Foo\no.f()", "x = new Foo\no" CM0 "(\"f\")"},
     RewriteCase{"o.f(", "o.f("}));
+#undef CM3
+#undef CM2
+#undef CM1
+#undef CM0
 #undef CM
 
 TEST(MemberCallRewriter, KeepsLineBreaks)
 {
     const std::string out = rewriteHostAccess("o\n.\nName\n(k,\n1)\nbad(");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
-    EXPECT_EQ(out, "o\n[\"call member\"](\"Name\", \n\nk,\n1)\nbad(");
+    EXPECT_EQ(out, "o\n[\"call member 2\"](\"Name\", \n\nk,\n1)\nbad(");
 }
 
 class LoopStepRewriterTest : public ::testing::TestWithParam<RewriteCase> {};
@@ -117,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoopStepRewriterTest, ::testing::Values(
     RewriteCase{"for (i = 0; i < n; ++i) s += i", "for (i = 0; step() && (i < n); ++i) s += i"},
     RewriteCase{"for (var f = function () { a; b; }; g(); ) {}", "for (var f = function () { a; b; }; step() && (g()); ) {}"},
     RewriteCase{"while (o.more()) o.next()",
-                "while (step() && (o[\"call member\"](\"more\"))) o[\"call member\"](\"next\")"},
+                "while (step() && (o[\"call member 0\"](\"more\"))) o[\"call member 0\"](\"next\")"},
     // loops that end by themselves, and words that only look like loops
     RewriteCase{"for (var k in o) {} for (const v of list) {}", "for (var k in o) {} for (const v of list) {}"},
     RewriteCase{"s = 'while (1)'; /* for (;;) */ q.for", "s = 'while (1)'; /* for (;;) */ q.for"},

@@ -44,10 +44,12 @@ bool otherNumber(const VARIANT &value, double &out)
     }
 }
 
-void clearArguments(std::vector<VARIANT> &args)
+void clearArguments(VARIANT *args, size_t count)
 {
-    for (VARIANT &v : args) VariantClear(&v);
+    for (size_t i = 0; i < count; ++i) VariantClear(&args[i]);
 }
+
+constexpr size_t kMaxSingleArguments = 3; // call1 .. call3
 
 HRESULT lookupId(IDispatch *object, const QString &name, DISPID &id)
 {
@@ -67,9 +69,28 @@ void freeExcepInfo(EXCEPINFO &info)
 
 // ---- HandleTable -----------------------------------------------------------------------
 
+HandleLeaseState::~HandleLeaseState()
+{
+    table_.drop(id_, handle_);
+}
+
 void HandleTable::clear()
 {
+    dropped_.clear();
     for (size_t i = 0; i < handles_.size(); ++i) delete handles_[i]; // each one clears its slot
+}
+
+void HandleTable::drop(int id, DispatchHandle *handle)
+{
+    if (find(id) == handle) dropped_.push_back(handle);
+}
+
+void HandleTable::deleteDropped()
+{
+    // A handle's deletion drops no other handle, but take the list first all the same.
+    std::vector<DispatchHandle *> gone;
+    gone.swap(dropped_);
+    for (DispatchHandle *handle : gone) delete handle;
 }
 
 int HandleTable::add(DispatchHandle *handle, IDispatch *object)
@@ -105,7 +126,17 @@ DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
     : table_(table), id_(table.add(this, object)), object_(ComPtr<IDispatch>::adopt(object)),
       members_(DispatchMembersOf(object))
 {
+    // The collector owns the handle, so that it can take the script value; what it does then,
+    // a deferred delete, waits for an event loop of the handle's thread, and a handle has
+    // none: the event is never delivered (and is no one else's to walk past). The handle goes
+    // when its lease does.
     QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+    moveToThread(nullptr);
+}
+
+QVariant DispatchHandle::lease()
+{
+    return QVariant::fromValue(HandleLease{std::make_shared<HandleLeaseState>(table_, this, id_)});
 }
 
 DispatchHandle::~DispatchHandle()
@@ -186,9 +217,11 @@ QJSValue HostBridge::takeVariant(VARIANT &value)
 
 QJSValue HostBridge::objectValue(IDispatch *object)
 {
-    // A handle whose script value the collector took is queued for deletion: the engine
-    // gives null for it, and the object gets a new handle.
+    // A handle whose script value the collector took is dropped: it goes first, and the
+    // object gets a new handle.
+    handles_.deleteDropped();
     if (DispatchHandle *known = handles_.forObject(object)) {
+        // Null for a handle whose script value went before it got a lease.
         QJSValue value = engine_.newQObject(known);
         if (!value.isNull()) {
             object->Release(); // the handle holds one already
@@ -196,6 +229,41 @@ QJSValue HostBridge::objectValue(IDispatch *object)
         }
     }
     return engine_.newQObject(new DispatchHandle(object, handles_));
+}
+
+bool HostBridge::toVariant(const QJSValue &value, VARIANT &out)
+{
+    if (value.isNumber()) {
+        VariantClear(&out);
+        const double d = value.toNumber();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<std::int32_t>::min() &&
+            d <= std::numeric_limits<std::int32_t>::max()) {
+            out.vt = VT_I4;
+            out.lVal = std::int32_t(d);
+        } else {
+            out.vt = VT_R8;
+            out.dblVal = d;
+        }
+        return true;
+    }
+    if (value.isString()) {
+        VariantClear(&out);
+        const QString text = value.toString();
+        out.vt = VT_BSTR;
+        out.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
+        return true;
+    }
+    if (value.isBool()) {
+        VariantClear(&out);
+        out.vt = VT_BOOL;
+        out.boolVal = value.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        return true;
+    }
+    if (value.isUndefined()) {
+        VariantClear(&out);
+        return true;
+    }
+    return toVariant(value.toVariant(), out); // null, host objects and what cannot pass
 }
 
 bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
@@ -263,13 +331,31 @@ DispatchHandle::Binding *HostBridge::bindingOf(DispatchHandle *handle, int membe
     return b;
 }
 
-bool HostBridge::takeArguments(const QVariantList &args, std::vector<VARIANT> &out)
+bool HostBridge::takeArguments(std::initializer_list<const QJSValue *> args, VARIANT *out)
 {
     // The automation convention: the last script argument comes first.
-    out.assign(size_t(args.size()), VARIANT{});
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!toVariant(args[i], out[size_t(args.size() - 1 - i)])) {
-            clearArguments(out);
+    const size_t count = args.size();
+    size_t i = 0;
+    for (const QJSValue *arg : args) {
+        out[count - 1 - i] = VARIANT{};
+        if (!toVariant(*arg, out[count - 1 - i])) {
+            clearArguments(out + count - i, i);
+            engine_.throwError(QJSValue::TypeError,
+                               QStringLiteral("A script object cannot be passed to a host object"));
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+bool HostBridge::takeArguments(const QJSValue &list, std::vector<VARIANT> &out)
+{
+    const quint32 count = list.property(QStringLiteral("length")).toUInt();
+    out.assign(count, VARIANT{});
+    for (quint32 i = 0; i < count; ++i) {
+        if (!toVariant(list.property(i), out[count - 1 - i])) {
+            clearArguments(out.data(), out.size());
             engine_.throwError(QJSValue::TypeError,
                                QStringLiteral("A script object cannot be passed to a host object"));
             return false;
@@ -278,13 +364,13 @@ bool HostBridge::takeArguments(const QVariantList &args, std::vector<VARIANT> &o
     return true;
 }
 
-HRESULT HostBridge::invoke(DispatchHandle &h, DISPID id, WORD flags, std::vector<VARIANT> &args,
+HRESULT HostBridge::invoke(DispatchHandle &h, DISPID id, WORD flags, VARIANT *args, size_t count,
                            VARIANT *result, EXCEPINFO &info)
 {
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params;
-    params.rgvarg = args.empty() ? nullptr : args.data();
-    params.cArgs = UINT(args.size());
+    params.rgvarg = count == 0 ? nullptr : args;
+    params.cArgs = UINT(count);
     if (flags & DISPATCH_PROPERTYPUT) {
         params.rgdispidNamedArgs = &putId;
         params.cNamedArgs = 1;
@@ -292,7 +378,7 @@ HRESULT HostBridge::invoke(DispatchHandle &h, DISPID id, WORD flags, std::vector
     UINT argErr = 0;
     // Arguments go by value: whatever the host writes back into them is dropped.
     const HRESULT hr = h.object()->Invoke(id, kNoInterface, 0, flags, &params, result, &info, &argErr);
-    clearArguments(args);
+    clearArguments(args, count);
     return hr;
 }
 
@@ -326,10 +412,9 @@ QJSValue HostBridge::get(int handle, int member)
     if (binding->access == Access::Call) return callMarker_;
     const DISPID id = binding->id;
     const bool probe = binding->access == Access::Probe;
-    std::vector<VARIANT> none;
     VARIANT result;
     EXCEPINFO info;
-    const HRESULT hr = invoke(*h, id, DISPATCH_PROPERTYGET, none, &result, info);
+    const HRESULT hr = invoke(*h, id, DISPATCH_PROPERTYGET, nullptr, 0, &result, info);
     if (SUCCEEDED(hr)) return takeVariant(result);
     VariantClear(&result);
     // The probe of an object without a member table: a refused get is a method.
@@ -342,30 +427,70 @@ QJSValue HostBridge::get(int handle, int member)
     return {};
 }
 
-QJSValue HostBridge::call(int handle, int member, const QVariantList &args)
+QJSValue HostBridge::callWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count)
 {
-    DispatchHandle *h = handleOf(handle);
-    DispatchHandle::Binding *binding = bindingOf(h, member);
-    std::vector<VARIANT> argv;
-    if (!binding || !takeArguments(args, argv)) return {};
     VARIANT result;
     EXCEPINFO info;
-    const HRESULT hr = invoke(*h, binding->id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, argv, &result, info);
+    const HRESULT hr = invoke(*h, binding->id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, count, &result, info);
     if (SUCCEEDED(hr)) return takeVariant(result);
     VariantClear(&result);
     throwFailure(hr, info);
     return {};
 }
 
-void HostBridge::put(int handle, int member, const QVariantList &args)
+QJSValue HostBridge::callWith(int handle, int member, std::initializer_list<const QJSValue *> args)
+{
+    DispatchHandle *h = handleOf(handle);
+    DispatchHandle::Binding *binding = bindingOf(h, member);
+    VARIANT argv[kMaxSingleArguments];
+    if (!binding || !takeArguments(args, argv)) return {};
+    return callWith(h, binding, argv, args.size());
+}
+
+QJSValue HostBridge::call0(int handle, int member) { return callWith(handle, member, {}); }
+
+QJSValue HostBridge::call1(int handle, int member, const QJSValue &a) { return callWith(handle, member, {&a}); }
+
+QJSValue HostBridge::call2(int handle, int member, const QJSValue &a, const QJSValue &b)
+{
+    return callWith(handle, member, {&a, &b});
+}
+
+QJSValue HostBridge::call3(int handle, int member, const QJSValue &a, const QJSValue &b, const QJSValue &c)
+{
+    return callWith(handle, member, {&a, &b, &c});
+}
+
+QJSValue HostBridge::call(int handle, int member, const QJSValue &args)
 {
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     std::vector<VARIANT> argv;
-    if (!binding || !takeArguments(args, argv)) return;
+    if (!binding || !takeArguments(args, argv)) return {};
+    return callWith(h, binding, argv.data(), argv.size());
+}
+
+void HostBridge::putWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count)
+{
     EXCEPINFO info;
-    const HRESULT hr = invoke(*h, binding->id, DISPATCH_PROPERTYPUT, argv, nullptr, info);
+    const HRESULT hr = invoke(*h, binding->id, DISPATCH_PROPERTYPUT, args, count, nullptr, info);
     if (FAILED(hr)) throwFailure(hr, info);
+}
+
+void HostBridge::put1(int handle, int member, const QJSValue &value)
+{
+    DispatchHandle *h = handleOf(handle);
+    DispatchHandle::Binding *binding = bindingOf(h, member);
+    VARIANT argv[1];
+    if (binding && takeArguments({&value}, argv)) putWith(h, binding, argv, 1);
+}
+
+void HostBridge::put(int handle, int member, const QJSValue &args)
+{
+    DispatchHandle *h = handleOf(handle);
+    DispatchHandle::Binding *binding = bindingOf(h, member);
+    std::vector<VARIANT> argv;
+    if (binding && takeArguments(args, argv)) putWith(h, binding, argv.data(), argv.size());
 }
 
 bool HostBridge::has(int handle, const QString &name)

@@ -1,10 +1,12 @@
-// The calls from JScript into host objects. Each host object is held by a DispatchHandle,
-// a QObject owned by the script engine's collector: when the script value that carries it is
-// collected, the handle is deleted and releases its one reference. HostBridge runs the
-// property reads, calls and puts that the host object proxies (JScriptEngine.cpp) ask for,
-// and converts values between QVariant (what crosses from the script engine) and VARIANT.
-// Get versus call comes from the member table of our own script objects; an object without
-// one is probed with a get.
+// The calls from JScript into host objects. Each host object is held by a DispatchHandle, a
+// QObject whose script value the engine keeps only while a script can reach it. The proxy
+// around that value carries the handle's lease; when the collector takes them, the lease's
+// last copy goes and the handle table drops the handle, which releases its one reference.
+// (The collector's own way, a deferred delete, would wait for an event loop, and a long
+// script runs none.) HostBridge runs the property reads, calls and puts that
+// the host object proxies (JScriptEngine.cpp) ask for, and converts values between script
+// values and VARIANT. Get versus call comes from the member table of our own script
+// objects; an object without one is probed with a get.
 #pragma once
 
 #include "platform/com/Com.h"
@@ -16,6 +18,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +35,26 @@ enum class Access : std::uint8_t {
 };
 
 class DispatchHandle;
+class HandleTable;
+
+// Held by the script value of a handle (as a HandleLease value): when the collector takes that
+// value and with it the lease's last copy, the table drops the handle.
+class HandleLeaseState {
+public:
+    HandleLeaseState(HandleTable &table, DispatchHandle *handle, int id) : table_(table), handle_(handle), id_(id) {}
+    HandleLeaseState(const HandleLeaseState &) = delete;
+    HandleLeaseState &operator=(const HandleLeaseState &) = delete;
+    ~HandleLeaseState();
+
+private:
+    HandleTable &table_;
+    DispatchHandle *handle_;
+    int id_;
+};
+
+struct HandleLease {
+    std::shared_ptr<HandleLeaseState> state;
+};
 
 // The live handles by number, and by object: while an object's handle lives, every value that
 // brings the object to the script gets that handle, so the script sees one value per object.
@@ -39,10 +62,15 @@ class DispatchHandle;
 // an object does.
 class HandleTable {
 public:
-    // Deletes every handle, the ones queued for deletion included.
+    // Deletes every handle, the dropped ones included.
     void clear();
     int add(DispatchHandle *handle, IDispatch *object);
     void remove(int id, IDispatch *object);
+    // The script value of handle `id` is gone; the handle goes with the next deleteDropped().
+    // Ignored when `id` no longer names `handle` (the table was cleared).
+    void drop(int id, DispatchHandle *handle);
+    // Deletes the dropped handles, which releases their objects.
+    void deleteDropped();
     // Null for a number that names no live handle.
     DispatchHandle *find(int id) const
     {
@@ -54,18 +82,22 @@ public:
 private:
     std::vector<DispatchHandle *> handles_;
     std::vector<int> free_;
+    std::vector<DispatchHandle *> dropped_;
     std::unordered_map<IDispatch *, DispatchHandle *> byObject_;
 };
 
 class DispatchHandle : public QObject {
     Q_OBJECT
     Q_PROPERTY(int id READ id CONSTANT)
+    Q_PROPERTY(QVariant lease READ lease)
 public:
     // Takes over one reference to `object`; listed in `table` while it lives.
     DispatchHandle(IDispatch *object, HandleTable &table);
     ~DispatchHandle() override;
 
     int id() const { return id_; }
+    // A new lease (a HandleLease): the proxy made for the handle's script value keeps it.
+    QVariant lease();
     IDispatch *object() const { return object_.get(); }
 
     // How the script reaches one member name; the proxy keeps each name's binding number.
@@ -109,14 +141,24 @@ public:
     // A script value as a VARIANT (objects get a reference of their own); false for values
     // that cannot be passed (script objects, functions, dates).
     static bool toVariant(const QVariant &value, VARIANT &out);
+    static bool toVariant(const QJSValue &value, VARIANT &out);
+    // The handles whose script values the collector took let their objects go.
+    void releaseDropped() { handles_.deleteDropped(); }
 
     // `handle` is a handle's number, `member` a binding number that bind() gave. Numbers
-    // cross into C++ faster than objects and names do.
+    // cross into C++ faster than objects and names do, and the calls with few arguments take
+    // them one by one, which is faster than a list.
     Q_INVOKABLE int bind(int handle, const QString &name);
     Q_INVOKABLE QJSValue get(int handle, int member);
-    Q_INVOKABLE QJSValue call(int handle, int member, const QVariantList &args);
-    // The keys first, the new value last.
-    Q_INVOKABLE void put(int handle, int member, const QVariantList &args);
+    Q_INVOKABLE QJSValue call0(int handle, int member);
+    Q_INVOKABLE QJSValue call1(int handle, int member, const QJSValue &a);
+    Q_INVOKABLE QJSValue call2(int handle, int member, const QJSValue &a, const QJSValue &b);
+    Q_INVOKABLE QJSValue call3(int handle, int member, const QJSValue &a, const QJSValue &b, const QJSValue &c);
+    // `args` a script array.
+    Q_INVOKABLE QJSValue call(int handle, int member, const QJSValue &args);
+    Q_INVOKABLE void put1(int handle, int member, const QJSValue &value);
+    // `args` a script array: the keys first, the new value last.
+    Q_INVOKABLE void put(int handle, int member, const QJSValue &args);
     Q_INVOKABLE bool has(int handle, const QString &name);
     // The loops' turn for the program (see setStepHook).
     Q_INVOKABLE void step();
@@ -127,11 +169,16 @@ private:
     // Each throws the script error and returns null or false when it fails.
     DispatchHandle *handleOf(int handle);
     DispatchHandle::Binding *bindingOf(DispatchHandle *handle, int member);
-    bool takeArguments(const QVariantList &args, std::vector<VARIANT> &out);
+    // `args` in script order.
+    bool takeArguments(std::initializer_list<const QJSValue *> args, VARIANT *out);
+    bool takeArguments(const QJSValue &list, std::vector<VARIANT> &out);
+    QJSValue callWith(int handle, int member, std::initializer_list<const QJSValue *> args);
+    QJSValue callWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count);
+    void putWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count);
 
     // `args` in automation order (the last script argument first); they are cleared after the
     // call. A put names its value (args[0]) as the put value.
-    static HRESULT invoke(DispatchHandle &h, DISPID id, WORD flags, std::vector<VARIANT> &args,
+    static HRESULT invoke(DispatchHandle &h, DISPID id, WORD flags, VARIANT *args, size_t count,
                           VARIANT *result, EXCEPINFO &info);
     void throwFailure(HRESULT hr, EXCEPINFO &info);
 
@@ -143,3 +190,5 @@ private:
 };
 
 } // namespace jscript
+
+Q_DECLARE_METATYPE(jscript::HandleLease)

@@ -6,7 +6,6 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QJSValue>
 
@@ -19,13 +18,16 @@
 namespace jscript {
 namespace {
 
+static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 0 to 3 arguments");
+
 // The proxy every host object hides behind. Its target holds the handle (k), the handle's
-// number (h) and the binding number of each member name used so far (b). A read asks the
+// number (h), the handle's lease (l: when the collector takes the proxy, the handle goes) and
+// the binding number of each member name used so far (b). A read asks the
 // bridge, which answers the value or, for a member the script calls, the call marker: the read
 // then gives a function that calls the member. Assignments are puts; the rewritten
 // `o.Name(keys) = v` reaches the keyed put through the member KEYED, the rewritten
-// `o.Name(args)` one call of the member through MEMBER_CALL (its function is kept in c), which
-// every other value answers through Object.prototype. No trap falls through to the target, so
+// `o.Name(args)` one call of the member through MEMBER_CALL or its counted forms (their
+// functions are kept in c and f), which every other value answers through Object.prototype. No trap falls through to the target, so
 // scripts never see it; only the private symbol HANDLE gives the handle, to pass the object
 // back to a host. The traps make no closures, so a read needs no context.
 const char kHostProxy[] = R"js(
@@ -33,7 +35,8 @@ const char kHostProxy[] = R"js(
     "use strict";
     // Looked up once: reading a method off the bridge makes a new function object each time.
     const bind = bridge.bind, get = bridge.get, call = bridge.call, put = bridge.put,
-          has = bridge.has;
+          has = bridge.has, call0 = bridge.call0, call1 = bridge.call1, call2 = bridge.call2,
+          call3 = bridge.call3, put1 = bridge.put1;
     const HANDLE = Symbol();
     function toHost(v) {
         const h = typeof v === "object" && v !== null ? v[HANDLE] : undefined;
@@ -51,8 +54,18 @@ const char kHostProxy[] = R"js(
         if (n === undefined) n = target.b[name] = bind(target.h, name);
         return n;
     }
+    // `args` holds host values already.
+    function callHost(h, n, args) {
+        switch (args.length) {
+        case 0: return fromHost(call0(h, n));
+        case 1: return fromHost(call1(h, n, args[0]));
+        case 2: return fromHost(call2(h, n, args[0], args[1]));
+        case 3: return fromHost(call3(h, n, args[0], args[1], args[2]));
+        default: return fromHost(call(h, n, args));
+        }
+    }
     function method(h, n) {
-        return function (...args) { return fromHost(call(h, n, hostList(args))); };
+        return function (...args) { return callHost(h, n, hostList(args)); };
     }
     function keyedPutter(target) {
         return function (name, ...keys) {
@@ -60,11 +73,24 @@ const char kHostProxy[] = R"js(
             return { set value(v) { put(h, n, hostList(keys, v)); } };
         };
     }
+    // The counted member calls (`MEMBER_CALL + " " + count`) by name, and their counts.
+    const COUNTED = Object.create(null);
+    for (let count = 0; count <= 3; ++count) COUNTED[MEMBER_CALL + " " + count] = count;
+    function countedCallers(target) {
+        const h = target.h;
+        return target.f = [
+            function (name) { return fromHost(call0(h, memberOf(target, name))); },
+            function (name, a) { return fromHost(call1(h, memberOf(target, name), toHost(a))); },
+            function (name, a, b) { return fromHost(call2(h, memberOf(target, name), toHost(a), toHost(b))); },
+            function (name, a, b, c) {
+                return fromHost(call3(h, memberOf(target, name), toHost(a), toHost(b), toHost(c)));
+            },
+        ];
+    }
     function memberCaller(target) {
-        return target.c || (target.c = function (name) {
-            const args = new Array(arguments.length - 1);
-            for (let i = 1; i < arguments.length; ++i) args[i - 1] = toHost(arguments[i]);
-            return fromHost(call(target.h, memberOf(target, name), args));
+        return target.c || (target.c = function (name, ...args) {
+            for (let i = 0; i < args.length; ++i) args[i] = toHost(args[i]);
+            return callHost(target.h, memberOf(target, name), args);
         });
     }
     // The plain call, for every value that is no host object.
@@ -75,7 +101,7 @@ const char kHostProxy[] = R"js(
             return "[object]";
         }
     }
-    Object.defineProperty(Object.prototype, MEMBER_CALL, { value: function (name) {
+    function plainCall(name) {
         const f = this[name];
         if (typeof f !== "function")
             throw new TypeError("Property '" + name + "' of object " + describe(this) + " is not a function");
@@ -86,12 +112,16 @@ const char kHostProxy[] = R"js(
         case 4: return f.call(this, arguments[1], arguments[2], arguments[3]);
         default: return f.apply(this, Array.prototype.slice.call(arguments, 1));
         }
-    } });
+    }
+    for (const name of [MEMBER_CALL, ...Object.keys(COUNTED)])
+        Object.defineProperty(Object.prototype, name, { value: plainCall });
     const handler = {
         get(target, name) {
             let n = target.b[name];
             if (n === undefined) {
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
+                const counted = COUNTED[name];
+                if (counted !== undefined) return (target.f || countedCallers(target))[counted];
                 if (name === KEYED) return keyedPutter(target);
                 if (name === MEMBER_CALL) return memberCaller(target);
                 n = memberOf(target, name);
@@ -101,7 +131,7 @@ const char kHostProxy[] = R"js(
             return r === CALL ? method(target.h, n) : wrap(r);
         },
         set(target, name, value) {
-            if (typeof name === "string") put(target.h, memberOf(target, name), [toHost(value)]);
+            if (typeof name === "string") put1(target.h, memberOf(target, name), toHost(value));
             return true;
         },
         has(target, name) { return typeof name === "string" && has(target.h, name); },
@@ -118,7 +148,7 @@ const char kHostProxy[] = R"js(
     const PROXY = Symbol();
     function wrap(k) {
         let p = k[PROXY];
-        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, b: Object.create(null) }, handler);
+        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, l: k.lease, b: Object.create(null) }, handler);
         return p;
     }
     function invoke(f, args) {
@@ -369,6 +399,7 @@ struct JScriptEngine::Private {
             if (--d_.depth == 0) {
                 d_.watchdog.disarm();
                 d_.engine.setInterrupted(false);
+                d_.bridge.releaseDropped();
             }
         }
         bool tooDeep() const { return d_.depth > kMaxNesting; }
@@ -512,7 +543,7 @@ void JScriptEngine::setStepHook(std::function<void()> hook)
 void JScriptEngine::collectGarbage()
 {
     d->engine.collectGarbage();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    d->bridge.releaseDropped();
 }
 
 } // namespace jscript

@@ -281,6 +281,33 @@ bool underNew(std::string_view s, const std::vector<Token> &tokens, const std::v
     return false;
 }
 
+// The number of arguments between the brackets open and close; -1 when one is spread.
+int argumentCount(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
+                  size_t open, size_t close)
+{
+    if (close == open + 1) return 0;
+    int count = 1;
+    for (size_t j = open + 1; j < close; ++j) {
+        if (isPunct(s, tokens[j], "...")) return -1;
+        if (isPunct(s, tokens[j], ",") && j + 1 < close) ++count; // a trailing comma adds none
+        else if ((isPunct(s, tokens[j], "(") || isPunct(s, tokens[j], "[") || isPunct(s, tokens[j], "{")) &&
+                 match[j] > j)
+            j = match[j];
+    }
+    return count;
+}
+
+// The member a call with `count` arguments goes through (see the header).
+std::string memberCallName(int count)
+{
+    std::string name(kMemberCallMember);
+    if (count >= 0 && count <= kMaxCountedArguments) {
+        name += ' ';
+        name += char('0' + count);
+    }
+    return name;
+}
+
 // `.Name(` becomes `[member]("Name"` plus ", " when arguments follow; line breaks between
 // ".", the name and "(" stay, so later lines keep their numbers.
 Edit memberHead(std::string_view source, const std::vector<Token> &tokens, size_t dot, std::string_view member,
@@ -348,7 +375,8 @@ std::string rewrite(std::string_view source, bool memberCalls, std::string_view 
             edits.push_back({tokens[close].end, tokens[close].end, ".value"});
         } else if (memberCalls && !(i > 0 && isIdentifier(source, tokens[i - 1], "super")) &&
                    !underNew(source, tokens, match, i)) {
-            edits.push_back(memberHead(source, tokens, i, kMemberCallMember, hasArguments));
+            const std::string member = memberCallName(argumentCount(source, tokens, match, i + 2, close));
+            edits.push_back(memberHead(source, tokens, i, member, hasArguments));
         }
     }
     std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
