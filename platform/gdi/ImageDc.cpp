@@ -1,6 +1,7 @@
 #include "platform/gdi/ImageDc.h"
 
 #include "platform/gdi/FontFace.h"
+#include "platform/gdi/Raster.h"
 #include "platform/gdi/Region.h"
 #include "platform/text/Cp1251.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace gdi {
 
@@ -37,22 +39,6 @@ std::span<const int> dashPattern(PenStyle style)
     default: return {};
     }
 }
-// Every pattern's length divides this, so the phase can be kept modulo it.
-constexpr int kPatternCycle = 24;
-
-bool patternOn(std::span<const int> pattern, int phase)
-{
-    if (pattern.empty()) return true;
-    int total = 0;
-    for (int n : pattern) total += n;
-    int p = phase % total;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (p < pattern[i]) return i % 2 == 0;
-        p -= pattern[i];
-    }
-    return true;
-}
-
 // The 8x8 hatch patterns, one byte a row from the top, bit 7 the leftmost pixel.
 const std::uint8_t kHatchRows[6][8] = {
     {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // Horizontal
@@ -65,41 +51,46 @@ const std::uint8_t kHatchRows[6][8] = {
 
 constexpr QRgb kTransparent = 0x00000000;
 
-QImage hatchTexture(HatchStyle hatch, QRgb line, QRgb gap)
-{
-    QImage tex(8, 8, QImage::Format_ARGB32);
-    const auto &rows = kHatchRows[int(hatch) % 6];
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) tex.setPixel(x, y, rows[y] & (0x80 >> x) ? line : gap);
-    return tex;
-}
+// The repeated picture of a hatched or pattern brush, rows from the top; a pixel with zero
+// alpha is a gap that leaves what lies under it.
+struct Tile {
+    std::vector<QRgb> pixels;
+    int width = 0;
+    int height = 0;
+};
 
-QImage patternTexture(const MonoImage &image, QRgb clear, QRgb set)
+// None for a solid or hollow brush, or a pattern without pixels (painted solid).
+std::optional<Tile> brushTile(const Brush &b, const DcState &s)
 {
-    QImage tex(std::max(image.width(), 1), std::max(image.height(), 1), QImage::Format_RGB32);
-    tex.fill(clear);
+    if (b.kind == BrushKind::Hatched) {
+        const QRgb line = ToQRgb(b.color);
+        const QRgb gap = s.bkMode == BkMode::Opaque ? ToQRgb(s.bkColor) : kTransparent;
+        const auto &rows = kHatchRows[int(b.hatch) % 6];
+        Tile tile{std::vector<QRgb>(64), 8, 8};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) tile.pixels[size_t(y * 8 + x)] = rows[y] & (0x80 >> x) ? line : gap;
+        return tile;
+    }
+    if (b.kind != BrushKind::Pattern || !b.pattern || b.pattern->width() == 0 || b.pattern->height() == 0)
+        return std::nullopt;
+    const MonoImage &image = *b.pattern;
+    Tile tile{std::vector<QRgb>(size_t(image.width()) * size_t(image.height()), ToQRgb(b.color)),
+              image.width(), image.height()};
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y)) tex.setPixel(x, y, set);
-    return tex;
+            if (image.pixel(x, y)) tile.pixels[size_t(y) * size_t(image.width()) + size_t(x)] = ToQRgb(b.color1);
+    return tile;
 }
 
 QBrush qtBrush(const Brush &b, const DcState &s)
 {
-    QImage tex;
-    switch (b.kind) {
-    case BrushKind::Solid: return QBrush(ToQColor(b.color));
-    case BrushKind::Hollow: return QBrush(Qt::NoBrush);
-    case BrushKind::Hatched:
-        tex = hatchTexture(b.hatch, ToQRgb(b.color),
-                           s.bkMode == BkMode::Opaque ? ToQRgb(s.bkColor) : kTransparent);
-        break;
-    case BrushKind::Pattern:
-        if (!b.pattern || b.pattern->width() == 0 || b.pattern->height() == 0)
-            return QBrush(ToQColor(b.color));
-        tex = patternTexture(*b.pattern, ToQRgb(b.color), ToQRgb(b.color1));
-        break;
-    }
+    if (b.kind == BrushKind::Hollow) return QBrush(Qt::NoBrush);
+    const std::optional<Tile> tile = brushTile(b, s);
+    if (!tile) return QBrush(ToQColor(b.color));
+    QImage tex(tile->width, tile->height, QImage::Format_ARGB32);
+    for (int y = 0; y < tile->height; ++y)
+        std::copy_n(tile->pixels.data() + size_t(y) * size_t(tile->width), tile->width,
+                    reinterpret_cast<QRgb *>(tex.scanLine(y)));
     // Patterns stay aligned to the brush origin in device space whatever the transform.
     QBrush brush(tex);
     bool invertible = false;
@@ -133,13 +124,6 @@ QPen qtPen(const Pen &p)
     return pen;
 }
 
-QPolygonF qtPolygon(std::span<const PointF> pts)
-{
-    QPolygonF poly;
-    for (const PointF &p : pts) poly << QPointF(p.x, p.y);
-    return poly;
-}
-
 QPolygonF qtPolygon(std::span<const Point> pts)
 {
     QPolygonF poly;
@@ -162,6 +146,20 @@ std::int64_t sourceIndex(std::int64_t i, std::int64_t length, std::int64_t sourc
                          std::int64_t sourceLength)
 {
     return sourceStart + i * sourceLength / length;
+}
+
+// A polygon of four corners from the top-left clockwise, as QPainter recognises a rectangle.
+bool isAxisAlignedBox(std::span<const Point> p)
+{
+    return p.size() == 4 && p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y &&
+           p[2].y == p[3].y && p[0].x < p[2].x && p[0].y < p[2].y;
+}
+
+raster::SpanPaint spanPaint(const Brush &b, const DcState &s)
+{
+    std::optional<Tile> tile = brushTile(b, s);
+    if (!tile) return raster::SpanPaint::solid(ToQRgb(b.color));
+    return raster::SpanPaint::tiled(std::move(tile->pixels), tile->width, tile->height, s.brushOrg);
 }
 
 } // namespace
@@ -200,7 +198,7 @@ private:
     }
 };
 
-ImageDc::ImageDc(QImage &image) : image_(image)
+ImageDc::ImageDc(QImage &image, Fills fills) : image_(image), fills_(fills)
 {
     if (image_.format() != QImage::Format_RGB32) image_ = image_.convertToFormat(QImage::Format_RGB32);
     clipChanged();
@@ -236,6 +234,14 @@ void ImageDc::clipChanged()
         poly.setRects(rects.data(), int(rects.size()));
         clip_ &= poly;
     }
+    clipRuns_.assign(clip_);
+}
+
+raster::Surface ImageDc::surface()
+{
+    if (image_.isNull()) return {};
+    return {reinterpret_cast<QRgb *>(image_.bits()), image_.bytesPerLine() / 4, image_.width(),
+            image_.height()};
 }
 
 Point ImageDc::toDevice(double x, double y) const
@@ -247,66 +253,17 @@ Point ImageDc::toDevice(double x, double y) const
     return {round(p.x), round(p.y)};
 }
 
-bool ImageDc::visible(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return false;
-    return state().clip.empty() || clip_.contains(QPoint(x, y));
-}
-
 void ImageDc::putPixel(int x, int y, QRgb rgb)
 {
-    if (visible(x, y)) reinterpret_cast<QRgb *>(image_.scanLine(y))[x] = rgb | 0xFF000000;
+    if (clipRuns_.contains(x, y)) surface().row(y)[x] = rgb | 0xFF000000;
 }
 
 template <class F>
 void ImageDc::forEachVisibleRun(const QRect &rect, F row)
 {
-    const QRect r = rect.intersected(image_.rect());
-    if (r.isEmpty()) return;
-    for (const QRect &part : clip_.intersected(r))
-        for (int y = part.top(); y <= part.bottom(); ++y) row(y, part.left(), part.right() + 1);
-}
-
-void ImageDc::cosmeticSegment(Point from, Point to, int &phase)
-{
-    const Pen &pen = state().pen;
-    const std::span<const int> pattern = dashPattern(pen.style);
-    const QRgb on = ToQRgb(pen.color);
-    const bool fillGaps = state().bkMode == BkMode::Opaque;
-    const QRgb gap = ToQRgb(state().bkColor);
-
-    // Step along the major axis; the minor coordinate is the rounded exact one, which is what
-    // Bresenham's walk gives. Only steps inside the surface are visited.
-    const std::int64_t dx = std::int64_t(to.x) - from.x;
-    const std::int64_t dy = std::int64_t(to.y) - from.y;
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    const std::int64_t steps = std::max(std::abs(dx), std::abs(dy));
-    if (steps == 0) return;
-    const std::int64_t dMajor = xMajor ? dx : dy;
-    const std::int64_t dMinor = xMajor ? dy : dx;
-    const std::int64_t major0 = xMajor ? from.x : from.y;
-    const std::int64_t minor0 = xMajor ? from.y : from.x;
-    const std::int64_t sign = dMajor > 0 ? 1 : -1;
-    const std::int64_t limit = xMajor ? image_.width() : image_.height();
-
-    // Steps k with 0 <= major0 + sign*k < limit.
-    std::int64_t kFirst = sign > 0 ? -major0 : major0 - (limit - 1);
-    std::int64_t kLast = sign > 0 ? limit - 1 - major0 : major0;
-    kFirst = std::max<std::int64_t>(kFirst, 0);
-    kLast = std::min<std::int64_t>(kLast, steps - 1);
-    for (std::int64_t k = kFirst; k <= kLast; ++k) {
-        const std::int64_t num = 2 * k * dMinor + steps;
-        const std::int64_t den = 2 * steps;
-        const std::int64_t q = num >= 0 ? num / den : -((-num + den - 1) / den);
-        const int major = int(major0 + sign * k);
-        const int minor = int(std::clamp<std::int64_t>(minor0 + q, -1, INT32_MAX));
-        const int x = xMajor ? major : minor;
-        const int y = xMajor ? minor : major;
-        const int pos = int((phase + k) % kPatternCycle);
-        if (patternOn(pattern, pos)) putPixel(x, y, on);
-        else if (fillGaps) putPixel(x, y, gap);
-    }
-    phase = int((phase + steps) % kPatternCycle);
+    const QRect r = rect.intersected(clipRuns_.bounds());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        clipRuns_.forEachRun(y, r.left(), r.right() + 1, [&](int x0, int x1) { row(y, x0, x1); });
 }
 
 void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
@@ -314,14 +271,17 @@ void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
     const Pen &pen = state().pen;
     if (pen.isNull() || points.size() < 2) return;
     if (pen.isCosmetic()) {
+        const raster::Surface target = surface();
+        const raster::LinePaint paint{ToQRgb(pen.color), state().bkMode == BkMode::Opaque,
+                                      ToQRgb(state().bkColor), raster::CosmeticPattern(int(pen.style))};
         Point prev = toDevice(points[0].x, points[0].y);
         const Point first = prev;
         for (size_t i = 1; i < points.size(); ++i) {
             const Point next = toDevice(points[i].x, points[i].y);
-            cosmeticSegment(prev, next, phase);
+            raster::DrawCosmeticLine(target, clipRuns_, prev, next, paint, phase);
             prev = next;
         }
-        if (closed) cosmeticSegment(prev, first, phase);
+        if (closed) raster::DrawCosmeticLine(target, clipRuns_, prev, first, paint, phase);
         return;
     }
     Painter p(*this);
@@ -332,9 +292,20 @@ void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
     else p.drawPolyline(poly);
 }
 
-void ImageDc::fillPolygon(std::span<const PointF> logical, const Brush &brush)
+void ImageDc::fillPolygon(std::span<const Point> logical, const Brush &brush)
 {
     if (brush.isHollow()) return;
+    // Without a transform logical points are device pixels, which our own fills take.
+    if (fills_ == Fills::Own && state().transform.isIdentity()) {
+        const raster::SpanPaint paint = spanPaint(brush, state());
+        if (isAxisAlignedBox(logical)) {
+            raster::FillRect(surface(), clipRuns_, logical[0].x, logical[0].y, logical[2].x,
+                             logical[2].y, paint);
+            return;
+        }
+        if (raster::FillPolygon(surface(), clipRuns_, logical, raster::FillRule::Alternate, paint))
+            return;
+    }
     Painter p(*this);
     p.setPen(Qt::NoPen);
     p.setBrush(qtBrush(brush, state()));
@@ -358,9 +329,7 @@ void ImageDc::Polyline(std::span<const Point> points)
 void ImageDc::Polygon(std::span<const Point> points)
 {
     if (points.size() < 2) return;
-    std::vector<PointF> fill;
-    for (const Point &p : points) fill.push_back({double(p.x), double(p.y)});
-    fillPolygon(fill, state().brush);
+    fillPolygon(points, state().brush);
     int phase = 0;
     strokePath(points, true, phase);
 }
@@ -371,11 +340,11 @@ void ImageDc::Rectangle(int left, int top, int right, int bottom)
     if (r.isEmpty()) return;
     const Pen &pen = state().pen;
     // Without a pen the fill ends one pixel short of the right and bottom edges.
-    const double shrink = pen.isNull() ? 1 : 0;
-    const PointF box[] = {{double(r.left), double(r.top)},
-                          {r.right - shrink, double(r.top)},
-                          {r.right - shrink, r.bottom - shrink},
-                          {double(r.left), r.bottom - shrink}};
+    const int shrink = pen.isNull() ? 1 : 0;
+    const Point box[] = {{r.left, r.top},
+                         {r.right - shrink, r.top},
+                         {r.right - shrink, r.bottom - shrink},
+                         {r.left, r.bottom - shrink}};
     fillPolygon(box, state().brush);
     if (pen.isNull()) return;
     if (pen.isCosmetic()) {
@@ -437,18 +406,19 @@ void ImageDc::Arc(int left, int top, int right, int bottom, int xStart, int ySta
 void ImageDc::FillRect(const Rect &rect, const Brush &brush)
 {
     if (rect.isEmpty()) return;
-    const PointF box[] = {{double(rect.left), double(rect.top)},
-                          {double(rect.right), double(rect.top)},
-                          {double(rect.right), double(rect.bottom)},
-                          {double(rect.left), double(rect.bottom)}};
+    const Point box[] = {{rect.left, rect.top},
+                         {rect.right, rect.top},
+                         {rect.right, rect.bottom},
+                         {rect.left, rect.bottom}};
     fillPolygon(box, brush);
 }
 
 void ImageDc::InvertRect(const Rect &rect)
 {
     const Rect r = rect.normalized();
+    const raster::Surface target = surface();
     forEachVisibleRun(deviceRect(r.left, r.top, r.right, r.bottom), [&](int y, int x0, int x1) {
-        QRgb *line = reinterpret_cast<QRgb *>(image_.scanLine(y));
+        QRgb *line = target.row(y);
         for (int x = x0; x < x1; ++x) line[x] = (line[x] ^ 0x00FFFFFF) | 0xFF000000;
     });
 }
@@ -511,11 +481,12 @@ void ImageDc::StretchBlt(int x, int y, int width, int height, const QImage &sour
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
+    const raster::Surface target = surface();
     forEachVisibleRun(deviceRect(x, y, std::int64_t(x) + width, std::int64_t(y) + height), [&](int dy, int x0, int x1) {
         const std::int64_t sy = sourceIndex(dy - std::int64_t(y), height, ySrc, heightSrc);
         if (sy < 0 || sy >= src.height()) return;
         const QRgb *from = reinterpret_cast<const QRgb *>(src.constScanLine(int(sy)));
-        QRgb *to = reinterpret_cast<QRgb *>(image_.scanLine(dy));
+        QRgb *to = target.row(dy);
         for (int dx = x0; dx < x1; ++dx) {
             const std::int64_t sx = sourceIndex(dx - std::int64_t(x), width, xSrc, widthSrc);
             if (sx >= 0 && sx < src.width()) to[dx] = from[sx] | 0xFF000000;
@@ -527,12 +498,16 @@ void ImageDc::MonoBlit(const Rect &d, const MonoImage &image, COLORREF color)
 {
     if (d.isEmpty() || image.width() == 0 || image.height() == 0) return;
     const QRgb rgb = ToQRgb(color) | 0xFF000000;
+    const raster::Surface target = surface();
+    const bool unscaledAcross = d.width() == image.width();
     forEachVisibleRun(deviceRect(d.left, d.top, d.right, d.bottom), [&](int dy, int x0, int x1) {
         const int sy = int(sourceIndex(dy - std::int64_t(d.top), d.height(), 0, image.height()));
-        QRgb *to = reinterpret_cast<QRgb *>(image_.scanLine(dy));
+        const std::uint8_t *bits = image.row(sy);
+        QRgb *to = target.row(dy);
         for (int dx = x0; dx < x1; ++dx) {
-            const int sx = int(sourceIndex(dx - std::int64_t(d.left), d.width(), 0, image.width()));
-            if (image.pixel(sx, sy)) to[dx] = rgb;
+            const int sx = unscaledAcross ? dx - d.left
+                                          : int(sourceIndex(dx - std::int64_t(d.left), d.width(), 0, image.width()));
+            if (bits[sx >> 3] & (0x80 >> (sx & 7))) to[dx] = rgb;
         }
     });
 }

@@ -1,10 +1,12 @@
-// The device context over a QImage (Format_RGB32). Cosmetic pens, blits and inversions are
-// rasterised here pixel by pixel, so axis-aligned geometry comes out exactly as the stored
-// documents expect; fills, curves, wide pens and text go through QPainter (aliased geometry,
-// antialiased text).
+// The device context over a QImage (Format_RGB32). Cosmetic pens, blits, inversions and,
+// without a world transform, polygon and rectangle fills are rasterised by our own code
+// (Raster.h) straight into the image, so axis-aligned geometry comes out exactly as the stored
+// documents expect and fills as QPainter would draw them; transformed fills, curves, wide pens
+// and text go through QPainter (aliased geometry, antialiased text).
 #pragma once
 
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/Raster.h"
 
 #include <QImage>
 #include <QRegion>
@@ -15,8 +17,12 @@ namespace gdi {
 
 class ImageDc : public DcBase {
 public:
+    // Who fills polygons and rectangles: our own rasteriser where it applies, or QPainter
+    // always (the reference our own fills are compared with).
+    enum class Fills { Own, QPainter };
+
     // Paints into `image`, which must outlive the context; converted to RGB32 when needed.
-    explicit ImageDc(QImage &image);
+    explicit ImageDc(QImage &image, Fills fills = Fills::Own);
 
     QImage &image() { return image_; }
     Size size() const override { return {image_.width(), image_.height()}; }
@@ -47,23 +53,24 @@ protected:
 private:
     class Painter;
 
+    // The image's rows, fetched for each call since the image may have been shared meanwhile.
+    raster::Surface surface();
     Point toDevice(double x, double y) const;
     // The part of a device rectangle that lies on the surface.
     QRect deviceRect(std::int64_t left, std::int64_t top, std::int64_t right,
                      std::int64_t bottom) const;
-    bool visible(int x, int y) const;
     void putPixel(int x, int y, QRgb rgb);
-    // A cosmetic segment between device points, end pixel excluded; advances the pen phase.
-    void cosmeticSegment(Point from, Point to, int &phase);
     // The pen along the logical points (closed: back to the first), end pixel excluded.
     void strokePath(std::span<const Point> points, bool closed, int &phase);
-    void fillPolygon(std::span<const PointF> logical, const Brush &brush);
+    void fillPolygon(std::span<const Point> logical, const Brush &brush);
     // Calls `row(y, x0, x1)` for each visible run of the device rectangle.
     template <class F>
     void forEachVisibleRun(const QRect &rect, F row);
 
     QImage &image_;
+    Fills fills_;
     QRegion clip_;
+    raster::ClipRuns clipRuns_; // clip_ as runs for our own rasteriser
 };
 
 } // namespace gdi

@@ -30,6 +30,8 @@ public:
 
     // Row y counts from the top whatever the storage order; false outside the image.
     bool pixel(int x, int y) const;
+    // The bytes of row y, counted from the top; y must lie inside the image.
+    const std::uint8_t *row(int y) const { return bits_.data() + byteIndex(0, y); }
     void setPixel(int x, int y, bool set);
 
     bool operator==(const MonoImage &) const = default;
