@@ -4,16 +4,18 @@
 // whose gaps an OPAQUE background fills, hatch brushes are 8x8 patterns aligned to the
 // brush origin in device space, the clip lies in device space under any world transform.
 //
-// Two backends: ImageDc (our own rasteriser and QPainter on a QImage, ImageDc.h) and RecordingDc (a log of calls
-// for tests, RecordingDc.h). Both keep their state in DcBase, so state rules are shared.
+// Two backends: ImageDc (our own rasteriser and QPainter on a QImage, ImageDc.h) and
+// RecordingDc (a log of calls for tests, RecordingDc.h). Both keep their state in DcBase, so
+// state rules are shared.
 //
 // Text is Windows-1251 bytes, as the model keeps it; it becomes a QString only here.
 //
 // Where this context knowingly differs from the original platform:
 // - Ellipses, arcs, wide pens and text are rasterised by Qt, and the edges of slanted
-//   polygons follow Qt's aliased scan conversion, so their pixels may differ slightly; cosmetic lines, axis-aligned rectangles and fills,
-//   hatches, pattern brushes, blits and inversions are exact. A diagonal cosmetic line takes
-//   the rounded exact position at each step, which may differ by one pixel at ties.
+//   polygons follow Qt's aliased scan conversion, so their pixels may differ slightly;
+//   cosmetic lines, axis-aligned rectangles and fills, hatches, pattern brushes, blits and
+//   inversions are exact. A diagonal cosmetic line takes the rounded exact position at each
+//   step, which may differ by one pixel at ties.
 // - Dashed wide pens use Qt's dash patterns; the cosmetic patterns are 18-6 (dash), 3-3
 //   (dot), 9-6-3-6 (dash-dot) and 9-3-3-3-3-3 (dash-dot-dot). The pattern restarts at MoveTo
 //   and at each Polyline, Polygon and Rectangle, and carries on across LineTo calls.
