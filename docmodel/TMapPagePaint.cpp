@@ -189,8 +189,11 @@ QImage TMapPage::PaintImage()
     if (window_.width <= 0 || window_.height <= 0 || !gdi::BitmapSizeAllowed(window_.width, window_.height))
         return {};
     QImage image(window_.width, window_.height, QImage::Format_RGB32);
-    gdi::ImageDc dc(image);
-    PaintOn(dc);
+    {
+        // The image is complete once its context is gone.
+        gdi::ImageDc dc(image, gdi::ImageDc::Fills::Own, gdi::ImageDc::Painting::InBands);
+        PaintOn(dc);
+    }
     return image;
 }
 

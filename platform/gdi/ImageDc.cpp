@@ -175,11 +175,12 @@ QRect ImageDc::deviceRect(std::int64_t left, std::int64_t top, std::int64_t righ
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
-// A painter set up with the context's clip (device space) and world transform. An empty
-// surface cannot be painted on, so its painter draws into a scratch pixel instead.
+// A painter set up with the context's clip (device space) and world transform, on the image
+// with the work kept for the bands done. An empty surface cannot be painted on, so its painter
+// draws into a scratch pixel instead.
 class ImageDc::Painter : public QPainter {
 public:
-    explicit Painter(ImageDc &dc) : QPainter(dc.image_.isNull() ? scratch() : &dc.image_)
+    explicit Painter(ImageDc &dc) : QPainter(flushed(dc))
     {
         setRenderHint(QPainter::Antialiasing, false);
         if (!dc.state().clip.empty()) setClipRegion(dc.clip_);
@@ -191,6 +192,11 @@ public:
     }
 
 private:
+    static QImage *flushed(ImageDc &dc)
+    {
+        dc.flush();
+        return dc.image_.isNull() ? scratch() : &dc.image_;
+    }
     static QImage *scratch()
     {
         static QImage pixel(1, 1, QImage::Format_RGB32);
@@ -198,10 +204,24 @@ private:
     }
 };
 
-ImageDc::ImageDc(QImage &image, Fills fills) : image_(image), fills_(fills)
+ImageDc::ImageDc(QImage &image, Fills fills, Painting painting)
+    : image_(image), fills_(fills), painting_(painting)
 {
     if (image_.format() != QImage::Format_RGB32) image_ = image_.convertToFormat(QImage::Format_RGB32);
     clipChanged();
+}
+
+ImageDc::~ImageDc() { flush(); }
+
+QImage &ImageDc::image()
+{
+    flush();
+    return image_;
+}
+
+void ImageDc::flush() const
+{
+    if (!bands_.empty()) bands_.run(surface());
 }
 
 void ImageDc::clipChanged()
@@ -234,10 +254,12 @@ void ImageDc::clipChanged()
         poly.setRects(rects.data(), int(rects.size()));
         clip_ &= poly;
     }
-    clipRuns_.assign(clip_);
+    auto runs = std::make_shared<raster::ClipRuns>();
+    runs->assign(clip_);
+    clipRuns_ = std::move(runs);
 }
 
-raster::Surface ImageDc::surface()
+raster::Surface ImageDc::surface() const
 {
     if (image_.isNull()) return {};
     return {reinterpret_cast<QRgb *>(image_.bits()), image_.bytesPerLine() / 4, image_.width(),
@@ -255,15 +277,18 @@ Point ImageDc::toDevice(double x, double y) const
 
 void ImageDc::putPixel(int x, int y, QRgb rgb)
 {
-    if (clipRuns_.contains(x, y)) surface().row(y)[x] = rgb | 0xFF000000;
+    if (!clipRuns_->contains(x, y)) return;
+    if (painting_ == Painting::InBands) bands_.rect(clipRuns_, x, y, std::int64_t(x) + 1, std::int64_t(y) + 1, raster::SpanPaint::solid(rgb));
+    else surface().row(y)[x] = rgb | 0xFF000000;
 }
 
 template <class F>
 void ImageDc::forEachVisibleRun(const QRect &rect, F row)
 {
-    const QRect r = rect.intersected(clipRuns_.bounds());
+    flush();
+    const QRect r = rect.intersected(clipRuns_->bounds());
     for (int y = r.top(); y <= r.bottom(); ++y)
-        clipRuns_.forEachRun(y, r.left(), r.right() + 1, [&](int x0, int x1) { row(y, x0, x1); });
+        clipRuns_->forEachRun(y, r.left(), r.right() + 1, [&](int x0, int x1) { row(y, x0, x1); });
 }
 
 void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
@@ -271,17 +296,18 @@ void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
     const Pen &pen = state().pen;
     if (pen.isNull() || points.size() < 2) return;
     if (pen.isCosmetic()) {
-        const raster::Surface target = surface();
+        const raster::Surface target = painting_ == Painting::Immediate ? surface() : raster::Surface{};
         const raster::LinePaint paint{ToQRgb(pen.color), state().bkMode == BkMode::Opaque,
                                       ToQRgb(state().bkColor), raster::CosmeticPattern(int(pen.style))};
-        Point prev = toDevice(points[0].x, points[0].y);
-        const Point first = prev;
-        for (size_t i = 1; i < points.size(); ++i) {
-            const Point next = toDevice(points[i].x, points[i].y);
-            raster::DrawCosmeticLine(target, clipRuns_, prev, next, paint, phase);
-            prev = next;
+        devicePath_.clear();
+        for (const Point &p : points) devicePath_.push_back(toDevice(p.x, p.y));
+        if (closed) devicePath_.push_back(devicePath_.front());
+        if (painting_ == Painting::Immediate) {
+            raster::DrawCosmeticPath(target, *clipRuns_, devicePath_, paint, phase);
+        } else {
+            bands_.path(clipRuns_, devicePath_, paint, phase);
+            phase = raster::PhaseAfter(devicePath_, phase);
         }
-        if (closed) raster::DrawCosmeticLine(target, clipRuns_, prev, first, paint, phase);
         return;
     }
     Painter p(*this);
@@ -297,13 +323,19 @@ void ImageDc::fillPolygon(std::span<const Point> logical, const Brush &brush)
     if (brush.isHollow()) return;
     // Without a transform logical points are device pixels, which our own fills take.
     if (fills_ == Fills::Own && state().transform.isIdentity()) {
-        const raster::SpanPaint paint = spanPaint(brush, state());
-        if (isAxisAlignedBox(logical)) {
-            raster::FillRect(surface(), clipRuns_, logical[0].x, logical[0].y, logical[2].x,
+        raster::SpanPaint paint = spanPaint(brush, state());
+        const bool box = isAxisAlignedBox(logical);
+        if (painting_ == Painting::InBands && (box || raster::PolygonFits(logical))) {
+            if (box) bands_.rect(clipRuns_, logical[0].x, logical[0].y, logical[2].x, logical[2].y, std::move(paint));
+            else bands_.polygon(clipRuns_, logical, raster::FillRule::Alternate, std::move(paint));
+            return;
+        }
+        if (box) {
+            raster::FillRect(surface(), *clipRuns_, logical[0].x, logical[0].y, logical[2].x,
                              logical[2].y, paint);
             return;
         }
-        if (raster::FillPolygon(surface(), clipRuns_, logical, raster::FillRule::Alternate, paint))
+        if (raster::FillPolygon(surface(), *clipRuns_, logical, raster::FillRule::Alternate, paint))
             return;
     }
     Painter p(*this);
@@ -463,6 +495,7 @@ void ImageDc::SetPixel(int x, int y, COLORREF color)
 
 COLORREF ImageDc::GetPixel(int x, int y) const
 {
+    flush();
     const Point d = toDevice(x, y);
     if (d.x < 0 || d.y < 0 || d.x >= image_.width() || d.y >= image_.height()) return CLR_INVALID;
     return FromQRgb(image_.pixel(d.x, d.y));
@@ -497,19 +530,8 @@ void ImageDc::StretchBlt(int x, int y, int width, int height, const QImage &sour
 void ImageDc::MonoBlit(const Rect &d, const MonoImage &image, COLORREF color)
 {
     if (d.isEmpty() || image.width() == 0 || image.height() == 0) return;
-    const QRgb rgb = ToQRgb(color) | 0xFF000000;
-    const raster::Surface target = surface();
-    const bool unscaledAcross = d.width() == image.width();
-    forEachVisibleRun(deviceRect(d.left, d.top, d.right, d.bottom), [&](int dy, int x0, int x1) {
-        const int sy = int(sourceIndex(dy - std::int64_t(d.top), d.height(), 0, image.height()));
-        const std::uint8_t *bits = image.row(sy);
-        QRgb *to = target.row(dy);
-        for (int dx = x0; dx < x1; ++dx) {
-            const int sx = unscaledAcross ? dx - d.left
-                                          : int(sourceIndex(dx - std::int64_t(d.left), d.width(), 0, image.width()));
-            if (bits[sx >> 3] & (0x80 >> (sx & 7))) to[dx] = rgb;
-        }
-    });
+    if (painting_ == Painting::InBands) bands_.blit(clipRuns_, d, image, ToQRgb(color));
+    else raster::BlitMono(surface(), *clipRuns_, d, image, ToQRgb(color));
 }
 
 } // namespace gdi

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Raster.h"
+#include "platform/gdi/RasterBands.h"
 
 #include <QImage>
 #include <QRegion>
@@ -20,11 +21,19 @@ public:
     // Who fills polygons and rectangles: our own rasteriser where it applies, or QPainter
     // always (the reference our own fills are compared with).
     enum class Fills { Own, QPainter };
+    // When our own rasteriser's work lands in the image: at once, or kept and run over bands
+    // of the image in parallel before anything else draws or reads, and when the context
+    // goes (so the image is complete only once the context is gone or image() was called).
+    enum class Painting { Immediate, InBands };
 
     // Paints into `image`, which must outlive the context; converted to RGB32 when needed.
-    explicit ImageDc(QImage &image, Fills fills = Fills::Own);
+    explicit ImageDc(QImage &image, Fills fills = Fills::Own, Painting painting = Painting::Immediate);
+    ~ImageDc() override;
+    ImageDc(const ImageDc &) = delete;
+    ImageDc &operator=(const ImageDc &) = delete;
 
-    QImage &image() { return image_; }
+    // The image with everything drawn so far.
+    QImage &image();
     Size size() const override { return {image_.width(), image_.height()}; }
 
     void LineTo(int x, int y) override;
@@ -54,7 +63,9 @@ private:
     class Painter;
 
     // The image's rows, fetched for each call since the image may have been shared meanwhile.
-    raster::Surface surface();
+    raster::Surface surface() const;
+    // Runs the work kept for the bands.
+    void flush() const;
     Point toDevice(double x, double y) const;
     // The part of a device rectangle that lies on the surface.
     QRect deviceRect(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -69,8 +80,12 @@ private:
 
     QImage &image_;
     Fills fills_;
+    Painting painting_;
     QRegion clip_;
-    raster::ClipRuns clipRuns_; // clip_ as runs for our own rasteriser
+    // clip_ as runs for our own rasteriser, shared with the work kept for the bands
+    std::shared_ptr<const raster::ClipRuns> clipRuns_;
+    mutable raster::BandedQueue bands_;
+    std::vector<Point> devicePath_; // scratch: the device points of the path being stroked
 };
 
 } // namespace gdi

@@ -64,20 +64,29 @@ void ClipRuns::assign(const QRegion &region)
 {
     bounds_ = region.boundingRect();
     single_ = region.rectCount() <= 1;
-    rects_.clear();
-    if (!single_) rects_.assign(region.begin(), region.end());
+    owned_ = single_ ? nullptr : std::make_shared<const std::vector<QRect>>(region.begin(), region.end());
+    rects_ = owned_.get();
+}
+
+ClipRuns ClipRuns::rowsBetween(int top, int bottom) const
+{
+    ClipRuns rows;
+    rows.single_ = single_;
+    rows.rects_ = rects_;
+    rows.bounds_ = bounds_.intersected(QRect(QPoint(bounds_.left(), top), QPoint(bounds_.right(), bottom)));
+    return rows;
 }
 
 std::vector<QRect>::const_iterator ClipRuns::firstInRow(int y) const
 {
     // The rectangles come in bands of equal top and bottom, sorted from the top.
-    return std::partition_point(rects_.begin(), rects_.end(),
+    return std::partition_point(rects_->begin(), rects_->end(),
                                 [y](const QRect &r) { return r.bottom() < y; });
 }
 
 bool ClipRuns::containsInRuns(int x, int y) const
 {
-    for (auto it = firstInRow(y); it != rects_.end() && it->top() <= y; ++it)
+    for (auto it = firstInRow(y); it != rects_->end() && it->top() <= y; ++it)
         if (x >= it->left() && x <= it->right()) return true;
     return false;
 }
@@ -156,12 +165,35 @@ std::pair<std::int64_t, std::int64_t> stepsWithMinorIn(std::int64_t minor0, std:
 
 } // namespace
 
+namespace {
+
+std::int64_t stepsBetween(Point from, Point to)
+{
+    return std::max(std::abs(std::int64_t(to.x) - from.x), std::abs(std::int64_t(to.y) - from.y));
+}
+
+} // namespace
+
+int PhaseAfter(std::span<const Point> points, int phase)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        phase = int((phase + stepsBetween(points[i - 1], points[i])) % kPatternCycle);
+    return phase;
+}
+
+void DrawCosmeticPath(const Surface &surface, const ClipRuns &clip, std::span<const Point> points,
+                      const LinePaint &paint, int &phase)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        DrawCosmeticLine(surface, clip, points[i - 1], points[i], paint, phase);
+}
+
 void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, Point to,
                       const LinePaint &paint, int &phase)
 {
     const std::int64_t dx = std::int64_t(to.x) - from.x;
     const std::int64_t dy = std::int64_t(to.y) - from.y;
-    const std::int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    const std::int64_t steps = stepsBetween(from, to);
     if (steps == 0) return;
     const std::int64_t startPhase = phase;
     phase = int((startPhase + steps) % kPatternCycle);
@@ -223,10 +255,9 @@ void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, 
     }
 }
 
-bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const Point> polygon,
-                 FillRule rule, const SpanPaint &paint)
+bool PolygonFits(std::span<const Point> polygon)
 {
-    if (polygon.size() < 2) return true;
+    if (polygon.empty()) return true;
     std::int64_t minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
     for (const Point &p : polygon) {
         minX = std::min<std::int64_t>(minX, p.x);
@@ -234,9 +265,20 @@ bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const P
         minY = std::min<std::int64_t>(minY, p.y);
         maxY = std::max<std::int64_t>(maxY, p.y);
     }
-    if (minX < -kConverterLimit || maxX > kConverterLimit || minY < -kConverterLimit ||
-        maxY > kConverterLimit || maxX - minX > kConverterLimit || maxY - minY > kConverterLimit)
-        return false;
+    return minX >= -kConverterLimit && maxX <= kConverterLimit && minY >= -kConverterLimit &&
+           maxY <= kConverterLimit && maxX - minX <= kConverterLimit && maxY - minY <= kConverterLimit;
+}
+
+bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const Point> polygon,
+                 FillRule rule, const SpanPaint &paint)
+{
+    if (!PolygonFits(polygon)) return false;
+    if (polygon.size() < 2) return true;
+    std::int64_t minY = polygon[0].y, maxY = minY;
+    for (const Point &p : polygon) {
+        minY = std::min<std::int64_t>(minY, p.y);
+        maxY = std::max<std::int64_t>(maxY, p.y);
+    }
 
     const QRect &b = clip.bounds();
     if (b.isEmpty()) return true;
@@ -325,6 +367,31 @@ void FillRect(const Surface &surface, const ClipRuns &clip, std::int64_t left, s
     for (int y = y0; y < y1; ++y) {
         QRgb *row = surface.row(y);
         clip.forEachRun(y, x0, x1, [&](int from, int to) { paint.paint(row, y, from, to); });
+    }
+}
+
+void BlitMono(const Surface &surface, const ClipRuns &clip, const Rect &d, const MonoImage &image,
+              QRgb color)
+{
+    if (d.isEmpty() || image.width() == 0 || image.height() == 0) return;
+    const QRect &b = clip.bounds();
+    const std::int64_t x0 = std::max<std::int64_t>(d.left, b.left());
+    const std::int64_t x1 = std::min<std::int64_t>(d.right, std::int64_t(b.right()) + 1);
+    const std::int64_t y0 = std::max<std::int64_t>(d.top, b.top());
+    const std::int64_t y1 = std::min<std::int64_t>(d.bottom, std::int64_t(b.bottom()) + 1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const QRgb rgb = color | 0xFF000000;
+    const bool unscaledAcross = d.width() == image.width();
+    for (int y = int(y0); y < int(y1); ++y) {
+        const std::uint8_t *bits = image.row(int((y - std::int64_t(d.top)) * image.height() / d.height()));
+        QRgb *row = surface.row(y);
+        clip.forEachRun(y, int(x0), int(x1), [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const int sx = unscaledAcross ? x - d.left
+                                              : int((x - std::int64_t(d.left)) * image.width() / d.width());
+                if (bits[sx >> 3] & (0x80 >> (sx & 7))) row[x] = rgb;
+            }
+        });
     }
 }
 

@@ -9,11 +9,13 @@
 #pragma once
 
 #include "platform/gdi/Geometry.h"
+#include "platform/gdi/MonoImage.h"
 
 #include <QRegion>
 #include <QRgb>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct Surface {
 class ClipRuns {
 public:
     void assign(const QRegion &region);
+    // The same clip with only the rows top..bottom (inclusive) left visible; it shares this
+    // one's rectangles and is valid while this one lives.
+    ClipRuns rowsBetween(int top, int bottom) const;
 
     // Inclusive bounds, as QRect keeps them; empty when nothing is visible.
     const QRect &bounds() const { return bounds_; }
@@ -56,7 +61,7 @@ public:
             if (x1 > x0) f(x0, x1);
             return;
         }
-        for (auto it = firstInRow(y); it != rects_.end() && it->top() <= y; ++it) {
+        for (auto it = firstInRow(y); it != rects_->end() && it->top() <= y; ++it) {
             const int from = std::max(x0, it->left());
             const int to = std::min(x1, it->right() + 1);
             if (to > from) f(from, to);
@@ -69,7 +74,8 @@ private:
 
     QRect bounds_;
     bool single_ = true;
-    std::vector<QRect> rects_;
+    std::shared_ptr<const std::vector<QRect>> owned_;
+    const std::vector<QRect> *rects_ = nullptr;
 };
 
 // What a fill puts into a run: one colour, or a tile repeated from an origin in which pixels
@@ -80,6 +86,7 @@ public:
     static SpanPaint tiled(std::vector<QRgb> tile, int width, int height, Point origin);
 
     void paint(QRgb *row, int y, int x0, int x1) const;
+    bool operator==(const SpanPaint &) const = default;
 
 private:
     QRgb color_ = 0;
@@ -97,15 +104,22 @@ struct LinePaint {
     bool fillGaps = false;
     QRgb gap = 0;
     const bool *pattern = nullptr; // kPatternCycle entries
+
+    bool operator==(const LinePaint &) const = default;
 };
 // The pattern of a cosmetic pen style in the class library's numbering (0 solid ... 4
 // dash-dot-dot); styles without dashes are solid.
 const bool *CosmeticPattern(int penStyle);
 
+// Where the pattern stands after the path through `points`, starting at `phase`.
+int PhaseAfter(std::span<const Point> points, int phase);
 // The segment from `from` to `to`, end pixel excluded: at each step along the major axis the
 // minor coordinate is the rounded exact one. `phase` is where the pattern starts and is
 // advanced by the segment's length.
 void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, Point to,
+                      const LinePaint &paint, int &phase);
+// The segments between consecutive points, the pattern carrying on from one to the next.
+void DrawCosmeticPath(const Surface &surface, const ClipRuns &clip, std::span<const Point> points,
                       const LinePaint &paint, int &phase);
 
 enum class FillRule { Alternate, Winding };
@@ -114,8 +128,14 @@ enum class FillRule { Alternate, Winding };
 // range Qt's converter takes without cutting the outline first (then QPainter must draw it).
 bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const Point> polygon,
                  FillRule rule, const SpanPaint &paint);
+// Whether FillPolygon takes the polygon (its coordinates lie within Qt's converter's range).
+bool PolygonFits(std::span<const Point> polygon);
 // Fills the pixels left..right-1, top..bottom-1.
 void FillRect(const Surface &surface, const ClipRuns &clip, std::int64_t left, std::int64_t top,
               std::int64_t right, std::int64_t bottom, const SpanPaint &paint);
+// Scales the whole 1-bit image onto `destination` by the nearest pixel (rounding down) and
+// paints its set pixels in `color`.
+void BlitMono(const Surface &surface, const ClipRuns &clip, const Rect &destination,
+              const MonoImage &image, QRgb color);
 
 } // namespace gdi::raster

@@ -316,3 +316,84 @@ TEST(OwnRaster, CosmeticLinesMatchTheStepRule)
                                                   << FirstDifference(own, reference);
                 }
 }
+
+// Work kept for the bands and run over them in parallel ends in the pixels of drawing each
+// call at once, also across clip changes, reads and calls that QPainter draws in between.
+TEST(OwnRaster, BandsPaintWhatImmediateDrawingPaints)
+{
+    constexpr int w = 160, h = 600; // several bands of at least 64 rows
+    auto draw = [](Dc &dc) {
+        std::mt19937 r(2112);
+        std::vector<COLORREF> read;
+        for (int i = 0; i < 13000; ++i) {
+            if (i % 1500 == 0) {
+                dc.SelectClipNone();
+                if (i % 3000 == 0) dc.SelectClipRect({5, 7, w - 9, h - 30});
+                else dc.SelectClipPolygon(std::vector<Point>{{0, 0}, {w, 40}, {w / 2, h}});
+            }
+            std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), step(-40, 40);
+            const int x0 = x(r), y0 = y(r);
+            const COLORREF color = r() & 0xFFFFFF;
+            switch (r() % 8) {
+            case 0:
+            case 1: {
+                dc.SelectPen({PenStyle(r() % 5), 0, color});
+                dc.SetBkMode(r() % 2 ? BkMode::Opaque : BkMode::Transparent);
+                std::vector<Point> path{{x0, y0}};
+                for (int k = 0; k < 6; ++k) path.push_back({path.back().x + step(r), path.back().y + step(r)});
+                dc.Polyline(path);
+                break;
+            }
+            case 2: {
+                dc.SelectPen({PenStyle::Solid, 0, color ^ 0xFFFFFF});
+                dc.SelectBrush(r() % 3 ? Brush::solid(color) : Brush::hatched(HatchStyle(r() % 6), color));
+                std::vector<Point> polygon{{x0, y0}};
+                for (int k = 0; k < 7; ++k) polygon.push_back({x0 + step(r), y0 + step(r)});
+                dc.Polygon(polygon);
+                break;
+            }
+            case 3: dc.Rectangle(x0, y0, x0 + step(r), y0 + step(r)); break;
+            case 4: dc.FillRect(Rect{x0, y0, x0 + step(r), y0 + step(r)}.normalized(), Brush::solid(color)); break;
+            case 5: {
+                MonoImage mono(8, 8);
+                for (int k = 0; k < 8; ++k) mono.setPixel(k, int(r() % 8), true);
+                dc.MonoBlit({x0, y0, x0 + 8 * (1 + int(r() % 2)), y0 + 8}, mono, color);
+                break;
+            }
+            case 6:
+                dc.MoveTo(x0, y0);
+                dc.LineTo(x0 + step(r), y0 + step(r));
+                dc.SetPixel(x0, y0, color);
+                break;
+            default:
+                // Now and then, after enough work for the bands: calls that need it done.
+                if (i % 4500 > 4490) {
+                    dc.Ellipse(x0, y0, x0 + 12, y0 + 9);
+                    read.push_back(dc.GetPixel(x0, y0));
+                    dc.InvertRect({x0, y0, x0 + 10, y0 + 10});
+                }
+            }
+        }
+        return read;
+    };
+    QImage banded = Background(w, h), immediate = Background(w, h);
+    std::vector<COLORREF> bandedReads, immediateReads;
+    {
+        ImageDc dc(banded, ImageDc::Fills::Own, ImageDc::Painting::InBands);
+        bandedReads = draw(dc);
+    }
+    {
+        ImageDc dc(immediate);
+        immediateReads = draw(dc);
+    }
+    EXPECT_EQ(bandedReads, immediateReads);
+    EXPECT_TRUE(banded == immediate) << FirstDifference(banded, immediate);
+}
+
+TEST(OwnRaster, BandedContextShowsItsWorkThroughImage)
+{
+    QImage image = Background();
+    ImageDc dc(image, ImageDc::Fills::Own, ImageDc::Painting::InBands);
+    dc.FillRect({0, 0, 4, 4}, Brush::solid(0x0000FF));
+    EXPECT_EQ(FromQRgb(dc.image().pixel(1, 1)), 0x0000FFu);
+}
