@@ -1,7 +1,8 @@
 // Painting a page of 100,000 map objects of mixed types and 10,000 comms into a 1920 x 1080
 // window, grid and compass included.
 // - The whole page in view, beside the same geometry drawn straight through QPainter: the
-//   target is at most 1.5 times the direct drawing.
+//   target is at most 0.3 times the direct drawing. The page paints its bands on several
+//   threads, so both are timed by the clock on the wall.
 // - Zoomed in on 1% of the page, and a page ten views wide and high seen at its centre:
 //   the frame time must follow what is visible.
 #include "docmodel/PaintTarget.h"
@@ -132,7 +133,7 @@ void BM_PaintWholePage(benchmark::State &state)
     for (int i = 0; i < s.page->get_LayerCount(); ++i) drawn += int(s.page->get_Layer(i)->drawnObjects().size());
     state.counters["drawn"] = drawn;
 }
-BENCHMARK(BM_PaintWholePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWholePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PaintSameGeometryWithQPainter(benchmark::State &state)
 {
@@ -175,7 +176,7 @@ void BM_PaintSameGeometryWithQPainter(benchmark::State &state)
         w.drawImage(0, 0, image);
     }
 }
-BENCHMARK(BM_PaintSameGeometryWithQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintSameGeometryWithQPainter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Zoom 1000 on the page: a view of 192 x 108 map points, 1% of it.
 void BM_PaintZoomedInOnePercent(benchmark::State &state)

@@ -205,7 +205,7 @@ private:
 };
 
 ImageDc::ImageDc(QImage &image, Fills fills, Painting painting)
-    : image_(image), fills_(fills), painting_(painting)
+    : image_(image), fills_(fills), painting_(painting), bands_([this] { return surface(); })
 {
     if (image_.format() != QImage::Format_RGB32) image_ = image_.convertToFormat(QImage::Format_RGB32);
     clipChanged();
@@ -221,7 +221,7 @@ QImage &ImageDc::image()
 
 void ImageDc::flush() const
 {
-    if (!bands_.empty()) bands_.run(surface());
+    if (!bands_.idle()) bands_.finish();
 }
 
 void ImageDc::clipChanged()

@@ -84,7 +84,7 @@ private:
     QRegion clip_;
     // clip_ as runs for our own rasteriser, shared with the work kept for the bands
     std::shared_ptr<const raster::ClipRuns> clipRuns_;
-    mutable raster::BandedQueue bands_;
+    mutable raster::BandedPainter bands_;
     std::vector<Point> devicePath_; // scratch: the device points of the path being stroked
 };
 

@@ -45,7 +45,8 @@ constexpr auto kDashDotDot = patternTable({9, 3, 3, 3, 3, 3});
 using Wide = __int128;
 
 // Floor division for a positive divisor.
-Wide floorDiv(Wide num, Wide den)
+template <class T>
+T floorDiv(T num, T den)
 {
     return num >= 0 ? num / den : -((-num + den - 1) / den);
 }
@@ -137,30 +138,39 @@ const bool *CosmeticPattern(int penStyle)
 
 namespace {
 
-Wide ceilDiv(Wide num, Wide den) { return -floorDiv(-num, den); }
-
-std::int64_t clampedToSteps(Wide v)
+template <class T>
+T ceilDiv(T num, T den)
 {
-    constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max() / 4;
-    return std::int64_t(std::clamp<Wide>(v, -kAll, kAll));
+    return -floorDiv<T>(-num, den);
 }
+
+constexpr std::int64_t kAllSteps = std::numeric_limits<std::int64_t>::max() / 4;
+
+template <class T>
+std::int64_t clampedToSteps(T v)
+{
+    return std::int64_t(std::clamp<T>(v, -kAllSteps, kAllSteps));
+}
+
+// Lines within this many pixels keep every product below 2^62 in 64 bits.
+constexpr std::int64_t kNarrow = std::int64_t(1) << 30;
 
 // The steps k of a line whose minor coordinate minor0 + floor((2 k dMinor + steps) / (2 steps))
 // lies in [low, high]; the coordinate is monotonic in k.
+template <class T>
 std::pair<std::int64_t, std::int64_t> stepsWithMinorIn(std::int64_t minor0, std::int64_t dMinor,
                                                        std::int64_t steps, std::int64_t low,
                                                        std::int64_t high)
 {
-    constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max() / 4;
-    const Wide a = low - minor0;
-    const Wide b = high - minor0;
-    if (dMinor == 0) return a <= 0 && 0 <= b ? std::pair{-kAll, kAll} : std::pair{kAll, -kAll};
+    const T a = low - minor0;
+    const T b = high - minor0;
+    if (dMinor == 0) return a <= 0 && 0 <= b ? std::pair{-kAllSteps, kAllSteps} : std::pair{kAllSteps, -kAllSteps};
     if (dMinor > 0)
-        return {clampedToSteps(ceilDiv((2 * a - 1) * steps, 2 * dMinor)),
-                clampedToSteps(ceilDiv((2 * b + 1) * steps, 2 * dMinor) - 1)};
-    const Wide d = -2 * Wide(dMinor);
-    return {clampedToSteps(floorDiv(-(2 * b + 1) * steps, d) + 1),
-            clampedToSteps(floorDiv((1 - 2 * a) * steps, d))};
+        return {clampedToSteps<T>(ceilDiv<T>((2 * a - 1) * steps, 2 * T(dMinor))),
+                clampedToSteps<T>(ceilDiv<T>((2 * b + 1) * steps, 2 * T(dMinor)) - 1)};
+    const T d = -2 * T(dMinor);
+    return {clampedToSteps<T>(floorDiv<T>(-(2 * b + 1) * steps, d) + 1),
+            clampedToSteps<T>(floorDiv<T>((1 - 2 * a) * steps, d))};
 }
 
 } // namespace
@@ -210,8 +220,11 @@ void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, 
     const std::int64_t hi = xMajor ? b.right() : b.bottom(); // inclusive
 
     // Only the steps that land inside the clip's bounds on both axes are visited.
+    const std::int64_t minorLow = xMajor ? b.top() : b.left(), minorHigh = xMajor ? b.bottom() : b.right();
+    const bool narrow = steps < kNarrow && std::abs(minorLow - minor0) < kNarrow && std::abs(minorHigh - minor0) < kNarrow;
     const auto [minorFirst, minorLast] =
-        stepsWithMinorIn(minor0, dMinor, steps, xMajor ? b.top() : b.left(), xMajor ? b.bottom() : b.right());
+        narrow ? stepsWithMinorIn<std::int64_t>(minor0, dMinor, steps, minorLow, minorHigh)
+               : stepsWithMinorIn<Wide>(minor0, dMinor, steps, minorLow, minorHigh);
     const std::int64_t kFirst =
         std::max({sign > 0 ? lo - major0 : major0 - hi, minorFirst, std::int64_t(0)});
     const std::int64_t kLast = std::min({sign > 0 ? hi - major0 : major0 - lo, minorLast, steps - 1});
@@ -221,9 +234,16 @@ void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, 
     // than one denominator; the pixel address follows it.
     const std::int64_t den = 2 * steps;
     const std::int64_t step = 2 * dMinor;
-    const Wide num = Wide(kFirst) * step + steps;
-    const std::int64_t q = std::int64_t(floorDiv(num, den));
-    std::int64_t rem = std::int64_t(num - Wide(q) * den);
+    std::int64_t q, rem;
+    if (narrow) {
+        const std::int64_t num = kFirst * step + steps;
+        q = floorDiv(num, den);
+        rem = num - q * den;
+    } else {
+        const Wide num = Wide(kFirst) * step + steps;
+        q = std::int64_t(floorDiv<Wide>(num, den));
+        rem = std::int64_t(num - Wide(q) * den);
+    }
     const std::int64_t major = major0 + sign * kFirst;
     const std::int64_t minor = minor0 + q;
     int x = int(xMajor ? major : minor);

@@ -1,19 +1,30 @@
-// Our own rasteriser's operations kept in order and run later over horizontal bands of the
-// image, the bands in parallel. Each pixel lies in one band and sees the operations that
-// touch it in the order they were given, so the pixels are those of running them at once.
+// Our own rasteriser's operations kept in order and run over horizontal bands of the image,
+// the bands in parallel with each other and with the caller, who goes on giving operations.
+// Each pixel lies in one band, and each band runs the operations in the order they were
+// given, so the pixels are those of running every operation at once.
 #pragma once
 
 #include "platform/gdi/Raster.h"
 
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <variant>
 #include <vector>
 
 namespace gdi::raster {
 
-class BandedQueue {
+class BandedPainter {
 public:
+    // `surface` gives the image's rows when work is handed to the bands.
+    explicit BandedPainter(std::function<Surface()> surface);
+    ~BandedPainter();
+    BandedPainter(const BandedPainter &) = delete;
+    BandedPainter &operator=(const BandedPainter &) = delete;
+
     // A cosmetic path through the points, its pattern starting at `phase`.
     void path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
               const LinePaint &paint, int phase);
@@ -25,9 +36,10 @@ public:
     void blit(std::shared_ptr<const ClipRuns> clip, const Rect &destination, MonoImage image,
               QRgb color);
 
-    bool empty() const { return ops_.empty(); }
-    // Runs every operation on the surface and forgets them.
-    void run(const Surface &surface);
+    // Nothing given is waiting to be run.
+    bool idle() const { return handed_ == 0 && batch_->ops.empty(); }
+    // Runs everything given and waits until it is in the image.
+    void finish();
 
 private:
     struct Path {
@@ -50,23 +62,44 @@ private:
     struct Op {
         int top, bottom; // the rows the operation may touch, inclusive
         std::uint32_t clip;
-        std::uint32_t paint; // into linePaints_ for a path, spanPaints_ otherwise
+        std::uint32_t paint; // into linePaints for a path, spanPaints otherwise
         std::variant<Path, Polygon, Box, Blit> what;
+    };
+    // Operations given one after another, run by every band once handed over.
+    struct Batch {
+        Surface surface;
+        std::int64_t work = 0;
+        std::vector<Op> ops;
+        std::vector<std::shared_ptr<const ClipRuns>> clips;
+        std::vector<SpanPaint> spanPaints;
+        std::vector<LinePaint> linePaints;
+        std::vector<Point> points;
+        std::deque<MonoImage> images;
+
+        void clear();
+        void runRows(int top, int bottom) const;
     };
 
     std::uint32_t clipIndex(std::shared_ptr<const ClipRuns> clip);
     std::uint32_t spanPaintIndex(SpanPaint paint);
     std::uint32_t addPoints(std::span<const Point> points);
+    // `work` estimates the operation's cost, about a pixel a unit.
     void add(std::int64_t top, std::int64_t bottom, std::uint32_t clip, std::uint32_t paint,
-             std::variant<Path, Polygon, Box, Blit> what);
-    void runRows(const Surface &surface, int top, int bottom) const;
+             std::variant<Path, Polygon, Box, Blit> what, std::int64_t work);
+    // Gives the current batch to the bands, starting them the first time.
+    void handOver();
+    void runBand(size_t band, int top, int bottom);
 
-    std::vector<Op> ops_;
-    std::vector<std::shared_ptr<const ClipRuns>> clips_;
-    std::vector<SpanPaint> spanPaints_;
-    std::vector<LinePaint> linePaints_;
-    std::vector<Point> points_;
-    std::deque<MonoImage> images_;
+    std::function<Surface()> surface_;
+    std::unique_ptr<Batch> batch_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<Batch>> batches_; // handed over, in order
+    size_t handed_ = 0;                            // batches_ in use
+    std::vector<size_t> bandsDone_;                // per band: batches run
+    bool stopping_ = false;
+    std::vector<std::jthread> bands_;
 };
 
 } // namespace gdi::raster

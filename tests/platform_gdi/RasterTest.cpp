@@ -325,7 +325,7 @@ TEST(OwnRaster, BandsPaintWhatImmediateDrawingPaints)
     auto draw = [](Dc &dc) {
         std::mt19937 r(2112);
         std::vector<COLORREF> read;
-        for (int i = 0; i < 13000; ++i) {
+        for (int i = 0; i < 26000; ++i) {
             if (i % 1500 == 0) {
                 dc.SelectClipNone();
                 if (i % 3000 == 0) dc.SelectClipRect({5, 7, w - 9, h - 30});
@@ -367,7 +367,7 @@ TEST(OwnRaster, BandsPaintWhatImmediateDrawingPaints)
                 break;
             default:
                 // Now and then, after enough work for the bands: calls that need it done.
-                if (i % 4500 > 4490) {
+                if (i % 10000 > 9990) {
                     dc.Ellipse(x0, y0, x0 + 12, y0 + 9);
                     read.push_back(dc.GetPixel(x0, y0));
                     dc.InvertRect({x0, y0, x0 + 10, y0 + 10});
