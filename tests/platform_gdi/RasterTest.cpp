@@ -169,9 +169,10 @@ TEST(OwnRaster, FillsMatchQPainterOnRandomPolygonsBrushesAndClips)
                 RandomClip(dc, r);
                 dc.SetBkMode(r() % 2 ? BkMode::Opaque : BkMode::Transparent);
                 dc.SetBkColor(r() & 0xFFFFFF);
-                const int originRange = r() % 4 == 0 ? 2000000000 : 20;
-                dc.SetBrushOrg({int(r() % (2u * originRange + 1)) - originRange,
-                                int(r() % (2u * originRange + 1)) - originRange});
+                const std::int64_t originRange = r() % 4 == 0 ? 2000000000 : 20;
+                auto origin = [&] { return int(std::int64_t(r() % std::uint64_t(2 * originRange + 1)) - originRange); };
+                const int ox = origin();
+                dc.SetBrushOrg({ox, origin()});
                 dc.SelectBrush(RandomBrush(r));
                 if (r() % 2) dc.SelectPen({PenStyle::Null, 0, 0});
                 const int spread = r() % 3 == 0 ? 5000 : 20;
