@@ -114,6 +114,7 @@ TSettings::TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const re
     layout->addWidget(PageControl1);
     layout->addWidget(ok, 0, Qt::AlignRight);
     resize(386, 300);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { growForWrappedTexts(); });
 }
 
 TSettings::~TSettings() = default;
@@ -335,7 +336,23 @@ void TSettings::storeUnavailable()
 {
     // Nothing keeps the password: it lives as long as the program runs.
     GPPS->setChecked(false);
+    showPasswordNote();
+}
+
+void TSettings::showPasswordNote()
+{
     PasswordNote->show();
+    growForWrappedTexts();
+}
+
+void TSettings::growForWrappedTexts()
+{
+    // A wrapped text needs more lines than the layout reserves at first; the height for the
+    // window's width counts them, for the page shown.
+    QLayout *column = layout();
+    column->activate();
+    const int needed = column->totalHeightForWidth(width());
+    if (needed > height()) resize(width(), needed);
 }
 
 void TSettings::storeAnswered()
@@ -396,7 +413,7 @@ void TSettings::LoadSettings(const TKivDialogs &dialogs)
         return;
     }
     secrets_->read(QString::fromLatin1(PasswordKey), this, [this](secrets::Answer answer, const QString &password) {
-        if (answer == secrets::Answer::Unavailable) PasswordNote->show();
+        if (answer == secrets::Answer::Unavailable) showPasswordNote();
         else passwordRead(password);
         storeAnswered();
     });

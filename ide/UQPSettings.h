@@ -119,6 +119,9 @@ private:
     // The password the store gave for the field (unless the user has typed one meanwhile).
     void passwordRead(const QString &password);
     void storeUnavailable();
+    // Shows that the password is not kept, with room for the whole note.
+    void showPasswordNote();
+    void growForWrappedTexts();
     void storeAnswered();
 
     TKivQuillpad *codeEditor_;

@@ -50,6 +50,7 @@
 #include "mapctl/toolwindows/TMapStateSelector.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
 #include "platform/registry/Registry.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/FontDialog.h"
 #include "platform/vcl/FormPosition.h"
@@ -62,7 +63,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -120,6 +123,23 @@ void inspectModal(const std::string &name, const std::function<void()> &open)
     open();
     EXPECT_FALSE(seen.isEmpty()) << name << ": no dialog was shown";
 }
+
+// A desktop without a password store.
+class NoSecretStore final : public secrets::SecretStore {
+public:
+    void read(const QString &, QObject *receiver, ReadDone done) override
+    {
+        QTimer::singleShot(0, receiver, [done] { done(secrets::Answer::Unavailable, QString()); });
+    }
+    void write(const QString &, const QString &, QObject *receiver, WriteDone done) override { unavailable(receiver, done); }
+    void remove(const QString &, QObject *receiver, WriteDone done) override { unavailable(receiver, done); }
+
+private:
+    static void unavailable(QObject *receiver, const WriteDone &done)
+    {
+        QTimer::singleShot(0, receiver, [done] { done(secrets::Answer::Unavailable); });
+    }
+};
 
 // The environment's windows, created and tied together as the program does.
 struct Program {
@@ -290,6 +310,16 @@ const WalkedWindow kWindows[] = {
          // Both of the program's control classes on the palette, and both offered.
          program->activeX->SetList({controls::ControlClasses()[0].classId});
          shown(*program->settings, name);
+         // And with the note it shows when there is no password store to keep the password.
+         TSettings &settings = *program->settings;
+         settings.useSecretStore(std::make_unique<NoSecretStore>());
+         settings.show();
+         settings.GPPS->setChecked(false);
+         settings.GPPS->click();
+         QTest::qWait(20); // the store answers later
+         EXPECT_FALSE(settings.PasswordNote->isHidden());
+         inspect(settings, name + " without a password store");
+         settings.hide();
          program->activeX->SetList({});
      }},
     {"TemplateWindowWithTemplates",
