@@ -1,5 +1,7 @@
 #include "TextFit.h"
 
+#include "platform/vcl/ValueListEditor.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -356,6 +358,9 @@ private:
         QAbstractItemModel *model = view.model();
         if (!model) return;
         const bool cells = !qobject_cast<QListView *>(&view) && model->columnCount() > 1;
+        // A name/value grid's values are the user's, shown with an ellipsis where they are
+        // longer than their column, as grids show them; its names are the program's own.
+        const int columns = qobject_cast<vcl::ValueListEditor *>(&view) ? 1 : model->columnCount();
         const QStyleOptionViewItem base = ItemOption::of(view);
         const int width = view.viewport()->width();
         std::vector<QModelIndex> parents{QModelIndex()};
@@ -364,7 +369,7 @@ private:
             const QModelIndex parent = parents.back();
             parents.pop_back();
             for (int row = 0; row < model->rowCount(parent) && seen < 500; ++row, ++seen) {
-                for (int column = 0; column < model->columnCount(parent); ++column) {
+                for (int column = 0; column < std::min(columns, model->columnCount(parent)); ++column) {
                     const QModelIndex index = model->index(row, column, parent);
                     const QRect rect = view.visualRect(index);
                     if (rect.isEmpty() || !view.viewport()->rect().intersects(rect)) continue;

@@ -25,7 +25,9 @@
 #include "ide/ControlClasses.h"
 #include "ide/DocTypePipeline.h"
 #include "ide/MapEditorControl.h"
+#include "ide/designer/TDesignForm.h"
 #include "ide/designer/TFormDesigner.h"
+#include "scriptbase/DesignControls.h"
 #include "ide/Environment.h"
 #include "ide/FindReplace.h"
 #include "ide/HandlerChooser.h"
@@ -58,6 +60,7 @@
 #include "platform/vcl/TFont.h"
 #include "platform/vcl/TStrings.h"
 #include "platform/vcl/ValueListEditor.h"
+#include "runtime/RunSession.h"
 #include "runtime/RunWindow.h"
 
 #include <QApplication>
@@ -269,6 +272,21 @@ struct CommSample {
 
 Program *program = nullptr;
 
+// A document for the run-time: the sample page and an application menu.
+QString runDocument()
+{
+    static QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("app.vmd");
+    CommSample sample;
+    TMapMenus *menus = sample.doc->scriptData()->Menus();
+    TMapMenu *menu = menus->get_Menu(menus->Add());
+    menu->set_Name("Main_menu");
+    TMapMenuItem *file_ = menu->get_Items(menu->Add(cp("Файл")));
+    file_->get_Items(file_->Add(cp("Открыть")));
+    EXPECT_EQ(sample.doc->SaveToFile(file), TMapDocument::SaveOk);
+    return file;
+}
+
 struct WalkedWindow {
     const char *name;
     std::function<void(const std::string &name)> open;
@@ -305,6 +323,32 @@ const WalkedWindow kWindows[] = {
          }
      }},
     {"ObjectsWindow", [](const std::string &name) { shown(*program->objects, name); }},
+    {"FormDesigner",
+     [](const std::string &name) {
+         TMapForm *form = program->scriptData()->Forms()->FormByName("Order");
+         ASSERT_TRUE(form);
+         form->SetSize(360, 240);
+         form->set_Code(cp("FORM()\r\n{\r\n"
+                           "TQFGROUPBOX(Name=\"Customer\" Caption=\"Покупатель\" Left=\"8\" Top=\"8\" Width=\"220\" Height=\"100\" )\r\n"
+                           "{\r\nTQFLABEL(Caption=\"Имя:\" Left=\"12\" Top=\"28\" )\r\n"
+                           "TQFEDIT(Name=\"CustomerName\" Text=\"Иванов\" Left=\"60\" Top=\"24\" Width=\"140\" )\r\n}\r\n"
+                           "TQFBUTTON(Name=\"Ok\" Caption=\"Заказать\" Left=\"180\" Top=\"180\" )\r\n\r\n}"));
+         TMapWin &editor = *program->editor;
+         editor.show();
+         editor.Designer->EditForm("Order");
+         QTest::qWait(100);
+         // The user picks the edit, so the grids show its properties and events.
+         QWidget *surface = editor.Designer->DesignForm.data();
+         ASSERT_TRUE(surface);
+         const TQFControlBase *edit = OwnedDesignControls(OwnedDesignControls(surface)[0]->widget())[1];
+         QWindow *window = editor.windowHandle();
+         QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(edit->widget()->mapToGlobal(QPoint(20, 10))));
+         ASSERT_EQ(editor.Designer->CurrentDesignLib(), edit->Tag());
+         inspect(editor, name);
+         program->inspector->ShowPanel(InspectorTool::DesignerPanel);
+         shown(*program->inspector, name + " grids");
+         editor.Designer->EditForm("");
+     }},
     {"SettingsWindow",
      [](const std::string &name) {
          // Both of the program's control classes on the palette, and both offered.
@@ -523,8 +567,16 @@ const WalkedWindow kWindows[] = {
      }},
     {"RunTimeWindow",
      [](const std::string &name) {
-         RunWindow window;
-         shown(window, name);
+         RunSession session({});
+         ASSERT_TRUE(session.open(runDocument()));
+         QTest::qWait(50);
+         inspect(session.window(), name);
+     }},
+    {"RunTimeAboutBox",
+     [](const std::string &name) {
+         RunSession session({});
+         ASSERT_TRUE(session.open(runDocument()));
+         inspectModal(name, [&] { session.showAbout(); });
      }},
     // Last: the question keeps the document only while it is answered with Cancel.
     {"SaveChangesQuestion",
