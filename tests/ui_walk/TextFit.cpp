@@ -284,7 +284,7 @@ private:
         if (auto *bar = qobject_cast<QTabBar *>(&w)) checkTabs(*bar);
         if (auto *view = qobject_cast<QAbstractItemView *>(&w)) checkItems(*view);
         const std::optional<TextBox> box = textOf(w);
-        if (!box) return;
+        if (!box || box->text.trimmed().isEmpty()) return; // blank lines show nothing to cut
         checkBox(w, *box);
         checkSiblings(w, box->ink.intersected(box->room), box->text);
     }

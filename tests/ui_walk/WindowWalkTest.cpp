@@ -29,6 +29,7 @@
 #include "ide/designer/TFormDesigner.h"
 #include "scriptbase/DesignControls.h"
 #include "ide/Environment.h"
+#include "ide/FileDialogs.h"
 #include "ide/FindReplace.h"
 #include "ide/HandlerChooser.h"
 #include "ide/ObjectValueEditors.h"
@@ -67,6 +68,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -559,6 +561,18 @@ const WalkedWindow kWindows[] = {
          inspect(*selector.window(), name);
          selector.FormDeactivate();
      }},
+    {"OpenFileDialog",
+     [](const std::string &name) {
+         const FileDialogs files = FileDialogs::standard(program->main.get());
+         inspectModal(name, [&] { files.openFileName(QStringLiteral("Документы (*.vmd)|*.vmd")); });
+     }},
+    {"SaveFileDialog",
+     [](const std::string &name) {
+         const FileDialogs files = FileDialogs::standard(program->main.get());
+         inspectModal(name, [&] { files.saveFileName(QStringLiteral("Документы (*.vmd)|*.vmd")); });
+     }},
+    {"ColourDialog",
+     [](const std::string &name) { inspectModal(name, [] { QColorDialog::getColor(Qt::red, program->main.get()); }); }},
     {"FontDialog",
      [](const std::string &name) {
          vcl::FontDialog dialog(program->main.get());
