@@ -61,15 +61,37 @@ bool MemoryStream::write(const void *data, std::int64_t count)
 
 // ---- FileStream ----------------------------------------------------------------------------
 
+namespace {
+
+// The window a seekable file is read through, and the least of it a reader is handed: a
+// window nearly used up is read again from the position asked for.
+constexpr std::int64_t kWindowBytes = std::int64_t(1) << 20;
+constexpr std::int64_t kLeastSpan = std::int64_t(1) << 16;
+
+} // namespace
+
 FileStream::FileStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
 
 FileStream::~FileStream() = default;
 
 std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
 {
+    // The window is read in large pieces, which Qt's own buffer would only copy once more.
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) return nullptr;
-    return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
+    if (file->isSequential()) {
+        file->close();
+        if (!file->open(QIODevice::ReadOnly)) return nullptr;
+        return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+    }
+    std::unique_ptr<FileStream> stream(new FileStream(std::move(file)));
+    try {
+        stream->window_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(kWindowBytes));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    stream->size_ = stream->file_->size();
+    return stream;
 }
 
 std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path)
@@ -79,25 +101,61 @@ std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path)
     return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
 }
 
-std::int64_t FileStream::size() const { return file_->size(); }
+std::int64_t FileStream::size() const { return windowed() ? size_ : file_->size(); }
 
-std::int64_t FileStream::position() const { return file_->pos(); }
+std::int64_t FileStream::position() const { return windowed() ? position_ : file_->pos(); }
 
 bool FileStream::seek(std::int64_t position)
 {
-    return position >= 0 && file_->seek(position);
+    if (position < 0) return false;
+    if (!windowed()) return file_->seek(position);
+    position_ = position;
+    return true;
 }
 
 std::int64_t FileStream::read(void *data, std::int64_t count)
 {
     if (count <= 0) return 0;
-    const qint64 n = file_->read(static_cast<char *>(data), count);
-    return n < 0 ? 0 : n;
+    if (!windowed()) {
+        const qint64 n = file_->read(static_cast<char *>(data), count);
+        return n < 0 ? 0 : n;
+    }
+    const std::int64_t n = std::min(count, std::max<std::int64_t>(0, size_ - position_));
+    if (n == 0) return 0;
+    if (position_ >= windowBegin_ && position_ + n <= windowBegin_ + windowSize_) {
+        std::memcpy(data, window_.get() + (position_ - windowBegin_), size_t(n));
+        position_ += n;
+        return n;
+    }
+    if (!file_->seek(position_)) return 0;
+    const qint64 got = file_->read(static_cast<char *>(data), n);
+    if (got <= 0) return 0;
+    position_ += got;
+    return got;
+}
+
+bool FileStream::fillWindow(std::int64_t position) const
+{
+    windowBegin_ = position;
+    windowSize_ = 0;
+    if (!file_->seek(position)) return false;
+    const qint64 n = file_->read(reinterpret_cast<char *>(window_.get()), std::min(kWindowBytes, size_ - position));
+    windowSize_ = std::max<qint64>(0, n);
+    return windowSize_ > 0;
+}
+
+std::span<const std::uint8_t> FileStream::contiguousAt(std::int64_t position) const
+{
+    if (!windowed() || position < 0 || position >= size_) return {};
+    const std::int64_t windowEnd = windowBegin_ + windowSize_;
+    const bool inside = position >= windowBegin_ && position < windowEnd;
+    if ((!inside || (windowEnd - position < kLeastSpan && windowEnd < size_)) && !fillWindow(position)) return {};
+    return {window_.get() + (position - windowBegin_), size_t(windowBegin_ + windowSize_ - position)};
 }
 
 bool FileStream::write(const void *data, std::int64_t count)
 {
-    if (count < 0) return false;
+    if (count < 0 || windowed()) return false;
     const bool ok = file_->write(static_cast<const char *>(data), count) == count;
     writeFailed_ = writeFailed_ || !ok;
     return ok;

@@ -44,9 +44,10 @@ public:
     // Writes `count` bytes at the position; false when not all of them were written.
     virtual bool write(const void *data, std::int64_t count) = 0;
     // The bytes from `position` on that lie in one piece of memory, up to the end of that
-    // piece or of the stream; empty when the stream keeps no such piece (a file) or the
-    // position is outside it. Readers take fields from here instead of a read() call each.
-    // Valid until the next write.
+    // piece or of the stream; empty when the stream keeps no such piece or the position is
+    // outside it. Readers take fields from here instead of a read() call each. Valid until
+    // the next write or the next contiguousAt() call: a file read through a window moves
+    // the window then.
     virtual std::span<const std::uint8_t> contiguousAt(std::int64_t position) const;
 
     // Where reading must stop: the end of the innermost chunk being read, else the size.
@@ -86,7 +87,8 @@ private:
 
 class FileStream final : public ByteStream {
 public:
-    // Null when the file cannot be opened for reading.
+    // Null when the file cannot be opened for reading. A file that can seek is read
+    // through a window of memory (windowed()); a pipe or device is read as it comes.
     static std::unique_ptr<FileStream> openForReading(const QString &path);
     // Writes go to a new temporary file beside `path`; commit() puts it in place of
     // `path`, and a stream dropped without commit() leaves `path` as it was.
@@ -99,11 +101,27 @@ public:
     std::int64_t read(void *data, std::int64_t count) override;
     bool write(const void *data, std::int64_t count) override;
 
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
+
     // Writing streams only: false when any write failed or the file could not be replaced.
     bool commit();
+    // Whether reading goes through a window of memory; a stream that cannot seek is read
+    // byte by byte as the file hands them.
+    bool windowed() const { return window_ != nullptr; }
 
 private:
     explicit FileStream(std::unique_ptr<QFileDevice> file);
+    // Reads the window at `position`; false when nothing could be read there.
+    bool fillWindow(std::int64_t position) const;
+
     std::unique_ptr<QFileDevice> file_;
     bool writeFailed_ = false;
+    // A reading stream that can seek: its size when opened, its own position, and the bytes
+    // [windowBegin_, windowBegin_ + windowSize_) of the file, read in one piece. Reads never
+    // move the window, so only contiguousAt() changes what an earlier answer pointed at.
+    std::unique_ptr<std::uint8_t[]> window_;
+    mutable std::int64_t windowBegin_ = 0;
+    mutable std::int64_t windowSize_ = 0;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
 };

@@ -12,26 +12,23 @@ bool FileImage::grow(std::int64_t room)
     return true;
 }
 
-bool FileImage::readFrom(QIODevice &device)
+bool FileImage::readFrom(ByteStream &source)
 {
-    // A file says its size, so it is read into memory of exactly that size; a device that
-    // does not know it (or a file that grew) is read in pieces of growing size.
+    // A stream that says its size is read into memory of exactly that size; one that does
+    // not (or one that grew) is read in pieces of growing size.
     constexpr std::int64_t kMinPiece = std::int64_t(1) << 16;
-    const std::int64_t expected = device.isSequential() ? 0 : std::max<qint64>(0, device.bytesAvailable());
+    const std::int64_t expected = std::max<std::int64_t>(0, source.size() - source.position());
     if (size_ + expected > capacity() && !grow(size_ + expected)) return false;
     for (;;) {
         if (size_ == capacity()) {
-            // Full: one byte more tells whether the device has more before memory grows.
-            char probe;
-            const qint64 n = device.read(&probe, 1);
-            if (n < 0) return false;
-            if (n == 0) return true;
+            // Full: one byte more tells whether the source has more before memory grows.
+            std::uint8_t probe;
+            if (source.read(&probe, 1) == 0) return true;
             if (!grow(std::max(kMinPiece, capacity() * 2))) return false;
-            bytes_.data()[size_++] = std::uint8_t(probe);
+            bytes_.data()[size_++] = probe;
             continue;
         }
-        const qint64 n = device.read(reinterpret_cast<char *>(bytes_.data() + size_), capacity() - size_);
-        if (n < 0) return false;
+        const std::int64_t n = source.read(bytes_.data() + size_, capacity() - size_);
         if (n == 0) return true;
         size_ += n;
     }

@@ -1,12 +1,11 @@
-// The bytes of a whole file (or any device) in one piece of memory, as a read-only stream:
-// what a document is read from. One piece lets every chunk reader take its fields straight
-// from memory, and the image goes back to the system as soon as the stream is dropped.
+// The bytes of a whole stream that cannot seek (a pipe, a device) in one piece of memory,
+// as a read-only stream: what a document is read from when its file cannot be read through
+// a window. One piece lets every chunk reader take its fields straight from memory, and the
+// image goes back to the system as soon as the stream is dropped.
 #pragma once
 
 #include "docmodel/ByteStream.h"
 #include "platform/memory/PageBuffer.h"
-
-#include <QIODevice>
 
 #include <cstdint>
 
@@ -14,8 +13,9 @@ class FileImage final : public ByteStream {
 public:
     FileImage() = default;
 
-    // Reads everything `device` has left; false on a read error or when memory runs out.
-    bool readFrom(QIODevice &device);
+    // Reads everything `source` has left, taking its size as a hint (a pipe says 0); false
+    // when memory runs out.
+    bool readFrom(ByteStream &source);
 
     std::int64_t size() const override { return size_; }
     std::int64_t position() const override { return position_; }

@@ -11,17 +11,21 @@
 #include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
-#include <QFile>
-
+#include <memory>
 #include <optional>
 
 namespace {
 
-// The bytes of a whole file; false when it cannot be opened or read.
-bool readWholeFile(const QString &fileName, FileImage &out)
+// The stream a document is read from: the file itself when it can seek (read through a
+// window), else everything it holds read into memory first; null when it cannot be opened
+// or read.
+std::unique_ptr<ByteStream> openForLoading(const QString &fileName)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && out.readFrom(file);
+    std::unique_ptr<FileStream> file = FileStream::openForReading(fileName);
+    if (!file || file->windowed()) return file;
+    auto image = std::make_unique<FileImage>();
+    if (!image->readFrom(*file)) return nullptr;
+    return image;
 }
 
 // A library element whose GUID value is empty gets a new one.
@@ -117,10 +121,9 @@ int TMapDocument::SaveToFile(const QString &fileName) const
 
 int TMapDocument::Open(const QString &fileName)
 {
-    FileImage memory;
-    if (readWholeFile(fileName, memory)) {
+    if (const std::unique_ptr<ByteStream> stream = openForLoading(fileName)) {
         lastLoadError_ = LoadOk;
-        LoadFromStream(memory, 0);
+        LoadFromStream(*stream, 0);
     } else {
         lastLoadError_ = LoadOpenFailed;
         loadDamage_ = {};

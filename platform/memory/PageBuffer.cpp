@@ -10,6 +10,10 @@ namespace {
 // fewer page faults.
 constexpr size_t kHugePage = size_t(2) << 20;
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it, which costs nothing
+#endif
+
 } // namespace
 
 PageBuffer::PageBuffer(size_t size)
@@ -17,7 +21,10 @@ PageBuffer::PageBuffer(size_t size)
     if (size == 0) return;
     void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) return;
-    if (size >= kHugePage) ::madvise(pages, size, MADV_HUGEPAGE); // a hint: refused is fine
+    // Hints, each of which may be refused: huge pages, and every page made at once rather
+    // than one fault at a time, since whoever asks for the buffer fills all of it.
+    if (size >= kHugePage) ::madvise(pages, size, MADV_HUGEPAGE);
+    ::madvise(pages, size, MADV_POPULATE_WRITE);
     data_ = static_cast<std::uint8_t *>(pages);
     size_ = size;
 }

@@ -9,8 +9,8 @@
 class PageBuffer {
 public:
     PageBuffer() = default;
-    // `size` bytes, not cleared; an empty buffer (data() null) when the system has no
-    // memory for them.
+    // `size` bytes, for the caller to fill (their contents are not defined otherwise); an
+    // empty buffer (data() null) when the system has no memory for them.
     explicit PageBuffer(size_t size);
     ~PageBuffer();
     PageBuffer(PageBuffer &&other) noexcept;

@@ -1,10 +1,9 @@
 // The memory streams behave as a file does: the block stream reads and writes across block
 // edges, writes past the end leave zeros, and its bytes copy out whole; the file image holds
-// every byte a device had, whether the device says its size or not, and refuses writes.
+// every byte a stream had, whether the stream says its size or not, and refuses writes.
 #include "docmodel/BlockStream.h"
 #include "docmodel/FileImage.h"
 
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -64,25 +63,25 @@ TEST(BlockStream, MatchesAMemoryStream)
     EXPECT_FALSE(blocks.write(got.data(), -1));
 }
 
-// A device that cannot say how much it holds, as a pipe cannot.
-class SequentialDevice : public QIODevice {
+// A stream that cannot say how much it holds, nor seek, as a pipe cannot.
+class PipeStream : public ByteStream {
 public:
-    explicit SequentialDevice(QByteArray bytes) : bytes_(std::move(bytes)) {}
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
+    explicit PipeStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    std::int64_t size() const override { return 0; }
+    std::int64_t position() const override { return 0; }
+    bool seek(std::int64_t) override { return false; }
+    std::int64_t read(void *data, std::int64_t count) override
     {
-        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - at_);
-        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        const std::int64_t n = std::min<std::int64_t>(count, std::int64_t(bytes_.size()) - at_);
+        if (n > 0) std::memcpy(data, bytes_.data() + at_, size_t(n));
         at_ += n;
         return n;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    bool write(const void *, std::int64_t) override { return false; }
 
 private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
+    std::vector<std::uint8_t> bytes_;
+    std::int64_t at_ = 0;
 };
 
 std::vector<std::uint8_t> contents(FileImage &s)
@@ -93,19 +92,17 @@ std::vector<std::uint8_t> contents(FileImage &s)
     return out;
 }
 
-TEST(FileImage, ReadsAWholeDevice)
+TEST(FileImage, ReadsAWholeStream)
 {
-    for (const bool sequential : {false, true}) {
+    for (const bool pipe : {false, true}) {
         for (size_t n : {size_t(0), size_t(5), size_t(1) << 16, (size_t(1) << 17) + 3, size_t(kBlock) * 2 + 3}) {
-            SCOPED_TRACE(testing::Message() << "sequential " << sequential << ", " << n << " bytes");
+            SCOPED_TRACE(testing::Message() << "pipe " << pipe << ", " << n << " bytes");
             const auto bytes = pattern(n, 7);
-            QByteArray data(reinterpret_cast<const char *>(bytes.data()), qsizetype(n));
-            std::unique_ptr<QIODevice> device;
-            if (sequential) device = std::make_unique<SequentialDevice>(data);
-            else device = std::make_unique<QBuffer>(&data);
-            ASSERT_TRUE(device->open(QIODevice::ReadOnly));
+            std::unique_ptr<ByteStream> source;
+            if (pipe) source = std::make_unique<PipeStream>(bytes);
+            else source = std::make_unique<MemoryStream>(bytes);
             FileImage s;
-            ASSERT_TRUE(s.readFrom(*device));
+            ASSERT_TRUE(s.readFrom(*source));
             EXPECT_EQ(s.size(), std::int64_t(n));
             EXPECT_EQ(contents(s), bytes);
             const std::span<const std::uint8_t> piece = s.contiguousAt(0);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -452,6 +453,51 @@ TEST(DocumentFile, OneDamagedObjectCommAndFunctionOpenWithEverythingElse)
     EXPECT_EQ(openBytes(*copy, again), 0);
     EXPECT_TRUE(copy->lastLoadDamage().empty());
     EXPECT_EQ(savedBytes(*copy), again);
+}
+
+// A file of several megabytes is read through a window that moves along it: opened from
+// the file it gives what the same bytes give from memory, sound or damaged, with chunks,
+// fields and a long text lying across the window's edges.
+TEST(DocumentFile, ALargeFileOpensAsItsBytesDoInMemory)
+{
+    Owned<TMapDocument> doc(new TMapDocument);
+    TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
+    TMapObjects *layer = page->get_Layer(page->AddLayer());
+    for (int i = 0; i < 24000; ++i) {
+        TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+        for (int v = 0; v < 10 + i % 7; ++v) line->AddTop(i * 3 + v, i - v * 5);
+        if (i % 5000 == 2500) line->values()->SetValue(TMapObjects::Caption, std::string(200000 + i, char('a' + i % 26)));
+    }
+    const Bytes sound = savedBytes(*doc);
+    ASSERT_GT(sound.size(), size_t(4) << 20);
+    // The vertex count of a polyline beyond the first two megabytes made far too large.
+    Bytes damaged = sound;
+    const unsigned char tag[4] = {0x02, 0x00, 0x04, 0x00};
+    const auto at = std::search(damaged.begin() + (2 << 20), damaged.end(), tag, tag + 4);
+    ASSERT_NE(at, damaged.end());
+    le::putU32(&*at + 8 + 40, 0x7FFFFFFF);
+
+    QTemporaryDir dir;
+    for (const Bytes *bytes : {&sound, static_cast<const Bytes *>(&damaged)}) {
+        SCOPED_TRACE(bytes == &sound ? "sound" : "damaged");
+        const QString path = dir.filePath("large.vmd");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char *>(bytes->data()), qint64(bytes->size()));
+        }
+        Owned<TMapDocument> fromFile(new TMapDocument);
+        RecordedMessages messages;
+        ASSERT_EQ(fromFile->Open(path), TMapDocument::LoadOk);
+        Owned<TMapDocument> fromMemory(new TMapDocument);
+        ASSERT_EQ(openBytes(*fromMemory, *bytes), 0);
+        EXPECT_EQ(fromFile->lastLoadDamage().skipped, fromMemory->lastLoadDamage().skipped);
+        EXPECT_EQ(fromFile->lastLoadDamage().empty(), bytes == &sound);
+        EXPECT_EQ(savedBytes(*fromFile), savedBytes(*fromMemory));
+        if (bytes == &sound) {
+            EXPECT_EQ(savedBytes(*fromFile), sound);
+        }
+    }
 }
 
 TEST(DocumentFile, ARasterWhoseGeometryDoesNotMatchIsDroppedAlone)
