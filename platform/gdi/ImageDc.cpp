@@ -20,7 +20,8 @@ namespace gdi {
 namespace {
 
 // Device coordinates are kept well inside int so that spans and differences never overflow.
-constexpr double kCoordLimit = 1 << 29;
+constexpr int kDeviceLimit = 1 << 29;
+constexpr double kCoordLimit = kDeviceLimit;
 
 QTransform toQt(const XForm &t) { return QTransform(t.eM11, t.eM12, t.eM21, t.eM22, t.eDx, t.eDy); }
 
@@ -300,13 +301,18 @@ void ImageDc::strokePath(std::span<const Point> points, bool closed, int &phase)
         const raster::LinePaint paint{ToQRgb(pen.color), state().bkMode == BkMode::Opaque,
                                       ToQRgb(state().bkColor), raster::CosmeticPattern(int(pen.style))};
         devicePath_.clear();
-        for (const Point &p : points) devicePath_.push_back(toDevice(p.x, p.y));
+        if (state().transform.isIdentity()) {
+            // Logical points are device points, kept within the device range.
+            for (const Point &p : points)
+                devicePath_.push_back({std::clamp(p.x, -kDeviceLimit, kDeviceLimit), std::clamp(p.y, -kDeviceLimit, kDeviceLimit)});
+        } else {
+            for (const Point &p : points) devicePath_.push_back(toDevice(p.x, p.y));
+        }
         if (closed) devicePath_.push_back(devicePath_.front());
         if (painting_ == Painting::Immediate) {
             raster::DrawCosmeticPath(target, *clipRuns_, devicePath_, paint, phase);
         } else {
-            bands_.path(clipRuns_, devicePath_, paint, phase);
-            phase = raster::PhaseAfter(devicePath_, phase);
+            phase = bands_.path(clipRuns_, devicePath_, paint, phase);
         }
         return;
     }
@@ -325,10 +331,16 @@ void ImageDc::fillPolygon(std::span<const Point> logical, const Brush &brush)
     if (fills_ == Fills::Own && state().transform.isIdentity()) {
         raster::SpanPaint paint = spanPaint(brush, state());
         const bool box = isAxisAlignedBox(logical);
-        if (painting_ == Painting::InBands && (box || raster::PolygonFits(logical))) {
-            if (box) bands_.rect(clipRuns_, logical[0].x, logical[0].y, logical[2].x, logical[2].y, std::move(paint));
-            else bands_.polygon(clipRuns_, logical, raster::FillRule::Alternate, std::move(paint));
+        if (painting_ == Painting::InBands && box) {
+            bands_.rect(clipRuns_, logical[0].x, logical[0].y, logical[2].x, logical[2].y, std::move(paint));
             return;
+        }
+        if (painting_ == Painting::InBands) {
+            const raster::PointBounds bounds = raster::BoundsOf(logical);
+            if (raster::PolygonFits(bounds)) {
+                bands_.polygon(clipRuns_, logical, bounds, raster::FillRule::Alternate, std::move(paint));
+                return;
+            }
         }
         if (box) {
             raster::FillRect(surface(), *clipRuns_, logical[0].x, logical[0].y, logical[2].x,

@@ -184,13 +184,6 @@ std::int64_t stepsBetween(Point from, Point to)
 
 } // namespace
 
-int PhaseAfter(std::span<const Point> points, int phase)
-{
-    for (size_t i = 1; i < points.size(); ++i)
-        phase = int((phase + stepsBetween(points[i - 1], points[i])) % kPatternCycle);
-    return phase;
-}
-
 void DrawCosmeticPath(const Surface &surface, const ClipRuns &clip, std::span<const Point> points,
                       const LinePaint &paint, int &phase)
 {
@@ -275,30 +268,33 @@ void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, 
     }
 }
 
-bool PolygonFits(std::span<const Point> polygon)
+PointBounds BoundsOf(std::span<const Point> points)
 {
-    if (polygon.empty()) return true;
-    std::int64_t minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
-    for (const Point &p : polygon) {
-        minX = std::min<std::int64_t>(minX, p.x);
-        maxX = std::max<std::int64_t>(maxX, p.x);
-        minY = std::min<std::int64_t>(minY, p.y);
-        maxY = std::max<std::int64_t>(maxY, p.y);
+    if (points.empty()) return {};
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const Point &p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
     }
-    return minX >= -kConverterLimit && maxX <= kConverterLimit && minY >= -kConverterLimit &&
-           maxY <= kConverterLimit && maxX - minX <= kConverterLimit && maxY - minY <= kConverterLimit;
+    return {left, top, right, bottom};
+}
+
+bool PolygonFits(const PointBounds &b)
+{
+    return b.left >= -kConverterLimit && b.right <= kConverterLimit && b.top >= -kConverterLimit &&
+           b.bottom <= kConverterLimit && b.right - b.left <= kConverterLimit &&
+           b.bottom - b.top <= kConverterLimit;
 }
 
 bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const Point> polygon,
                  FillRule rule, const SpanPaint &paint)
 {
-    if (!PolygonFits(polygon)) return false;
+    const PointBounds bounds = BoundsOf(polygon);
+    if (!PolygonFits(bounds)) return false;
     if (polygon.size() < 2) return true;
-    std::int64_t minY = polygon[0].y, maxY = minY;
-    for (const Point &p : polygon) {
-        minY = std::min<std::int64_t>(minY, p.y);
-        maxY = std::max<std::int64_t>(maxY, p.y);
-    }
+    const std::int64_t minY = bounds.top, maxY = bounds.bottom;
 
     const QRect &b = clip.bounds();
     if (b.isEmpty()) return true;

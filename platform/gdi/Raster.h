@@ -111,8 +111,6 @@ struct LinePaint {
 // dash-dot-dot); styles without dashes are solid.
 const bool *CosmeticPattern(int penStyle);
 
-// Where the pattern stands after the path through `points`, starting at `phase`.
-int PhaseAfter(std::span<const Point> points, int phase);
 // The segment from `from` to `to`, end pixel excluded: at each step along the major axis the
 // minor coordinate is the rounded exact one. `phase` is where the pattern starts and is
 // advanced by the segment's length.
@@ -128,8 +126,14 @@ enum class FillRule { Alternate, Winding };
 // range Qt's converter takes without cutting the outline first (then QPainter must draw it).
 bool FillPolygon(const Surface &surface, const ClipRuns &clip, std::span<const Point> polygon,
                  FillRule rule, const SpanPaint &paint);
-// Whether FillPolygon takes the polygon (its coordinates lie within Qt's converter's range).
-bool PolygonFits(std::span<const Point> polygon);
+// The smallest box holding the points, inclusive; empty points give the box of (0, 0).
+struct PointBounds {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+PointBounds BoundsOf(std::span<const Point> points);
+// Whether FillPolygon takes a polygon of these bounds (its coordinates lie within the range
+// Qt's converter takes uncut).
+bool PolygonFits(const PointBounds &bounds);
 // Fills the pixels left..right-1, top..bottom-1.
 void FillRect(const Surface &surface, const ClipRuns &clip, std::int64_t left, std::int64_t top,
               std::int64_t right, std::int64_t bottom, const SpanPaint &paint);

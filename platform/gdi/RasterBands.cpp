@@ -21,15 +21,7 @@ std::int64_t areaWork(std::int64_t width, std::int64_t height)
     return std::min(std::abs(width), kViewLimit) * std::min(std::abs(height), kViewLimit) / 4;
 }
 
-std::int64_t pathWork(std::span<const Point> points)
-{
-    std::int64_t work = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-        work += std::min(std::max(std::abs(std::int64_t(points[i].x) - points[i - 1].x),
-                                  std::abs(std::int64_t(points[i].y) - points[i - 1].y)),
-                         kViewLimit);
-    return work;
-}
+
 // Bands are at least this many rows high, and no more than this many run at once.
 constexpr int kMinBandRows = 64;
 constexpr unsigned kMaxBands = 8;
@@ -37,7 +29,7 @@ constexpr unsigned kMaxBands = 8;
 } // namespace
 
 BandedPainter::BandedPainter(std::function<Surface()> surface)
-    : surface_(std::move(surface)), batch_(std::make_unique<Batch>())
+    : surface_(std::move(surface)), batch_(takeBatch())
 {
 }
 
@@ -48,6 +40,42 @@ BandedPainter::~BandedPainter()
         stopping_ = true;
     }
     changed_.notify_all();
+    for (std::jthread &band : bands_) band.join();
+    giveBack(std::move(batch_));
+    for (std::unique_ptr<Batch> &batch : batches_) giveBack(std::move(batch));
+    for (std::unique_ptr<Batch> &batch : free_) giveBack(std::move(batch));
+}
+
+namespace {
+
+// Batches that finished paintings left, cleared with their memory kept, so that the next
+// painting does not fault in fresh pages.
+constexpr size_t kSpareBatches = 8;
+std::mutex spareMutex;
+
+} // namespace
+
+std::vector<std::unique_ptr<BandedPainter::Batch>> &BandedPainter::spares()
+{
+    static std::vector<std::unique_ptr<Batch>> batches;
+    return batches;
+}
+
+std::unique_ptr<BandedPainter::Batch> BandedPainter::takeBatch()
+{
+    std::lock_guard lock(spareMutex);
+    if (spares().empty()) return std::make_unique<Batch>();
+    std::unique_ptr<Batch> batch = std::move(spares().back());
+    spares().pop_back();
+    return batch;
+}
+
+void BandedPainter::giveBack(std::unique_ptr<Batch> batch)
+{
+    if (!batch) return;
+    batch->clear();
+    std::lock_guard lock(spareMutex);
+    if (spares().size() < kSpareBatches) spares().push_back(std::move(batch));
 }
 
 void BandedPainter::Batch::clear()
@@ -80,37 +108,34 @@ std::uint32_t BandedPainter::addPoints(std::span<const Point> points)
     return first;
 }
 
-namespace {
-
-std::pair<int, int> rowsOf(std::span<const Point> points)
+int BandedPainter::path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+                        const LinePaint &paint, int phase)
 {
-    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const Point &a, const Point &b) { return a.y < b.y; });
-    return {low->y, high->y};
-}
-
-} // namespace
-
-void BandedPainter::path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
-                       const LinePaint &paint, int phase)
-{
-    if (points.size() < 2) return;
+    if (points.size() < 2) return phase;
     if (batch_->linePaints.empty() || !(batch_->linePaints.back() == paint)) batch_->linePaints.push_back(paint);
-    const auto [top, bottom] = rowsOf(points);
+    // One walk gives the rows, the work and the phase after the path.
+    int top = points[0].y, bottom = top;
+    std::int64_t work = 0, steps = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+        const std::int64_t n = std::max(std::abs(std::int64_t(points[i].x) - points[i - 1].x),
+                                        std::abs(std::int64_t(points[i].y) - points[i - 1].y));
+        work += std::min(n, kViewLimit);
+        steps = (steps + n) % kPatternCycle;
+    }
     add(top, bottom, clipIndex(std::move(clip)), std::uint32_t(batch_->linePaints.size() - 1),
-        Path{addPoints(points), std::uint32_t(points.size()), phase}, pathWork(points));
+        Path{addPoints(points), std::uint32_t(points.size()), phase}, work);
+    return int((phase + steps) % kPatternCycle);
 }
 
 void BandedPainter::polygon(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
-                          FillRule rule, SpanPaint paint)
+                            const PointBounds &bounds, FillRule rule, SpanPaint paint)
 {
     if (points.empty()) return;
-    const auto [top, bottom] = rowsOf(points);
-    const auto [left, right] = std::minmax_element(points.begin(), points.end(),
-                                                   [](const Point &a, const Point &b) { return a.x < b.x; });
-    add(top, bottom, clipIndex(std::move(clip)), spanPaintIndex(std::move(paint)),
+    add(bounds.top, bounds.bottom, clipIndex(std::move(clip)), spanPaintIndex(std::move(paint)),
         Polygon{addPoints(points), std::uint32_t(points.size()), rule},
-        areaWork(std::int64_t(right->x) - left->x, std::int64_t(bottom) - top) + 8 * std::int64_t(points.size()));
+        areaWork(bounds.right - bounds.left, bounds.bottom - bounds.top) + 8 * std::int64_t(points.size()));
 }
 
 void BandedPainter::rect(std::shared_ptr<const ClipRuns> clip, std::int64_t left, std::int64_t top,
@@ -171,17 +196,22 @@ void BandedPainter::handOver()
             bands_.emplace_back([this, i, top = int(std::int64_t(height) * i / count),
                                  bottom = int(std::int64_t(height) * (i + 1) / count) - 1] { runBand(i, top, bottom); });
     }
-    std::unique_ptr<Batch> next;
     {
         std::lock_guard lock(mutex_);
-        // A batch every band has run is cleared and given out again.
-        if (handed_ < batches_.size()) next = std::move(batches_[handed_]);
-        batches_.resize(std::max(batches_.size(), handed_ + 1));
-        batches_[handed_++] = std::move(batch_);
+        batches_.push_back(std::move(batch_));
+        ++handed_;
+        // The batches every band has run are cleared and given out again.
+        const size_t done = *std::min_element(bandsDone_.begin(), bandsDone_.end());
+        for (; recycled_ < done; ++recycled_) free_.push_back(std::move(batches_[recycled_]));
     }
     changed_.notify_all();
-    batch_ = next ? std::move(next) : std::make_unique<Batch>();
-    batch_->clear();
+    if (free_.empty()) {
+        batch_ = takeBatch();
+    } else {
+        batch_ = std::move(free_.back());
+        free_.pop_back();
+        batch_->clear();
+    }
 }
 
 void BandedPainter::runBand(size_t band, int top, int bottom)
@@ -217,7 +247,10 @@ void BandedPainter::finish()
     changed_.wait(lock, [&] {
         return std::all_of(bandsDone_.begin(), bandsDone_.end(), [&](size_t done) { return done == handed_; });
     });
+    for (; recycled_ < handed_; ++recycled_) free_.push_back(std::move(batches_[recycled_]));
+    batches_.clear();
     handed_ = 0;
+    recycled_ = 0;
     std::fill(bandsDone_.begin(), bandsDone_.end(), 0);
 }
 

@@ -25,12 +25,13 @@ public:
     BandedPainter(const BandedPainter &) = delete;
     BandedPainter &operator=(const BandedPainter &) = delete;
 
-    // A cosmetic path through the points, its pattern starting at `phase`.
-    void path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
-              const LinePaint &paint, int phase);
-    // The polygon must fit (PolygonFits).
-    void polygon(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points, FillRule rule,
-                 SpanPaint paint);
+    // A cosmetic path through the points, its pattern starting at `phase`; returns where the
+    // pattern stands after it.
+    int path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+             const LinePaint &paint, int phase);
+    // The polygon, of the given bounds, must fit (PolygonFits).
+    void polygon(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+                 const PointBounds &bounds, FillRule rule, SpanPaint paint);
     void rect(std::shared_ptr<const ClipRuns> clip, std::int64_t left, std::int64_t top,
               std::int64_t right, std::int64_t bottom, SpanPaint paint);
     void blit(std::shared_ptr<const ClipRuns> clip, const Rect &destination, MonoImage image,
@@ -80,6 +81,9 @@ private:
         void runRows(int top, int bottom) const;
     };
 
+    static std::vector<std::unique_ptr<Batch>> &spares();
+    static std::unique_ptr<Batch> takeBatch();
+    static void giveBack(std::unique_ptr<Batch> batch);
     std::uint32_t clipIndex(std::shared_ptr<const ClipRuns> clip);
     std::uint32_t spanPaintIndex(SpanPaint paint);
     std::uint32_t addPoints(std::span<const Point> points);
@@ -96,7 +100,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Batch>> batches_; // handed over, in order
-    size_t handed_ = 0;                            // batches_ in use
+    size_t handed_ = 0;                            // batches handed over since the last finish
+    size_t recycled_ = 0;                          // batches_ run by every band and taken back
+    std::vector<std::unique_ptr<Batch>> free_;     // cleared batches to record into
     std::vector<size_t> bandsDone_;                // per band: batches run
     bool stopping_ = false;
     std::vector<std::jthread> bands_;
