@@ -5,6 +5,7 @@
 #include "scriptbase/VariantHelpers.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -55,7 +56,12 @@ bool Invocation::convertArguments()
     // The get form of a GetPut member uses the letters before the put value, so the
     // letters line up from the first argument in both forms.
     const char *letters = member_.args;
-    args_.assign(size_t(count), std::monostate{});
+    if (size_t(count) <= fewArgs_.size()) {
+        args_ = std::span<Arg>(fewArgs_.data(), size_t(count));
+    } else {
+        manyArgs_.assign(size_t(count), std::monostate{});
+        args_ = manyArgs_;
+    }
     for (int n = 0; n < count; ++n) {
         const VARIANT &v = raw(n);
         const char letter = letters[n];
@@ -93,40 +99,46 @@ bool Invocation::convertArguments()
     return true;
 }
 
+const Invocation::Arg &Invocation::arg(int n) const
+{
+    if (n < 0 || size_t(n) >= args_.size()) throw std::out_of_range("no such argument");
+    return args_[size_t(n)];
+}
+
 std::int32_t Invocation::intArg(int n) const
 {
-    const auto *x = std::get_if<std::int32_t>(&args_.at(size_t(n)));
+    const auto *x = std::get_if<std::int32_t>(&arg(n));
     return x ? *x : 0;
 }
 
 double Invocation::doubleArg(int n) const
 {
-    const auto *x = std::get_if<double>(&args_.at(size_t(n)));
+    const auto *x = std::get_if<double>(&arg(n));
     return x ? *x : 0.0;
 }
 
 bool Invocation::boolArg(int n) const
 {
-    const auto *x = std::get_if<bool>(&args_.at(size_t(n)));
+    const auto *x = std::get_if<bool>(&arg(n));
     return x && *x;
 }
 
 const std::string &Invocation::textArg(int n) const
 {
     static const std::string empty;
-    const auto *x = std::get_if<std::string>(&args_.at(size_t(n)));
+    const auto *x = std::get_if<std::string>(&arg(n));
     return x ? *x : empty;
 }
 
 IDispatch *Invocation::objectArg(int n) const
 {
-    const auto *x = std::get_if<IDispatch *>(&args_.at(size_t(n)));
+    const auto *x = std::get_if<IDispatch *>(&arg(n));
     return x ? *x : nullptr;
 }
 
 const VARIANT &Invocation::variantArg(int n) const
 {
-    (void)args_.at(size_t(n)); // bounds check
+    (void)arg(n); // bounds check
     return raw(n);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/com/DispatchMembers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -78,6 +79,8 @@ struct ResultField {
 class Invocation {
 public:
     Invocation(const MemberInfo &member, DISPPARAMS *params, VARIANT *result, bool isPut);
+    Invocation(const Invocation &) = delete;
+    Invocation &operator=(const Invocation &) = delete;
 
     bool isPut() const { return isPut_; }
     int argCount() const { return int(args_.size()); }
@@ -126,12 +129,17 @@ public:
 private:
     const VARIANT &raw(int n) const; // script order
     using Arg = std::variant<std::monostate, std::int32_t, double, bool, std::string, IDispatch *>;
+    // Argument `n`; throws std::out_of_range past the arguments.
+    const Arg &arg(int n) const;
 
     const MemberInfo &member_;
     DISPPARAMS *params_;
     VARIANT *result_;
     bool isPut_;
-    std::vector<Arg> args_;
+    // Most calls have few arguments: they stay in the call, with no allocation.
+    std::array<Arg, 4> fewArgs_;
+    std::vector<Arg> manyArgs_;
+    std::span<Arg> args_;
     HRESULT status_ = S_OK;
 };
 
@@ -158,6 +166,8 @@ public:
     // decide get versus call from it); none for ids outside the table.
     virtual std::optional<MemberInfo> describeMember(DISPID id) const;
     bool DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const final;
+    // None: an object that resolves names itself has names of its own (see ScriptClass).
+    const void *MemberTableKey() const override { return nullptr; }
     // The id of a name (cp1251, exact), DISPID_UNKNOWN when none.
     virtual DISPID lookupName(std::string_view name) const = 0;
 
@@ -186,21 +196,25 @@ private:
 };
 
 // A script object whose members are the table `T::members()`.
+// Its names and their descriptions are the table's alone (the lookups are final), so every
+// object of the class shares one member table key.
 template <class T>
 class ScriptClass : public ScriptObject {
 public:
-    DISPID lookupName(std::string_view name) const override
+    DISPID lookupName(std::string_view name) const final
     {
         for (const auto &m : T::members())
             if (name == m.name) return m.id;
         return DISPID_UNKNOWN;
     }
 
-    std::optional<MemberInfo> describeMember(DISPID id) const override
+    std::optional<MemberInfo> describeMember(DISPID id) const final
     {
         if (const Member<T> *m = find(id)) return m->info();
         return std::nullopt;
     }
+
+    const void *MemberTableKey() const final { return T::members().data(); }
 
 protected:
     HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result,

@@ -24,6 +24,10 @@ public:
     // The member behind `id`: its kind and the argument count of its get (or call) form;
     // false for an id the object does not list.
     virtual bool DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const = 0;
+    // Objects that answer the same key give every name the same id and every id the same
+    // description (the fixed member table of their class), so a bridge may look each name up
+    // once for all of them; null when the object's names are its own.
+    virtual const void *MemberTableKey() const = 0;
 
 protected:
     ~IDispatchMembers() = default;

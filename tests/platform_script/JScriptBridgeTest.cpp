@@ -201,6 +201,39 @@ TEST_F(JScriptBridge, OneScriptValuePerLiveHostObject)
               "kept");
 }
 
+// A second class whose names the recorder also has, under other ids and kinds.
+class TNamesake : public ScriptClass<TNamesake> {
+public:
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
+    static std::span<const Member<TNamesake>> members()
+    {
+        static const Member<TNamesake> table[] = {
+            {1, "Add", MemberKind::Get, "", &TNamesake::Add},
+            {2, "Value", MemberKind::Method, "i", &TNamesake::Value},
+        };
+        return table;
+    }
+
+private:
+    void Add(Invocation &call) { call.returnText("namesake add"); }
+    void Value(Invocation &call) { call.returnInt(call.intArg(0) * 2); }
+};
+
+// Objects of one class share what their names were bound to; another class's same names,
+// and an object without a member table, keep their own.
+TEST_F(JScriptBridge, EachClassBindsItsOwnNames)
+{
+    auto *namesake = new TNamesake;
+    ASSERT_TRUE(control.AddObject("namesake", namesake));
+    namesake->Release();
+    auto *foreign = new ForeignDispatch(host);
+    ASSERT_TRUE(control.AddObject("foreign", foreign));
+    foreign->Release();
+    EXPECT_EQ(text("[host.Value, namesake.Value(4), host.Child.Value, host.Add(1, 2), namesake.Add,"
+                   " foreign.Value, host.Child.Add(2, 3), namesake.Value(5), foreign.Add(3, 4)].join()"),
+              "42,8,42,3,namesake add,42,5,10,7");
+}
+
 TEST_F(JScriptBridge, ErrorObjectsCarryNumberAndDescription)
 {
     const struct {

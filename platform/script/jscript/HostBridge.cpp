@@ -114,6 +114,14 @@ void HandleTable::remove(int id, IDispatch *object)
     free_.push_back(id);
 }
 
+MemberBindings &HandleTable::sharedBindings(const void *key, int &number)
+{
+    const auto [at, added] = sharedByKey_.try_emplace(key, int(shared_.size()));
+    if (added) shared_.push_back(std::make_unique<MemberBindings>());
+    number = at->second;
+    return *shared_[size_t(number)];
+}
+
 DispatchHandle *HandleTable::forObject(IDispatch *object) const
 {
     const auto it = byObject_.find(object);
@@ -126,6 +134,13 @@ DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
     : table_(table), id_(table.add(this, object)), object_(ComPtr<IDispatch>::adopt(object)),
       members_(DispatchMembersOf(object))
 {
+    const void *key = members_ ? members_->MemberTableKey() : nullptr;
+    if (key) {
+        bindings_ = &table.sharedBindings(key, names_);
+    } else {
+        own_ = std::make_unique<MemberBindings>();
+        bindings_ = own_.get();
+    }
     // The collector owns the handle, so that it can take the script value; what it does then,
     // a deferred delete, waits for an event loop of the handle's thread, and a handle has
     // none: the event is never delivered (and is no one else's to walk past). The handle goes
@@ -156,8 +171,8 @@ HRESULT DispatchHandle::bind(const QString &name, int &number)
         // An id outside the table gives the class's unknown-id result to a read.
         binding.access = members_->DescribeMember(id, kind, getArgCount) ? accessOf(kind, getArgCount) : Access::Read;
     }
-    number = int(bindings_.size());
-    bindings_.push_back(binding);
+    number = int(bindings_->bindings.size());
+    bindings_->bindings.push_back(binding);
     return S_OK;
 }
 

@@ -37,6 +37,18 @@ enum class Access : std::uint8_t {
 class DispatchHandle;
 class HandleTable;
 
+// How a script reaches one member name of a host object.
+struct MemberBinding {
+    DISPID id = DISPID_UNKNOWN;
+    Access access = Access::Probe;
+};
+
+// The member names a script used on the objects of one member table (or on one object
+// without a table), by binding number: each name is looked up once for them all.
+struct MemberBindings {
+    std::vector<MemberBinding> bindings;
+};
+
 // Held by the script value of a handle (as a HandleLease value): when the collector takes that
 // value and with it the lease's last copy, the table drops the handle.
 class HandleLeaseState {
@@ -71,6 +83,9 @@ public:
     void drop(int id, DispatchHandle *handle);
     // Deletes the dropped handles, which releases their objects.
     void deleteDropped();
+    // The bindings that the objects answering `key` (IDispatchMembers::MemberTableKey)
+    // share, and their number.
+    MemberBindings &sharedBindings(const void *key, int &number);
     // Null for a number that names no live handle.
     DispatchHandle *find(int id) const
     {
@@ -84,11 +99,14 @@ private:
     std::vector<int> free_;
     std::vector<DispatchHandle *> dropped_;
     std::unordered_map<IDispatch *, DispatchHandle *> byObject_;
+    std::vector<std::unique_ptr<MemberBindings>> shared_;
+    std::unordered_map<const void *, int> sharedByKey_;
 };
 
 class DispatchHandle : public QObject {
     Q_OBJECT
     Q_PROPERTY(int id READ id CONSTANT)
+    Q_PROPERTY(int names READ names CONSTANT)
     Q_PROPERTY(QVariant lease READ lease)
 public:
     // Takes over one reference to `object`; listed in `table` while it lives.
@@ -96,21 +114,21 @@ public:
     ~DispatchHandle() override;
 
     int id() const { return id_; }
+    // The number of the bindings the handle shares with the other objects of its member
+    // table; -1 when they are its own. The proxies of one number share their binding numbers.
+    int names() const { return names_; }
     // A new lease (a HandleLease): the proxy made for the handle's script value keeps it.
     QVariant lease();
     IDispatch *object() const { return object_.get(); }
 
-    // How the script reaches one member name; the proxy keeps each name's binding number.
-    struct Binding {
-        DISPID id = DISPID_UNKNOWN;
-        Access access = Access::Probe;
-    };
+    using Binding = MemberBinding;
     // Asks the object for `name` and adds its binding; the lookup's failure otherwise.
     HRESULT bind(const QString &name, int &number);
     // Null for a number that names no binding.
     Binding *binding(int number)
     {
-        return number >= 0 && size_t(number) < bindings_.size() ? &bindings_[size_t(number)] : nullptr;
+        std::vector<Binding> &list = bindings_->bindings;
+        return number >= 0 && size_t(number) < list.size() ? &list[size_t(number)] : nullptr;
     }
 
 private:
@@ -118,7 +136,9 @@ private:
     int id_;
     ComPtr<IDispatch> object_;
     IDispatchMembers *members_; // the object's member descriptions, when it has them (borrowed)
-    std::vector<Binding> bindings_;
+    int names_ = -1;
+    std::unique_ptr<MemberBindings> own_;
+    MemberBindings *bindings_; // own_ or the table's shared ones
 };
 
 class HostBridge : public QObject {

@@ -22,7 +22,8 @@ static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 
 
 // The proxy every host object hides behind. Its target holds the handle (k), the handle's
 // number (h), the handle's lease (l: when the collector takes the proxy, the handle goes) and
-// the binding number of each member name used so far (b). A read asks the
+// the binding number of each member name used so far (b), which the proxies of the objects of
+// one member table share (NAMES). A read asks the
 // bridge, which answers the value or, for a member the script calls, the call marker: the read
 // then gives a function that calls the member. Assignments are puts; the rewritten
 // `o.Name(keys) = v` reaches the keyed put through the member KEYED, the rewritten
@@ -146,9 +147,15 @@ const char kHostProxy[] = R"js(
     // One proxy per handle, kept on the handle's script value: the bridge gives one handle per
     // live object, so the same object is the same value (===) to the script.
     const PROXY = Symbol();
+    const NAMES = [];
+    function namesOf(k) {
+        const n = k.names;
+        if (n < 0) return Object.create(null);
+        return NAMES[n] || (NAMES[n] = Object.create(null));
+    }
     function wrap(k) {
         let p = k[PROXY];
-        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, l: k.lease, b: Object.create(null) }, handler);
+        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, l: k.lease, b: namesOf(k) }, handler);
         return p;
     }
     function invoke(f, args) {
