@@ -118,7 +118,9 @@ ValueListEditor::ValueListEditor(QWidget *parent) : QTableWidget(0, 2, parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
+    // The value column takes what the key column leaves, however narrow the grid: a stretched
+    // last section never shrinks below its first width and would push the grid past its edge.
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     setDefaultColWidth(100);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -133,3 +134,19 @@ TEST_F(ValueGrid, EnterWithoutAnEditorIsReportedToo)
 }
 
 } // namespace
+
+TEST(ValueGridWidth, TheValueColumnFillsANarrowGridWithoutAScrollBar)
+{
+    // An inspector panel is about as wide as the two default columns together: the value
+    // column takes what the key column leaves, however wide the face's widest glyph is.
+    for (const int width : {150, 198, 260}) {
+        ValueListEditor grid;
+        grid.resize(width, 200);
+        grid.addRow("PageName", "New page");
+        grid.show();
+        QCoreApplication::processEvents();
+        const int viewport = grid.viewport()->width();
+        EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), viewport) << width;
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << width;
+    }
+}
