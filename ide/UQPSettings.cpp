@@ -8,6 +8,7 @@
 #include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
+#include "platform/vcl/BorderStyle.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -100,7 +101,7 @@ std::vector<ActiveXPalette::Button> ActiveXPalette::Buttons(const registry::Regi
 
 TSettings::TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const registry::Registry &classes,
                      QWidget *owner)
-    : QDialog(owner), codeEditor_(codeEditor), palette_(palette), classes_(classes),
+    : QDialog(owner, vcl::DialogBorder), codeEditor_(codeEditor), palette_(palette), classes_(classes),
       secrets_(std::make_unique<secrets::KeychainStore>(QString::fromLatin1(kSecretService)))
 {
     setWindowTitle(u("Настройки"));
@@ -114,6 +115,7 @@ TSettings::TSettings(TKivQuillpad *codeEditor, ActiveXPalette &palette, const re
     layout->addWidget(PageControl1);
     layout->addWidget(ok, 0, Qt::AlignRight);
     resize(386, 300);
+    vcl::KeepDialogSize(*this);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { growForWrappedTexts(); });
 }
 
@@ -352,7 +354,7 @@ void TSettings::growForWrappedTexts()
     QLayout *column = layout();
     column->activate();
     const int needed = column->totalHeightForWidth(width());
-    if (needed > height()) resize(width(), needed);
+    if (needed > height()) setFixedSize(width(), needed);
 }
 
 void TSettings::storeAnswered()

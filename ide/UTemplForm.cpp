@@ -3,6 +3,7 @@
 #include "docmodel/TMapMenus.h"
 #include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -121,7 +122,7 @@ QString TTemplForm::DefaultFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("scripts"));
 }
 
-TTemplForm::TTemplForm(const QString &folder, QWidget *owner) : QDialog(owner)
+TTemplForm::TTemplForm(const QString &folder, QWidget *owner) : QDialog(owner, vcl::DialogBorder)
 {
     setWindowTitle(QStringLiteral("Создать"));
     const QString path = folder.isEmpty() ? DefaultFolder() : folder;
@@ -167,6 +168,7 @@ TTemplForm::TTemplForm(const QString &folder, QWidget *owner) : QDialog(owner)
     buttonRow->addWidget(buttons);
     layout->addLayout(buttonRow);
     resize(424, 323 + buttons->sizeHint().height() + 12);
+    vcl::KeepDialogSize(*this);
 }
 
 const TQPTemplatesList &TTemplForm::ShowTemplates()

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
+#include <QWidget>
 
 namespace vcl {
 
@@ -16,6 +17,13 @@ inline constexpr Qt::WindowFlags DialogBorder = Qt::Dialog | Qt::CustomizeWindow
                                                 | Qt::WindowCloseButtonHint;
 inline constexpr Qt::WindowFlags ToolWindowBorder =
     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// A window with the dialog border keeps one size: the size it was given, or what its
+// contents need when that is more.
+inline void KeepDialogSize(QWidget &dialog)
+{
+    dialog.setFixedSize(dialog.size().expandedTo(dialog.minimumSizeHint()));
+}
 
 // The least outer width at which a title bar shows `title` whole: the title in the bold
 // interface face beside the window's icon and three buttons, with the margins and gaps

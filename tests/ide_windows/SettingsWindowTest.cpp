@@ -1,4 +1,5 @@
 #include "ide/UQPSettings.h"
+#include "ide/UTemplForm.h"
 
 #include "ModalDriver.h"
 #include "codeedit/KivQuillpad.h"
@@ -337,4 +338,29 @@ TEST_F(SettingsWindow, WithoutAStoreTheWindowSaysSoAndThePasswordLivesForTheSess
     const int asked = store->asked;
     again->SaveSettings(dialogs);
     EXPECT_EQ(store->asked, asked) << "an unknown password is not written over the stored one";
+}
+
+TEST_F(SettingsWindow, SettingsAndTemplateWindowsHaveADialogBorderOfAFixedSize)
+{
+    // A dialog border: a title with the close button only, and no edge to drag, so that a
+    // window manager offers neither maximising nor a resize handle.
+    QTemporaryDir noTemplates;
+    TTemplForm templates(noTemplates.path());
+    for (QWidget *window : std::initializer_list<QWidget *>{settings.get(), &templates}) {
+        window->show();
+        QCoreApplication::processEvents();
+        const QString title = window->windowTitle();
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << title.toStdString();
+        EXPECT_EQ(window->minimumSize(), window->size()) << title.toStdString();
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << title.toStdString();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << title.toStdString();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << title.toStdString();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << title.toStdString();
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->isVisible()) {
+                EXPECT_LE(label->geometry().bottom(), label->parentWidget()->height()) << label->text().toStdString();
+            }
+        window->hide();
+    }
 }
