@@ -118,7 +118,10 @@ void FormWidget::release()
 
 void FormWidget::setCaption(const std::string &caption)
 {
-    setWindowTitle(cp1251::toQString(caption));
+    // The windowing system puts the program's own name into an empty title bar: a form
+    // without a caption keeps its title bar blank, as the form asks.
+    const QString title = cp1251::toQString(caption);
+    setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 void FormWidget::setContent(const std::string &code)

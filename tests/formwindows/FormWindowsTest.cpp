@@ -136,6 +136,18 @@ TEST_F(FormWindowsTest, EachTypeShowsItsContent)
     EXPECT_EQ(OwnedDesignControls(built(damaged)).size(), 1u);
 }
 
+TEST_F(FormWindowsTest, AFormWithoutACaptionHasABlankTitleBar)
+{
+    // An empty title would be filled with the program's name by the windowing system.
+    TMapForm *form = add("Untitled", TMapForm::DesignedForm, "FORM{}");
+    FormWidget *window = built(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(window->windowTitle().trimmed().isEmpty());
+    form->set_Caption(u("Окно"));
+    EXPECT_EQ(built(form)->windowTitle(), QString::fromUtf8("Окно"));
+}
+
 TEST_F(FormWindowsTest, DesignedFormClicksRunTheirHandler)
 {
     TMapForm *form = add("Dlg", TMapForm::DesignedForm,
