@@ -77,6 +77,8 @@ MessageBox::MessageBox(const BoxTexts &texts, std::optional<QString> input, int 
     if (!texts.button2.isEmpty()) addButton(texts.button2, 2);
     buttons->addStretch();
     layout->addLayout(buttons);
+    // The dialog border: as large as the text and the buttons need, and no larger or smaller.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString MessageBox::inputText() const

@@ -99,3 +99,15 @@ TEST(MessageBox, InputBoxEditIsLimited)
     EXPECT_EQ(box.exec(), 1);
     EXPECT_EQ(box.inputText(), "abcde");
 }
+
+TEST(MessageBox, KeepsTheSizeItsTextAndButtonsNeed)
+{
+    // A message box has the dialog border: one size, with no edge to drag.
+    for (const bool input : {false, true}) {
+        MessageBox box(texts(), input ? std::optional<QString>(QStringLiteral("x")) : std::nullopt, 5);
+        box.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.minimumSize(), box.maximumSize()) << input;
+        EXPECT_EQ(box.size(), box.sizeHint()) << input;
+    }
+}
