@@ -2,6 +2,8 @@
 
 #include "docmodel/Chunk.h"
 
+#include <algorithm>
+
 // ---- TParam --------------------------------------------------------------------------------
 
 TParam::TParam(std::int32_t id, std::string_view name, std::int32_t type, std::string_view defaultText)
@@ -37,8 +39,9 @@ std::int64_t TParam::ReadChunk(ByteStream &stream, std::int64_t position)
         r.readByte(flag_);
         r.readZText(name_);
         std::int32_t size = 0;
-        std::string bytes;
-        if (r.readInt32(size) && size != 0 && r.readBytes(size, bytes))
+        std::string buffer;
+        std::string_view bytes;
+        if (r.readInt32(size) && size != 0 && r.readView(size, buffer, bytes))
             default_ = std::string(textBeforeZero(bytes));
     }
     return r.finish();
@@ -97,16 +100,20 @@ std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
     entries_.clear();
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Params) {
+        std::int32_t highest = 0;
         while (r.more()) {
             if (r.nextTag() != chunktag::Param) {
                 if (!r.skipChild()) break;
                 continue;
             }
             auto *p = new TParam(0, "", 0, "");
-            if (!r.readChild(*p) || Find(p->id())) {
+            // A schema is written in ascending ID order: an ID above every one read so far is
+            // new without a search.
+            if (!r.readChild(*p) || (!entries_.empty() && p->id() <= highest && Find(p->id()))) {
                 p->Release();
                 continue;
             }
+            highest = entries_.empty() ? p->id() : std::max(highest, p->id());
             entries_.append(p);
         }
     }

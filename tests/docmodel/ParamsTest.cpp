@@ -158,6 +158,7 @@ TEST(TParams, ReadingKeepsFileOrderAndDropsForeignChunksAndRepeatedIds)
         definition(16777215, ptInteger, "Real id"),
         definition(5, ptString, "Five again"),
         flagged,
+        definition(16777215, ptString, "The highest again, after a lower one"),
         Fixture().chunk(chunktag::Param, Fixture().i32(8).i32(ptInteger).raw({0}).i32(0x7FFFFFFF).bytes).bytes,
     });
     MemoryStream s(Fixture().chunk(chunktag::Params, body).bytes);
