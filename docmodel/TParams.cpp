@@ -3,6 +3,7 @@
 #include "docmodel/Chunk.h"
 
 #include <algorithm>
+#include <vector>
 
 // ---- TParam --------------------------------------------------------------------------------
 
@@ -97,7 +98,22 @@ std::int64_t TParams::WriteChunk(ByteStream &stream, std::int64_t position) cons
 // schema never holds an ID twice.
 std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
 {
+    // The entries that only this schema holds are read into again instead of being made
+    // anew: a layer is made with its fixed entries and then reads the file's.
+    std::vector<TParam *> spare;
+    for (TParam *p : entries_) {
+        if (p->refCount() != 1) continue;
+        p->AddRef();
+        spare.push_back(p);
+    }
     entries_.clear();
+    const auto blankEntry = [&spare]() {
+        if (spare.empty()) return new TParam(0, "", 0, "");
+        TParam *p = spare.back();
+        spare.pop_back();
+        *p = TParam::Blank{};
+        return p;
+    };
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Params) {
         std::int32_t highest = 0;
@@ -106,7 +122,7 @@ std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
                 if (!r.skipChild()) break;
                 continue;
             }
-            auto *p = new TParam(0, "", 0, "");
+            TParam *p = blankEntry();
             // A schema is written in ascending ID order: an ID above every one read so far is
             // new without a search.
             if (!r.readChild(*p) || (!entries_.empty() && p->id() <= highest && Find(p->id()))) {
@@ -117,5 +133,6 @@ std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
             entries_.append(p);
         }
     }
+    for (TParam *p : spare) p->Release();
     return r.finish();
 }

@@ -29,6 +29,16 @@ public:
 
     // The empty default means none.
     TParam(std::int32_t id, std::string_view name, std::int32_t type, std::string_view defaultText);
+    // Makes the definition as TParam(0, "", 0, "") makes it, before it reads a chunk.
+    struct Blank {};
+    TParam &operator=(Blank)
+    {
+        id_ = type_ = 0;
+        name_.clear();
+        flag_ = 0;
+        default_.reset();
+        return *this;
+    }
 
     std::int32_t id() const { return id_; }
     std::int32_t type() const { return type_; }

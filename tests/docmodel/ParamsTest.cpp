@@ -183,6 +183,34 @@ TEST(TParams, ReadingKeepsFileOrderAndDropsForeignChunksAndRepeatedIds)
     EXPECT_EQ(schema->get_Count(), 0);
 }
 
+// Reading a schema again gives exactly the file's entries, whatever the schema held
+// before, and an entry that someone still holds is left as it was.
+TEST(TParams, ReadingAgainReplacesEveryEntryAndLeavesAHeldOneAsItWas)
+{
+    auto schema = ComPtr<TParams>::adopt(new TParams);
+    schema->Add(1, "One", ptInteger, "first default");
+    schema->Add(2, "Two", ptString, "second default");
+    schema->Add(3, "Three", ptColor, "");
+    const ComPtr<TParam> held(schema->get_Items(0));
+    MemoryStream s(Fixture()
+                       .chunk(chunktag::Params, concat({definition(7, ptString, "Seven"),
+                                                        definition(8, ptFloat, "Eight", std::nullopt, 3)}))
+                       .bytes);
+    EXPECT_EQ(schema->ReadChunk(s, 0), s.size());
+    EXPECT_EQ(ids(*schema), (std::vector<std::int32_t>{7, 8}));
+    for (const std::int32_t id : {7, 8}) {
+        const TParam *p = schema->Find(id);
+        EXPECT_NE(p, held.get());
+        EXPECT_EQ(p->defaultText(), std::nullopt) << id; // nothing left from an earlier entry
+    }
+    EXPECT_EQ(schema->Find(7)->get_Name(), "Seven");
+    EXPECT_EQ(schema->Find(7)->flag(), 0);
+    EXPECT_EQ(schema->Find(8)->flag(), 3);
+    EXPECT_EQ(held->id(), 1);
+    EXPECT_EQ(held->get_Name(), "One");
+    EXPECT_EQ(held->defaultText(), std::string("first default"));
+}
+
 TEST_F(ValuesTest, TextConversions)
 {
     struct Case {
