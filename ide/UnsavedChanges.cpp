@@ -39,7 +39,9 @@ QByteArray UnsavedChanges::fingerprint() const
     if (!editor || !editor->document()) return {};
     BlockStream stream;
     if (editor->document()->SaveToStream(stream, 0) == 0) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // BLAKE2b tells two documents apart as surely as SHA-256 does, at over twice its speed
+    // here, which counts when a large document is hashed after every pause.
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     for (std::int64_t at = 0; at < stream.size();) {
         const std::span<const std::uint8_t> piece = stream.contiguousAt(at);
         if (piece.empty()) break;
