@@ -1,6 +1,7 @@
 #include "ide/FindReplace.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/BorderStyle.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,7 +43,7 @@ std::string ReplaceText(std::string_view text, std::string_view find, std::strin
 
 } // namespace findreplace
 
-FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget *owner) : QDialog(owner)
+FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget *owner) : QDialog(owner, vcl::DialogBorder)
 {
     setModal(false);
     setWindowTitle(withReplace ? QStringLiteral("Заменить") : QStringLiteral("Найти"));
@@ -72,6 +73,8 @@ FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget *owner) : QDialog
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     layout->addWidget(cancel, row + 1, 2);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    // The dialog border: one size, as large as the fields and buttons need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::string FindReplaceDialog::findText() const { return cp1251::fromQString(FindEdit->text()); }

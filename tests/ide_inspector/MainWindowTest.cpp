@@ -287,6 +287,18 @@ TEST_F(MainWindow, FindAndReplaceWorkInTheActiveEditor)
     EXPECT_EQ(main->activeEditor(), nullptr);
 }
 
+TEST(FindReplaceWindows, HaveADialogBorderOfOneSize)
+{
+    for (const bool withReplace : {false, true}) {
+        FindReplaceDialog dialog(withReplace);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << withReplace;
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << withReplace;
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint)) << withReplace;
+    }
+}
+
 TEST(AboutBox, DescriptionAndLogo)
 {
     EXPECT_EQ(about::Description("1", "02"),
