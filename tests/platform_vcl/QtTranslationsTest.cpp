@@ -2,6 +2,8 @@
 #include "platform/vcl/QtTranslations.h"
 
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -13,4 +15,12 @@ TEST(QtTranslations, StandardButtonsSpeakRussian)
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
     EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text().remove(u'&'), QStringLiteral("Открыть"));
+}
+
+TEST(QtTranslations, TheFileDialogNamesAFolderInRussian)
+{
+    QObject owner;
+    ASSERT_TRUE(InstallQtRussian(&owner));
+    QTemporaryDir folder;
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(folder.path())), QStringLiteral("Папка"));
 }
