@@ -77,16 +77,19 @@ const char kHostProxy[] = R"js(
     // The counted member calls (`MEMBER_CALL + " " + count`) by name, and their counts.
     const COUNTED = Object.create(null);
     for (let count = 0; count <= 3; ++count) COUNTED[MEMBER_CALL + " " + count] = count;
-    function countedCallers(target) {
-        const h = target.h;
-        return target.f = [
-            function (name) { return fromHost(call0(h, memberOf(target, name))); },
-            function (name, a) { return fromHost(call1(h, memberOf(target, name), toHost(a))); },
-            function (name, a, b) { return fromHost(call2(h, memberOf(target, name), toHost(a), toHost(b))); },
-            function (name, a, b, c) {
-                return fromHost(call3(h, memberOf(target, name), toHost(a), toHost(b), toHost(c)));
-            },
-        ];
+    // Made as a proxy first uses them: most objects see calls of one or two counts.
+    function countedCaller(target, count) {
+        const h = target.h, f = target.f || (target.f = []);
+        switch (count) {
+        case 0: return f[0] = function (name) { return fromHost(call0(h, memberOf(target, name))); };
+        case 1: return f[1] = function (name, a) { return fromHost(call1(h, memberOf(target, name), toHost(a))); };
+        case 2: return f[2] = function (name, a, b) {
+            return fromHost(call2(h, memberOf(target, name), toHost(a), toHost(b)));
+        };
+        default: return f[3] = function (name, a, b, c) {
+            return fromHost(call3(h, memberOf(target, name), toHost(a), toHost(b), toHost(c)));
+        };
+        }
     }
     function memberCaller(target) {
         return target.c || (target.c = function (name, ...args) {
@@ -122,7 +125,10 @@ const char kHostProxy[] = R"js(
             if (n === undefined) {
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
                 const counted = COUNTED[name];
-                if (counted !== undefined) return (target.f || countedCallers(target))[counted];
+                if (counted !== undefined) {
+                    const f = target.f;
+                    return (f !== undefined && f[counted]) || countedCaller(target, counted);
+                }
                 if (name === KEYED) return keyedPutter(target);
                 if (name === MEMBER_CALL) return memberCaller(target);
                 n = memberOf(target, name);
