@@ -149,9 +149,9 @@ DispatchHandle::DispatchHandle(IDispatch *object, HandleTable &table)
     moveToThread(nullptr);
 }
 
-QVariant DispatchHandle::lease()
+HandleLease DispatchHandle::lease()
 {
-    return QVariant::fromValue(HandleLease{std::make_shared<HandleLeaseState>(table_, this, id_)});
+    return HandleLease{std::make_shared<HandleLeaseState>(table_, this, id_)};
 }
 
 DispatchHandle::~DispatchHandle()
@@ -243,7 +243,10 @@ QJSValue HostBridge::objectValue(IDispatch *object)
             return value;
         }
     }
-    return engine_.newQObject(new DispatchHandle(object, handles_));
+    auto *handle = new DispatchHandle(object, handles_);
+    QJSValue value = engine_.newQObject(handle);
+    proxyMaker_.call({value, handle->id(), handle->names(), engine_.toScriptValue(handle->lease())});
+    return value;
 }
 
 bool HostBridge::toVariant(const QJSValue &value, VARIANT &out)

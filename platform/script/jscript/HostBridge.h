@@ -105,9 +105,6 @@ private:
 
 class DispatchHandle : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int id READ id CONSTANT)
-    Q_PROPERTY(int names READ names CONSTANT)
-    Q_PROPERTY(QVariant lease READ lease)
 public:
     // Takes over one reference to `object`; listed in `table` while it lives.
     DispatchHandle(IDispatch *object, HandleTable &table);
@@ -117,8 +114,8 @@ public:
     // The number of the bindings the handle shares with the other objects of its member
     // table; -1 when they are its own. The proxies of one number share their binding numbers.
     int names() const { return names_; }
-    // A new lease (a HandleLease): the proxy made for the handle's script value keeps it.
-    QVariant lease();
+    // A new lease: the proxy made for the handle's script value keeps it.
+    HandleLease lease();
     IDispatch *object() const { return object_.get(); }
 
     using Binding = MemberBinding;
@@ -150,9 +147,12 @@ public:
 
     // What `get` returns for a member that the script calls: the proxy then gives a function.
     const QJSValue &callMarker() const { return callMarker_; }
+    // The script function that gives a new handle's value its proxy: (value, handle number,
+    // names number, lease).
+    void setProxyMaker(const QJSValue &maker) { proxyMaker_ = maker; }
 
     // A VARIANT as the script engine takes it, the VARIANT left empty: an object becomes its
-    // handle's script value (which the proxy factory wraps), keeping the VARIANT's reference;
+    // handle's script value (which carries its proxy), keeping the VARIANT's reference;
     // types a script cannot hold give undefined.
     QJSValue takeVariant(VARIANT &value);
     // The script value of `object`'s handle, made when the object has no live one; takes over
@@ -206,6 +206,7 @@ private:
     HandleTable &handles_;
     QObject callMarkerObject_;
     QJSValue callMarker_;
+    QJSValue proxyMaker_;
     std::function<void()> stepHook_;
 };
 

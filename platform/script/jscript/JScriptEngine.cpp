@@ -20,7 +20,8 @@ namespace {
 
 static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 0 to 3 arguments");
 
-// The proxy every host object hides behind. Its target holds the handle (k), the handle's
+// The proxy every host object hides behind, made with the handle's script value and kept on
+// it. Its target holds the handle (k), the handle's
 // number (h), the handle's lease (l: when the collector takes the proxy, the handle goes) and
 // the binding number of each member name used so far (b), which the proxies of the objects of
 // one member table share (NAMES). A read asks the
@@ -154,16 +155,16 @@ const char kHostProxy[] = R"js(
     // live object, so the same object is the same value (===) to the script.
     const PROXY = Symbol();
     const NAMES = [];
-    function namesOf(k) {
-        const n = k.names;
+    function namesOf(n) {
         if (n < 0) return Object.create(null);
         return NAMES[n] || (NAMES[n] = Object.create(null));
     }
-    function wrap(k) {
-        let p = k[PROXY];
-        if (p === undefined) k[PROXY] = p = new Proxy({ k: k, h: k.id, l: k.lease, b: namesOf(k) }, handler);
-        return p;
+    // The bridge gives each new handle's value its proxy at once (see HostBridge::objectValue):
+    // reading the handle's properties here would cost more than the call.
+    function attach(k, h, names, lease) {
+        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names) }, handler);
     }
+    function wrap(k) { return k[PROXY]; }
     function invoke(f, args) {
         try {
             return { ok: true, value: toHost(f.apply(undefined, args)) };
@@ -171,7 +172,7 @@ const char kHostProxy[] = R"js(
             return { ok: false, error: e };
         }
     }
-    return { wrap: wrap, invoke: invoke };
+    return { wrap: wrap, invoke: invoke, attach: attach };
 })
 )js";
 
@@ -368,6 +369,7 @@ struct JScriptEngine::Private {
         engine.evaluate(QString::fromUtf8(kLoopStep), QStringLiteral("loop-step"))
             .call({engine.globalObject(), engine.newQObject(&bridge), QJSValue(QString::fromLatin1(kLoopStepName))});
         wrap = proxy.property(QStringLiteral("wrap"));
+        bridge.setProxyMaker(proxy.property(QStringLiteral("attach")));
         invoke = proxy.property(QStringLiteral("invoke"));
         builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
                                                   " for (const n of Object.getOwnPropertyNames(g)) b[n] = g[n];"
