@@ -1,7 +1,8 @@
 // Calls from JScript into host objects, each beside the same work on plain script objects in
 // the same run: the price of the proxy and the bridge.
 // - A property read and a put (the target for a put: 1 us).
-// - Fetching a child object, `L.MapObject(i)` (target: 2 us).
+// - Fetching a child object, `L.MapObject(i)` (target: 2 us): over and over from a layer of
+//   1,000 objects, and each object of a layer of 200,000 once (a script value made for each).
 // - A script that builds a layer of 200,000 ten-vertex polylines (target: under 3 s).
 #include "docmodel/TMapObjects.h"
 #include "platform/com/ComPtr.h"
@@ -40,6 +41,7 @@ const char *const kScripts =
     "function hostPuts(n) { var o = L.MapObject(0); for (var i = 0; i < n; ++i) o.Color = i; return n; }\n"
     "function plainPuts(n) { var o = { Color: 0 }; for (var i = 0; i < n; ++i) o.Color = i; return n; }\n"
     "function hostFetches(n) { var c = L.Count, o; for (var i = 0; i < n; ++i) o = L.MapObject(i % c); return n; }\n"
+    "function hostFirstFetches(n) { var o; for (var i = 0; i < n; ++i) o = L.MapObject(i); return n; }\n"
     "var plainLayer = []; for (var i = 0; i < 1000; ++i) plainLayer.push({ i: i });\n"
     "function plainFetches(n) { var c = plainLayer.length, o;"
     " for (var i = 0; i < n; ++i) o = plainLayer[i % c]; return n; }\n"
@@ -48,13 +50,13 @@ const char *const kScripts =
     "function plainBuild(n) { var layer = []; for (var i = 0; i < n; ++i) { var o = []; layer.push(o);"
     " for (var v = 0; v < 10; ++v) o.push([i * 7 + v * 13, i * 3 - v * 11]); } return layer.length; }\n";
 
-// A script engine with a counter and a layer of kLayerObjects polylines named L.
+// A script engine with a counter and a layer of `objects` polylines named L.
 struct ScriptedHosts {
     script::ScriptControl control;
     ComPtr<TMapObjects> layer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
-    ScriptedHosts()
+    explicit ScriptedHosts(int objects)
     {
-        for (int i = 0; i < kLayerObjects; ++i) layer->Add(TMapObject::Polyline);
+        for (int i = 0; i < objects; ++i) layer->Add(TMapObject::Polyline);
         control.set_Language("JScript");
         control.set_Timeout(-1);
         auto *counter = new TCounter;
@@ -67,15 +69,16 @@ struct ScriptedHosts {
 
 // Runs `procedure` with `n` each iteration; with `freshHosts`, each iteration gets a new
 // engine and layer, made and dropped outside the timing. Reports the time per operation.
-void runScript(benchmark::State &state, const char *procedure, int n, bool freshHosts = false)
+void runScript(benchmark::State &state, const char *procedure, int n, bool freshHosts = false,
+               int layerObjects = kLayerObjects)
 {
     VARIANT arg, result;
     VariantFromInt(&arg, n);
-    auto hosts = std::make_unique<ScriptedHosts>();
+    auto hosts = std::make_unique<ScriptedHosts>(layerObjects);
     for (auto _ : state) {
         if (freshHosts) {
             state.PauseTiming();
-            hosts = std::make_unique<ScriptedHosts>();
+            hosts = std::make_unique<ScriptedHosts>(layerObjects);
             state.ResumeTiming();
         }
         if (!hosts->control.Run(procedure, {arg}, &result))
@@ -95,6 +98,10 @@ void HostPropertyPuts(benchmark::State &state) { runScript(state, "hostPuts", kC
 void PlainPropertyPuts(benchmark::State &state) { runScript(state, "plainPuts", kCalls); }
 void HostChildFetches(benchmark::State &state) { runScript(state, "hostFetches", kCalls); }
 void PlainChildFetches(benchmark::State &state) { runScript(state, "plainFetches", kCalls); }
+void HostFirstChildFetches(benchmark::State &state)
+{
+    runScript(state, "hostFirstFetches", int(state.range(0)), true, int(state.range(0)));
+}
 // per_op: the time per polyline.
 void HostBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "hostBuild", int(state.range(0)), true); }
 void PlainBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "plainBuild", int(state.range(0)), true); }
@@ -105,6 +112,7 @@ BENCHMARK(HostPropertyPuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainPropertyPuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostChildFetches)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainChildFetches)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostFirstChildFetches)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
