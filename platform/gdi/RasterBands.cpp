@@ -11,8 +11,8 @@ namespace {
 // A batch is handed to the bands once it holds this many operations or this much work (about
 // a pixel a unit); a painting with less than one batch in all runs on the calling thread
 // alone, as starting threads would cost more than it saves.
-constexpr size_t kBatchOperations = 8192;
-constexpr std::int64_t kBatchWork = 1 << 20;
+constexpr size_t kBatchOperations = 32768;
+constexpr std::int64_t kBatchWork = std::int64_t(1) << 22;
 // No view is larger than this many pixels across, which bounds the work estimates.
 constexpr std::int64_t kViewLimit = 4096;
 
@@ -39,7 +39,7 @@ BandedPainter::~BandedPainter()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    handedOver_.notify_all();
     for (std::jthread &band : bands_) band.join();
     giveBack(std::move(batch_));
     for (std::unique_ptr<Batch> &batch : batches_) giveBack(std::move(batch));
@@ -82,6 +82,7 @@ void BandedPainter::Batch::clear()
 {
     work = 0;
     ops.clear();
+    for (std::vector<std::uint32_t> &list : bandOps) list.clear();
     clips.clear();
     spanPaints.clear();
     linePaints.clear();
@@ -154,47 +155,68 @@ void BandedPainter::blit(std::shared_ptr<const ClipRuns> clip, const Rect &desti
         4 * areaWork(destination.width(), destination.height()));
 }
 
+void BandedPainter::Batch::runRows(int top, int bottom, const std::vector<std::uint32_t> &which) const
+{
+    for (const std::uint32_t index : which) runRows(top, bottom, ops[index]);
+}
+
 void BandedPainter::Batch::runRows(int top, int bottom) const
 {
-    for (const Op &op : ops) {
-        if (op.bottom < top || op.top > bottom) continue;
-        const ClipRuns clip = clips[op.clip]->rowsBetween(top, bottom);
-        if (clip.bounds().isEmpty()) continue;
-        if (const Path *l = std::get_if<Path>(&op.what)) {
-            int phase = l->phase;
-            DrawCosmeticPath(surface, clip, std::span(points).subspan(l->first, l->count),
-                             linePaints[op.paint], phase);
-        } else if (const Polygon *p = std::get_if<Polygon>(&op.what)) {
-            FillPolygon(surface, clip, std::span(points).subspan(p->first, p->count), p->rule,
-                        spanPaints[op.paint]);
-        } else if (const Box *b = std::get_if<Box>(&op.what)) {
-            FillRect(surface, clip, b->left, b->top, b->right, b->bottom, spanPaints[op.paint]);
-        } else if (const Blit *m = std::get_if<Blit>(&op.what)) {
-            BlitMono(surface, clip, m->destination, images[m->image], m->color);
-        }
+    for (const Op &op : ops) runRows(top, bottom, op);
+}
+
+void BandedPainter::Batch::runRows(int top, int bottom, const Op &op) const
+{
+    if (op.bottom < top || op.top > bottom) return;
+    const ClipRuns clip = clips[op.clip]->rowsBetween(top, bottom);
+    if (clip.bounds().isEmpty()) return;
+    if (const Path *l = std::get_if<Path>(&op.what)) {
+        int phase = l->phase;
+        DrawCosmeticPath(surface, clip, std::span(points).subspan(l->first, l->count),
+                         linePaints[op.paint], phase);
+    } else if (const Polygon *p = std::get_if<Polygon>(&op.what)) {
+        FillPolygon(surface, clip, std::span(points).subspan(p->first, p->count), p->rule,
+                    spanPaints[op.paint]);
+    } else if (const Box *b = std::get_if<Box>(&op.what)) {
+        FillRect(surface, clip, b->left, b->top, b->right, b->bottom, spanPaints[op.paint]);
+    } else if (const Blit *m = std::get_if<Blit>(&op.what)) {
+        BlitMono(surface, clip, m->destination, images[m->image], m->color);
     }
 }
 
 void BandedPainter::add(std::int64_t top, std::int64_t bottom, std::uint32_t clip, std::uint32_t paint,
                         std::variant<Path, Polygon, Box, Blit> what, std::int64_t work)
 {
-    constexpr std::int64_t kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
-    batch_->ops.push_back({int(std::clamp(top, kLow, kHigh)), int(std::clamp(bottom, kLow, kHigh)), clip, paint, what});
+    if (bandTops_.empty()) layOutBands();
+    // Only the rows on the surface count; an operation wholly above or below it is dropped.
+    top = std::max<std::int64_t>(top, 0);
+    bottom = std::min<std::int64_t>(bottom, bandTops_.back() - 1);
+    if (top > bottom) return;
+    const auto index = std::uint32_t(batch_->ops.size());
+    batch_->ops.push_back({int(top), int(bottom), clip, paint, what});
+    // The bands are few: a walk finds those the rows meet.
+    for (size_t band = 0; band + 1 < bandTops_.size(); ++band)
+        if (top < bandTops_[band + 1] && bottom >= bandTops_[band]) batch_->bandOps[band].push_back(index);
     batch_->work += work + 16;
     if (batch_->ops.size() >= kBatchOperations || batch_->work >= kBatchWork) handOver();
+}
+
+void BandedPainter::layOutBands()
+{
+    const int height = surface_().height;
+    const unsigned count = std::clamp(std::min(std::thread::hardware_concurrency(), kMaxBands), 1u,
+                                      unsigned(std::max(height / kMinBandRows, 1)));
+    for (unsigned i = 0; i <= count; ++i) bandTops_.push_back(int(std::int64_t(height) * i / count));
+    batch_->bandOps.resize(count);
 }
 
 void BandedPainter::handOver()
 {
     batch_->surface = surface_();
     if (bands_.empty()) {
-        const int height = batch_->surface.height;
-        const unsigned count = std::clamp(std::min(std::thread::hardware_concurrency(), kMaxBands), 1u,
-                                          unsigned(std::max(height / kMinBandRows, 1)));
-        bandsDone_.assign(count, 0);
-        for (unsigned i = 0; i < count; ++i)
-            bands_.emplace_back([this, i, top = int(std::int64_t(height) * i / count),
-                                 bottom = int(std::int64_t(height) * (i + 1) / count) - 1] { runBand(i, top, bottom); });
+        bandsDone_.assign(bandTops_.size() - 1, 0);
+        for (size_t i = 0; i + 1 < bandTops_.size(); ++i)
+            bands_.emplace_back([this, i, top = bandTops_[i], bottom = bandTops_[i + 1] - 1] { runBand(i, top, bottom); });
     }
     {
         std::lock_guard lock(mutex_);
@@ -204,7 +226,7 @@ void BandedPainter::handOver()
         const size_t done = *std::min_element(bandsDone_.begin(), bandsDone_.end());
         for (; recycled_ < done; ++recycled_) free_.push_back(std::move(batches_[recycled_]));
     }
-    changed_.notify_all();
+    handedOver_.notify_all();
     if (free_.empty()) {
         batch_ = takeBatch();
     } else {
@@ -212,6 +234,7 @@ void BandedPainter::handOver()
         free_.pop_back();
         batch_->clear();
     }
+    batch_->bandOps.resize(bandTops_.size() - 1);
 }
 
 void BandedPainter::runBand(size_t band, int top, int bottom)
@@ -220,16 +243,16 @@ void BandedPainter::runBand(size_t band, int top, int bottom)
         const Batch *batch = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || bandsDone_[band] < handed_; });
+            handedOver_.wait(lock, [&] { return stopping_ || bandsDone_[band] < handed_; });
             if (bandsDone_[band] >= handed_) return;
             batch = batches_[bandsDone_[band]].get();
         }
-        batch->runRows(top, bottom);
+        batch->runRows(top, bottom, batch->bandOps[band]);
         {
             std::lock_guard lock(mutex_);
             ++bandsDone_[band];
         }
-        changed_.notify_all();
+        done_.notify_one();
     }
 }
 
@@ -244,7 +267,7 @@ void BandedPainter::finish()
     }
     if (!batch_->ops.empty()) handOver();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
+    done_.wait(lock, [&] {
         return std::all_of(bandsDone_.begin(), bandsDone_.end(), [&](size_t done) { return done == handed_; });
     });
     for (; recycled_ < handed_; ++recycled_) free_.push_back(std::move(batches_[recycled_]));

@@ -76,9 +76,13 @@ private:
         std::vector<LinePaint> linePaints;
         std::vector<Point> points;
         std::deque<MonoImage> images;
+        std::vector<std::vector<std::uint32_t>> bandOps; // per band: the operations it meets
 
         void clear();
+        // The operations, or those listed, on the rows top..bottom.
         void runRows(int top, int bottom) const;
+        void runRows(int top, int bottom, const std::vector<std::uint32_t> &which) const;
+        void runRows(int top, int bottom, const Op &op) const;
     };
 
     static std::vector<std::unique_ptr<Batch>> &spares();
@@ -90,6 +94,8 @@ private:
     // `work` estimates the operation's cost, about a pixel a unit.
     void add(std::int64_t top, std::int64_t bottom, std::uint32_t clip, std::uint32_t paint,
              std::variant<Path, Polygon, Box, Blit> what, std::int64_t work);
+    // Divides the surface's rows into bands, once it is first drawn on.
+    void layOutBands();
     // Gives the current batch to the bands, starting them the first time.
     void handOver();
     void runBand(size_t band, int top, int bottom);
@@ -98,13 +104,15 @@ private:
     std::unique_ptr<Batch> batch_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable handedOver_; // a batch for the bands, or the end
+    std::condition_variable done_;       // a band has run a batch
     std::vector<std::unique_ptr<Batch>> batches_; // handed over, in order
     size_t handed_ = 0;                            // batches handed over since the last finish
     size_t recycled_ = 0;                          // batches_ run by every band and taken back
     std::vector<std::unique_ptr<Batch>> free_;     // cleared batches to record into
     std::vector<size_t> bandsDone_;                // per band: batches run
     bool stopping_ = false;
+    std::vector<int> bandTops_; // the first row of each band, then the surface's height
     std::vector<std::jthread> bands_;
 };
 

@@ -348,8 +348,10 @@ TEST(OwnRaster, BandsPaintWhatImmediateDrawingPaints)
             case 2: {
                 dc.SelectPen({PenStyle::Solid, 0, color ^ 0xFFFFFF});
                 dc.SelectBrush(r() % 3 ? Brush::solid(color) : Brush::hatched(HatchStyle(r() % 6), color));
+                // Now and then one across most of the surface, so that batches fill by their work.
+                const int spread = i % 7 == 0 ? 10 : 1;
                 std::vector<Point> polygon{{x0, y0}};
-                for (int k = 0; k < 7; ++k) polygon.push_back({x0 + step(r), y0 + step(r)});
+                for (int k = 0; k < 7; ++k) polygon.push_back({x0 + spread * step(r), y0 + spread * step(r)});
                 dc.Polygon(polygon);
                 break;
             }
