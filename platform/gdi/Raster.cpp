@@ -201,7 +201,10 @@ void DrawCosmeticLine(const Surface &surface, const ClipRuns &clip, Point from, 
     const std::int64_t startPhase = phase;
     phase = int((startPhase + steps) % kPatternCycle);
     const QRect &b = clip.bounds();
-    if (b.isEmpty()) return;
+    // A segment wholly to one side of the clip's bounds draws nothing.
+    if (b.isEmpty() || std::max(from.y, to.y) < b.top() || std::min(from.y, to.y) > b.bottom() ||
+        std::max(from.x, to.x) < b.left() || std::min(from.x, to.x) > b.right())
+        return;
 
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const std::int64_t dMajor = xMajor ? dx : dy;
