@@ -73,7 +73,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +81,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -109,7 +109,9 @@ void inspect(QWidget &window, const std::string &name)
 // At least one must show up.
 void inspectModal(const std::string &name, const std::function<void()> &open)
 {
-    QSet<QDialog *> seen;
+    // Guarded, so that a later dialog made where a closed one was is checked too.
+    std::vector<QPointer<QDialog>> seen;
+    int checked = 0;
     QElapsedTimer clock;
     clock.start();
     QTimer timer;
@@ -117,8 +119,9 @@ void inspectModal(const std::string &name, const std::function<void()> &open)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
-        if (!seen.contains(dialog) && clock.elapsed() < 10000) {
-            seen.insert(dialog);
+        if (std::find(seen.begin(), seen.end(), dialog) == seen.end() && clock.elapsed() < 10000) {
+            seen.emplace_back(dialog);
+            ++checked;
             QTest::qWait(20); // the dialog is laid out and placed once shown
             inspect(*dialog, name);
         }
@@ -126,7 +129,7 @@ void inspectModal(const std::string &name, const std::function<void()> &open)
     });
     timer.start();
     open();
-    EXPECT_FALSE(seen.isEmpty()) << name << ": no dialog was shown";
+    EXPECT_GT(checked, 0) << name << ": no dialog was shown";
 }
 
 // A desktop without a password store.
