@@ -71,6 +71,8 @@ TInspector::TInspector(QWidget *owner, MessageSink message, const QString &resou
             QMessageBox::information(this, QCoreApplication::applicationName(), text);
         };
     setWindowTitle(QStringLiteral("Inspector"));
+    // Hints show while another window of the program is the active one, as the class library's do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 

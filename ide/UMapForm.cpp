@@ -63,6 +63,8 @@ TMapWin::TMapWin(const TKivDialogs &dialogs, QWidget *owner)
     : QWidget(owner, Qt::Window), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Редактор"));
+    // Hints show while another window of the program is the active one, as the class library's do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMinimumSize(320, 250);
     fileDialogs = FileDialogs::standard(this);
 

@@ -108,6 +108,8 @@ TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
     : QWidget(owner, vcl::ToolWindowBorder), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Объекты"));
+    // Hints show while another window of the program is the active one, as the class library's do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // 150 wide, or as wide as the title bar needs to show the title.
     setMinimumSize(std::max(150, vcl::TitleBarWidth(windowTitle())), 300);
     PageControl1 = new vcl::PageControl(this);

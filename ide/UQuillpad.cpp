@@ -99,6 +99,8 @@ TQuillpad::TQuillpad(QWidget *owner)
     changes_ = std::make_unique<UnsavedChanges>([] { return Environment::instance().editor; });
     changes_->onChange = [this](bool) { showCaption(); };
     setCaption(QStringLiteral("Kiv Quillpad"));
+    // Hints show while another window of the program is the active one, as the class library's do.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // The document model's plain messages become message boxes of the dialog service;
     // without the dialog library they go to standard error.
     SetMessageSink([this](std::string_view text) {

@@ -15,6 +15,7 @@
 #include "ide/FindReplace.h"
 #include "ide/MapEditorControl.h"
 #include "ide/UInspector.h"
+#include "ide/UObjects.h"
 #include "ide/UMapForm.h"
 #include "ide/UQPSettings.h"
 #include "ide/UQuillpad.h"
@@ -32,6 +33,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,27 @@ TEST_F(MainWindow, FindAndReplaceWorkInTheActiveEditor)
     forms->get_Form(forms->Add("Dialog", TMapForm::DesignedForm));
     editor->Designer->EditForm("Dialog");
     EXPECT_EQ(main->activeEditor(), nullptr);
+}
+
+TEST_F(MainWindow, ToolButtonsShowTheirHintsWhileAnotherWindowOfTheProgramIsActive)
+{
+    // The run button's hint shows while the user works in the editor window, and the editor's
+    // hints while the main window is the active one.
+    main->show();
+    editor->show();
+    QCoreApplication::processEvents();
+    TObjectsForm objects(main->dialogs());
+    const std::vector<QWidget *> windows{main.get(), editor.get(), inspector.get(), &objects};
+    for (QWidget *window : windows)
+        EXPECT_TRUE(window->testAttribute(Qt::WA_AlwaysShowToolTips)) << window->windowTitle().toStdString();
+
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTest::mouseMove(main->RunButton, QPoint(5, 5));
+    QTest::mouseMove(main->RunButton, QPoint(8, 8));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), main->RunButton->toolTip());
+    QToolTip::hideText();
 }
 
 TEST(FindReplaceWindows, HaveADialogBorderOfOneSize)
