@@ -74,7 +74,9 @@ ClipRuns ClipRuns::rowsBetween(int top, int bottom) const
     ClipRuns rows;
     rows.single_ = single_;
     rows.rects_ = rects_;
-    rows.bounds_ = bounds_.intersected(QRect(QPoint(bounds_.left(), top), QPoint(bounds_.right(), bottom)));
+    // An inverted rectangle is empty, as an empty clip's bounds already are.
+    rows.bounds_ = QRect(QPoint(bounds_.left(), std::max(bounds_.top(), top)),
+                         QPoint(bounds_.right(), std::min(bounds_.bottom(), bottom)));
     return rows;
 }
 
