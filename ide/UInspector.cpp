@@ -68,7 +68,7 @@ TInspector::TInspector(QWidget *owner, MessageSink message, const QString &resou
 {
     if (!message_)
         message_ = [this](const QString &text) {
-            QMessageBox::information(this, QCoreApplication::applicationName(), text);
+            QMessageBox::information(this, QStringLiteral("Kiv Quillpad"), text);
         };
     setWindowTitle(QStringLiteral("Inspector"));
     // Hints show while another window of the program is the active one, as the class library's do.

@@ -258,7 +258,7 @@ void TQuillpad::registerFactory()
     if (FAILED(CoRegisterClassObject(CLSID_KivQuillpad, factory_, CLSCTX_LOCAL_SERVER,
                                      REGCLS_MULTIPLEUSE, &cookie_))) {
         cookie_ = 0;
-        QMessageBox::information(this, QCoreApplication::applicationName(),
+        QMessageBox::information(this, QStringLiteral("Kiv Quillpad"),
                                  QStringLiteral("Factory register FAILED."));
     }
     // The creator's reference was taken for the registration: the window keeps one.

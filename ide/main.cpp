@@ -49,7 +49,7 @@ int registerOnly(int argc, char **argv, const ProgramSwitches &switches)
     const registration::Target target{
         reg, QCoreApplication::applicationFilePath(), com::UserServiceFolder(),
         [boxes](const QString &text) {
-            if (boxes) QMessageBox::information(nullptr, QCoreApplication::applicationName(), text);
+            if (boxes) QMessageBox::information(nullptr, QStringLiteral("Kiv Quillpad"), text);
             else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         }};
     const int result = registration::Run(switches, target);

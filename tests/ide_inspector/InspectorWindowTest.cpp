@@ -1,9 +1,12 @@
 // The inspector window: the program's description at creation, dictionaries, the description
 // pane, the panels and the splash gauge.
+#include "ModalDriver.h"
+
 #include "ide/Environment.h"
 #include "ide/UInspector.h"
 #include "ide/UStartWin.h"
 
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -50,6 +53,20 @@ TEST(Inspector, ReadsTheProgramsDescriptionDrivingTheGauge)
     EXPECT_TRUE(inspector.syntaxTree().empty());
     inspector.LoadTree(0);
     EXPECT_EQ(inspector.TreeView1->topLevelItemCount(), 2);
+}
+
+TEST(Inspector, MissingDescriptionIsSaidInABoxTitledWithTheProgramsName)
+{
+    QString title, text;
+    ModalDriver driver([&](QDialog &box) {
+        title = box.windowTitle();
+        if (auto *message = qobject_cast<QMessageBox *>(&box)) text = message->text();
+        box.accept();
+    });
+    TInspector inspector(nullptr, {}, QStringLiteral(":/missing"));
+    EXPECT_TRUE(driver.answered());
+    EXPECT_EQ(title, QStringLiteral("Kiv Quillpad"));
+    EXPECT_EQ(text, QString::fromUtf8("Ошибка создания описания интерфейсов Strada"));
 }
 
 TEST(Inspector, MissingDescriptionLeavesTheTreeEmpty)
