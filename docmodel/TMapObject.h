@@ -6,6 +6,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/InlineVector.h"
 #include "docmodel/SpatialGrid.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -129,7 +130,7 @@ public:
 
     // ---- Vertices (type 1; other types do nothing and answer -1) ----
     int TopsCount() const { return int(vertices_.size()); }
-    std::span<const Vertex> vertices() const { return vertices_; }
+    std::span<const Vertex> vertices() const { return {vertices_.data(), vertices_.size()}; }
     int AddTop(std::int32_t x, std::int32_t y);
     // 0..count (count appends); -1 for another index.
     int InsertTop(std::int64_t index, std::int32_t x, std::int32_t y);
@@ -250,7 +251,8 @@ private:
     std::uint32_t captionColor_ = 0;
     int slot_ = -1;
     std::unique_ptr<std::uint8_t[]> bits_; // wordsPerRow_ * rows_ * 4 bytes
-    std::vector<Vertex> vertices_;
+    // A polyline of up to ten vertices keeps them inside the object.
+    InlineVector<Vertex, 10> vertices_;
     MarkLibraryRef library_;
     TMapMarks *states_ = nullptr;
     TObjectParam *values_;

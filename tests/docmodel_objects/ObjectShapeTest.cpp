@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <vector>
 
 using V = TMapObject::Vertex;
 
@@ -196,6 +197,41 @@ TEST_F(ObjectShape, BoundsFollowRandomVertexEdits)
                 << "range " << range << " step " << step;
         }
     }
+}
+
+// Short polylines keep their vertices inside the object and longer ones on the heap: edits
+// that cross that limit again and again keep every vertex, checked against a plain array.
+TEST_F(ObjectShape, VerticesSurviveEditsAcrossTheInlineLimit)
+{
+    std::mt19937 random(11);
+    ComPtr<TMapObject> o = makeObject(s, TMapObject::Polyline);
+    std::vector<V> expected;
+    for (int step = 0; step < 3000; ++step) {
+        const std::int32_t x = std::int32_t(random() % 1000), y = std::int32_t(random() % 1000);
+        const size_t at = expected.empty() ? 0 : random() % expected.size();
+        // Grows towards 16 vertices and shrinks towards 4 in turns of 200 steps.
+        const bool growing = (step / 200) % 2 == 0;
+        const unsigned op = random() % 6;
+        if (op == 0 && !expected.empty()) {
+            o->SetTopCoord(std::int64_t(at), x, y);
+            expected[at] = {x, y};
+        } else if (op <= 2 && (growing ? expected.size() < 16 : expected.size() < 4)) {
+            o->InsertTop(std::int64_t(at), x, y);
+            expected.insert(expected.begin() + std::ptrdiff_t(at), {x, y});
+        } else if (op <= 3 && (growing ? expected.size() < 16 : expected.size() < 4)) {
+            o->AddTop(x, y);
+            expected.push_back({x, y});
+        } else if (!expected.empty()) {
+            o->DeleteTop(std::int64_t(at));
+            expected.erase(expected.begin() + std::ptrdiff_t(at));
+        }
+        ASSERT_EQ(std::vector<V>(o->vertices().begin(), o->vertices().end()), expected) << "step " << step;
+    }
+    o->Clear();
+    EXPECT_EQ(o->TopsCount(), 0);
+    for (int i = 0; i < 40; ++i) o->AddTop(i, -i);
+    ASSERT_EQ(o->TopsCount(), 40);
+    EXPECT_EQ(o->vertices()[39], (V{39, -39}));
 }
 
 TEST_F(ObjectShape, TopAtUsesAStrictBoundOfThree)
