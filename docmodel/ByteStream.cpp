@@ -46,6 +46,7 @@ bool MemoryStream::write(const void *data, std::int64_t count)
 {
     if (count < 0) return false;
     if (count == 0) return true;
+    memoryMoved(); // the bytes may be reallocated
     try {
         const std::int64_t end = position_ + count;
         if (end > size()) bytes_.resize(size_t(end)); // zeros fill a gap after a far seek
@@ -136,6 +137,7 @@ std::int64_t FileStream::read(void *data, std::int64_t count)
 
 bool FileStream::fillWindow(std::int64_t position) const
 {
+    memoryMoved();
     windowBegin_ = position;
     windowSize_ = 0;
     if (!file_->seek(position)) return false;

@@ -45,10 +45,13 @@ public:
     virtual bool write(const void *data, std::int64_t count) = 0;
     // The bytes from `position` on that lie in one piece of memory, up to the end of that
     // piece or of the stream; empty when the stream keeps no such piece or the position is
-    // outside it. Readers take fields from here instead of a read() call each. Valid until
-    // the next write or the next contiguousAt() call: a file read through a window moves
-    // the window then.
+    // outside it. Readers take fields from here instead of a read() call each. Valid while
+    // memoryMoves() stays the same: a write may move the memory, and a file read through a
+    // window moves the window in contiguousAt().
     virtual std::span<const std::uint8_t> contiguousAt(std::int64_t position) const;
+    // How often the memory of earlier contiguousAt() answers was moved or refilled; a reader
+    // keeps its piece across the children it reads while this stays the same.
+    std::uint64_t memoryMoves() const { return memoryMoves_; }
 
     // Where reading must stop: the end of the innermost chunk being read, else the size.
     std::int64_t readLimit() const;
@@ -60,10 +63,16 @@ public:
     bool damaged() const { return !damage_.empty(); }
     void clearDamage() { damage_ = {}; }
 
+protected:
+    // Every stream calls this before it moves, refills or frees memory that contiguousAt()
+    // answered with.
+    void memoryMoved() const { ++memoryMoves_; }
+
 private:
     friend class ByteReader;
     std::vector<std::int64_t> readLimits_;
     LoadDamage damage_;
+    mutable std::uint64_t memoryMoves_ = 0;
 };
 
 class MemoryStream final : public ByteStream {

@@ -42,8 +42,9 @@ void ByteReader::fail()
 
 bool ByteReader::inWindow(std::int64_t count)
 {
-    if (cursor_ < windowBegin_ || count > windowEnd_ - cursor_) {
+    if (cursor_ < windowBegin_ || count > windowEnd_ - cursor_ || windowMoves_ != stream_.memoryMoves()) {
         const std::span<const std::uint8_t> piece = stream_.contiguousAt(cursor_);
+        windowMoves_ = stream_.memoryMoves();
         window_ = piece.data();
         windowBegin_ = cursor_;
         windowEnd_ = cursor_ + std::min<std::int64_t>(std::int64_t(piece.size()), end_ - cursor_);
@@ -181,8 +182,6 @@ bool ByteReader::skipChild()
 
 bool ByteReader::takeChild(std::int64_t next)
 {
-    window_ = nullptr;
-    windowBegin_ = windowEnd_ = 0;
     if (next <= cursor_ || next > end_) return passFailedChild();
     cursor_ = next;
     return true;

@@ -71,7 +71,8 @@ public:
     // The words are taken here from the window when they lie in it (most do).
     bool readUInt32(std::uint32_t &out)
     {
-        if (!ok_ || cursor_ < windowBegin_ || windowEnd_ - cursor_ < 4) return readUInt32Slow(out);
+        if (!ok_ || cursor_ < windowBegin_ || windowEnd_ - cursor_ < 4 || windowMoves_ != stream_.memoryMoves())
+            return readUInt32Slow(out);
         out = le::getU32(window_ + (cursor_ - windowBegin_));
         cursor_ += 4;
         return true;
@@ -156,11 +157,13 @@ private:
     bool ok_ = true;
     bool failed_ = false;
     // The piece of stream memory that fields are copied from without a read() call each:
-    // the bytes [windowBegin_, windowEnd_) at window_. Taken again after every child, which
-    // may have done anything with the stream.
+    // the bytes [windowBegin_, windowEnd_) at window_, taken when the stream's memory had
+    // moved windowMoves_ times. Kept across children while the stream keeps that memory, so
+    // the fields and tags between them come from it without asking the stream again.
     const std::uint8_t *window_ = nullptr;
     std::int64_t windowBegin_ = 0;
     std::int64_t windowEnd_ = 0;
+    std::uint64_t windowMoves_ = 0;
 };
 
 // The reader of one chunk: validates the frame at `position` and reads its body.

@@ -7,6 +7,7 @@ bool FileImage::grow(std::int64_t room)
 {
     PageBuffer bytes{size_t(room)};
     if (!bytes.data()) return false;
+    memoryMoved();
     if (size_ > 0) std::memcpy(bytes.data(), bytes_.data(), size_t(size_));
     bytes_ = std::move(bytes);
     return true;

@@ -73,7 +73,11 @@ public:
     std::int64_t position() const override { return memory_.position(); }
     bool seek(std::int64_t position) override { return memory_.seek(position); }
     std::int64_t read(void *data, std::int64_t count) override { return memory_.read(data, count); }
-    bool write(const void *data, std::int64_t count) override { return memory_.write(data, count); }
+    bool write(const void *data, std::int64_t count) override
+    {
+        memoryMoved();
+        return memory_.write(data, count);
+    }
     std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override
     {
         const std::span<const std::uint8_t> all = memory_.contiguousAt(position);
