@@ -1,7 +1,6 @@
 #include "platform/vcl/FormPosition.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -90,13 +89,28 @@ void SetMainForm(QWidget *form)
     mainForm() = form;
 }
 
+QWidget *DialogOwner(const QWidget &dialog)
+{
+    // A window that is hidden, a popup menu that is closing or the dialog itself cannot hold
+    // it; such a window's own owner can.
+    auto usable = [&dialog](QWidget *w) {
+        while (w && (w == &dialog || !w->isVisible() || w->windowType() == Qt::Popup))
+            w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        return w;
+    };
+    if (QWidget *parent = usable(dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr))
+        return parent;
+    if (QWidget *active = usable(QApplication::activeWindow())) return active;
+    return usable(MainForm());
+}
+
 bool DialogCentring::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show) {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && dialog->isWindow())
-            CentreOn(*dialog, dialog->parentWidget() ? dialog->parentWidget()->window()
-                                                     : QApplication::activeWindow());
+    // Every dialog window, whatever its class: a dialog of a library or a form given a dialog
+    // border is as much the program's as a QDialog.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && window->windowType() == Qt::Dialog) CentreOn(*window, DialogOwner(*window));
     }
     return QObject::eventFilter(watched, event);
 }

@@ -36,8 +36,13 @@ void CentreOn(QWidget &window, const QWidget *owner);
 QWidget *MainForm();
 void SetMainForm(QWidget *form);
 
-// Installed on the application: centres every dialog that opens on the window it belongs to
-// (its parent's window, else the active one).
+// The window a dialog belongs to: its parent's window, else the active window, else the main
+// form; a hidden window or a closing popup menu gives way to its own owner. None when no
+// window of the program is shown.
+QWidget *DialogOwner(const QWidget &dialog);
+
+// Installed on the application: centres every dialog window that opens (a QDialog or any
+// other top-level of dialog type) on the window it belongs to (DialogOwner).
 class DialogCentring : public QObject {
 public:
     using QObject::QObject;

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using vcl::CentredOn;
 
@@ -75,4 +78,47 @@ TEST_F(DialogCentring, NeverOverTheMenuBarOfAStripMainWindow)
     EXPECT_EQ(box.center().x(), main.frameGeometry().center().x());
     EXPECT_EQ(box.center().y(), screen().center().y());
     EXPECT_GE(box.top(), main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y());
+}
+
+// Whatever the dialog's class and however it was made, it opens on the window it belongs to:
+// its parent's window, the active window, or the main form when no window is active; a
+// popup menu that has closed by then gives way to the window it popped up from.
+TEST_F(DialogCentring, EveryDialogWindowOpensOnTheWindowItBelongsTo)
+{
+    QWidget mainForm;
+    mainForm.setGeometry(screen().left() + 40, screen().top() + 30, 700, 500);
+    mainForm.show();
+    QWidget tool(nullptr, Qt::Tool);
+    tool.setGeometry(screen().right() - 260, screen().top() + 200, 200, 400);
+    tool.show();
+    QMenu menu(&tool);
+    menu.addAction(QStringLiteral("Добавить параметр"));
+    menu.popup(tool.geometry().center());
+    menu.hide();
+    vcl::SetMainForm(&mainForm);
+
+    enum class Kind { QDialogClass, PlainDialogWindow };
+    struct Case {
+        const char *what;
+        Kind kind;
+        QWidget *parent;
+        QWidget *active;
+        const QWidget *owner;
+    } cases[] = {
+        {"no parent, no active window", Kind::QDialogClass, nullptr, nullptr, &mainForm},
+        {"plain dialog window, no parent, no active window", Kind::PlainDialogWindow, nullptr, nullptr, &mainForm},
+        {"plain dialog window, active tool window", Kind::PlainDialogWindow, nullptr, &tool, &tool},
+        {"parent a closed popup menu", Kind::QDialogClass, &menu, nullptr, &tool},
+    };
+    for (const Case &c : cases) {
+        QApplication::setActiveWindow(c.active);
+        std::unique_ptr<QWidget> dialog = c.kind == Kind::QDialogClass
+                                              ? std::make_unique<QDialog>(c.parent)
+                                              : std::make_unique<QWidget>(c.parent, Qt::Dialog);
+        dialog->resize(300, 100);
+        dialog->move(0, 0);
+        dialog->show();
+        EXPECT_EQ(dialog->frameGeometry().center(), c.owner->frameGeometry().center()) << c.what;
+    }
+    vcl::SetMainForm(nullptr);
 }
