@@ -110,7 +110,15 @@ bool DialogCentring::eventFilter(QObject *watched, QEvent *event)
     // border is as much the program's as a QDialog.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *window = static_cast<QWidget *>(watched);
-        if (window->isWindow() && window->windowType() == Qt::Dialog) CentreOn(*window, DialogOwner(*window));
+        if (window->isWindow() && window->windowType() == Qt::Dialog) {
+            QWidget *owner = DialogOwner(*window);
+            // A dialog made without a parent, or with one that is no longer shown, still
+            // belongs to its owner: the window manager keeps it above that window, even one
+            // that stays on top.
+            if (owner && window->windowHandle() && window->windowHandle()->transientParent() != owner->windowHandle())
+                window->windowHandle()->setTransientParent(owner->windowHandle());
+            CentreOn(*window, owner);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ TEST_F(DialogCentring, NeverOverTheMenuBarOfAStripMainWindow)
 
 // Whatever the dialog's class and however it was made, it opens on the window it belongs to:
 // its parent's window, the active window, or the main form when no window is active; a
-// popup menu that has closed by then gives way to the window it popped up from.
+// popup menu that has closed by then gives way to the window it popped up from. It is kept
+// above that window.
 TEST_F(DialogCentring, EveryDialogWindowOpensOnTheWindowItBelongsTo)
 {
     QWidget mainForm;
@@ -119,6 +121,8 @@ TEST_F(DialogCentring, EveryDialogWindowOpensOnTheWindowItBelongsTo)
         dialog->move(0, 0);
         dialog->show();
         EXPECT_EQ(dialog->frameGeometry().center(), c.owner->frameGeometry().center()) << c.what;
+        // Kept above its owner by the window manager, even above a window that stays on top.
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), c.owner->windowHandle()) << c.what;
     }
     vcl::SetMainForm(nullptr);
 }
