@@ -27,6 +27,44 @@ std::vector<std::vector<gdi::Point>> PolylineWithinPixelLimit(std::span<const gd
 // segment of no length, the square of half side c.
 std::array<gdi::Point, 4> SegmentHitBand(gdi::Point a, gdi::Point b, int c);
 
+// A vector borrowed from the thread's spare for one call: drawing object after object then
+// allocates only while the spare grows. A nested borrower gets a fresh one.
+template <class T>
+class ScratchVector {
+public:
+    ScratchVector() : items_(std::move(spare())) { items_.clear(); }
+    ~ScratchVector() { spare() = std::move(items_); }
+    ScratchVector(const ScratchVector &) = delete;
+    ScratchVector &operator=(const ScratchVector &) = delete;
+
+    std::vector<T> &operator*() { return items_; }
+    std::vector<T> *operator->() { return &items_; }
+
+private:
+    static std::vector<T> &spare()
+    {
+        thread_local std::vector<T> items;
+        return items;
+    }
+    std::vector<T> items_;
+};
+
+// Calls `draw` with each run of the polyline that lies within the pixel limit, as device
+// points; a polyline wholly within it, the common case, costs no allocation.
+template <class Draw>
+void ForEachRunWithinPixelLimit(std::span<const gdi::PointF> points, Draw draw)
+{
+    ScratchVector<gdi::Point> device;
+    for (const gdi::PointF &p : points) {
+        if (!WithinPixelLimit(p)) {
+            for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(points)) draw(piece);
+            return;
+        }
+        device->push_back(ToDevicePoint(p));
+    }
+    draw(*device);
+}
+
 // Selects a pen and a brush for its lifetime.
 class ScopedPenBrush {
 public:

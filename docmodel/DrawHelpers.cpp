@@ -99,7 +99,7 @@ std::int32_t RoundHalfAway(double v) { return num::clampToI32(roundHalfAway64(v)
 void DrawCaption(gdi::Dc &dc, int x, int y, int angle, COLORREF textColor, COLORREF bkColor,
                  int height, std::string_view text)
 {
-    if (height <= 4) return;
+    if (!CaptionShows(height)) return;
     const COLORREF oldBk = dc.SetBkColor(bkColor);
     const COLORREF oldText = dc.SetTextColor(textColor);
     const gdi::Font oldFont = dc.SelectFont(captionFont(height, angle));

@@ -18,9 +18,12 @@ class Dc;
 // Half away from zero: 2.5 gives 3, -2.5 gives -3. Saturates at the 32-bit range; NaN gives 0.
 std::int32_t RoundHalfAway(double v);
 
+// Whether a caption of the font height shows at all (one of 4 pixels or less does not).
+inline bool CaptionShows(int height) { return height > 4; }
+
 // The caption text with the top-left of its cell at (x, y), running along `angle` (tenths of
 // a degree, counter-clockwise), in `textColor`; the caller's background mode decides whether
-// `bkColor` fills the cell. Nothing is drawn for a height of 4 or less. The context's colours
+// `bkColor` fills the cell. Nothing is drawn unless CaptionShows(height). The context's colours
 // and font are as they were afterwards.
 void DrawCaption(gdi::Dc &dc, int x, int y, int angle, COLORREF textColor, COLORREF bkColor,
                  int height, std::string_view text);

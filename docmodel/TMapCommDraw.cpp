@@ -66,14 +66,15 @@ void drawLine(const TMapComm &c, gdi::Dc &dc, const CommView &v, std::span<const
     std::int32_t markWidth = 0, markHeight = 0;
     if (fill) fill->GetExtent(markWidth, markHeight);
     if (fill && markHeight * v.zoom * 0.01 > kFillMarkMinHeight) {
-        for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(points))
+        ForEachRunWithinPixelLimit(points, [&](std::span<const gdi::Point> piece) {
             DrawMarkAlongPolyline(dc, piece, *fill, v.zoom, kMarkScaled);
+        });
         dc.SelectClipRect({0, 0, v.width, v.height});
         return;
     }
     const ScopedPenBrush pen(dc, {gdi::PenStyle::Solid, v.pixels(c.get_Width()), c.get_Color()},
                              dc.state().brush);
-    for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(points)) dc.Polyline(piece);
+    ForEachRunWithinPixelLimit(points, [&](std::span<const gdi::Point> piece) { dc.Polyline(piece); });
 }
 
 void drawNodeMark(gdi::Dc &dc, gdi::Point p, int half, COLORREF fill)
@@ -139,7 +140,9 @@ bool captionAnchor(const TMapComm &c, const TMapCommCaption &style, const CommVi
 void drawCaption(const TMapComm &c, const TMapCommCaption &style, gdi::Dc &dc, const CommView &v,
                  std::span<const gdi::PointF> points)
 {
-    const std::string text = c.values() ? c.values()->GetValue(TMapComm::Caption) : std::string();
+    if (!c.values()) return;
+    std::string scratch;
+    const std::string_view text = c.values()->ValueText(TMapComm::Caption, scratch);
     if (text.empty()) return;
     gdi::Point start, end;
     if (!captionAnchor(c, style, v, points, start, end)) return;
@@ -190,18 +193,17 @@ void TMapComm::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t 
     const CommView v{ox, oy, viewWidth, viewHeight, zoom};
     if (!(zoom > 0) || !std::isfinite(zoom) || culled(*this, v)) return;
     if (nodes_.size() < (isLine() ? 2 : 1)) return;
-    std::vector<gdi::PointF> points;
-    points.reserve(size_t(nodes_.size()));
-    for (const TMapCommNode *n : nodes_) points.push_back(v.point(*n));
+    ScratchVector<gdi::PointF> points;
+    for (const TMapCommNode *n : nodes_) points->push_back(v.point(*n));
 
     if (isLine()) {
-        drawLine(*this, dc, v, points);
+        drawLine(*this, dc, v, *points);
     } else if (const TMapMark *mark = commMark(*this, markIndex_)) {
         mark->DrawEx(dc, num::clampToI32(std::int64_t(nodes_.at(0)->x()) - ox),
                      num::clampToI32(std::int64_t(nodes_.at(0)->y()) - oy), zoom, 0);
     }
-    drawNodeMarks(*this, dc, points);
-    drawCaption(*this, caption_, dc, v, points);
+    drawNodeMarks(*this, dc, *points);
+    drawCaption(*this, caption_, dc, v, *points);
 }
 
 int TMapComm::NodeAt(std::int32_t x, std::int32_t y) const

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,10 +168,24 @@ gdi::Brush polygonBrush(const TMapObject &o, const TMapObject *proto, COLORREF c
 
 void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
 {
-    std::vector<gdi::PointF> points;
-    points.reserve(o.vertices().size());
-    for (const TMapObject::Vertex &p : o.vertices())
-        points.push_back({v.scaled(p.x - v.ox), v.scaled(p.y - v.oy)});
+    const std::span<const TMapObject::Vertex> vertices = o.vertices();
+    auto scaled = [&](const TMapObject::Vertex &p) {
+        return gdi::PointF{v.scaled(p.x - v.ox), v.scaled(p.y - v.oy)};
+    };
+    // The device points; far vertices need the scaled points cut to the pixel limit instead.
+    ScratchVector<gdi::Point> device;
+    bool withinLimit = true;
+    for (const TMapObject::Vertex &p : vertices) {
+        const gdi::PointF q = scaled(p);
+        withinLimit = withinLimit && WithinPixelLimit(q);
+        device->push_back(ToDevicePoint(q));
+    }
+    auto scaledPoints = [&] {
+        std::vector<gdi::PointF> points;
+        points.reserve(vertices.size());
+        for (const TMapObject::Vertex &p : vertices) points.push_back(scaled(p));
+        return points;
+    };
 
     const COLORREF color = o.get_Color();
     const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
@@ -184,28 +199,32 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
     if (polygon) {
         gdi::Point oldOrigin = dc.state().brushOrg;
         const bool patterned = brush.kind == gdi::BrushKind::Pattern;
-        if (patterned)
-            oldOrigin = dc.SetBrushOrg({brushOrigin(points[0].x, brush.pattern->width()),
-                                        brushOrigin(points[0].y, brush.pattern->height())});
-        dc.Polygon(polygonWithinLimit(points));
+        if (patterned) {
+            const gdi::PointF first = scaled(vertices[0]);
+            oldOrigin = dc.SetBrushOrg({brushOrigin(first.x, brush.pattern->width()),
+                                        brushOrigin(first.y, brush.pattern->height())});
+        }
+        if (withinLimit) dc.Polygon(*device);
+        else dc.Polygon(polygonWithinLimit(scaledPoints()));
         if (patterned) dc.SetBrushOrg(oldOrigin);
     } else {
         const TMapMark *mark = lineMark(proto, v.zoom);
         const int mode = proto && proto->notScaled ? kMarkNatural : kMarkScaledThinHidden;
-        for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(points)) {
+        auto drawPiece = [&](std::span<const gdi::Point> piece) {
             if (mark) DrawMarkAlongPolyline(dc, piece, *mark, v.zoom, mode);
             else dc.Polyline(piece);
-        }
+        };
+        if (withinLimit) drawPiece(*device);
+        else
+            for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(scaledPoints())) drawPiece(piece);
     }
 
     if (o.Selected) {
         const ScopedPenBrush handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
                                     gdi::Brush::solid(kVertexColor));
-        for (const gdi::PointF &p : points) {
-            const int x = ToPixel(p.x), y = ToPixel(p.y);
-            dc.Ellipse(x - kVertexHandleRadius, y - kVertexHandleRadius, x + kVertexHandleRadius,
-                       y + kVertexHandleRadius);
-        }
+        for (const gdi::Point &p : *device)
+            dc.Ellipse(p.x - kVertexHandleRadius, p.y - kVertexHandleRadius, p.x + kVertexHandleRadius,
+                       p.y + kVertexHandleRadius);
     }
 }
 
@@ -261,8 +280,6 @@ void drawStateMark(const TMapObject &o, gdi::Dc &dc, const View &v)
 void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
 {
     if (!o.values()) return;
-    const std::string text = o.values()->GetValue(kCaptionValue);
-    if (text.empty()) return;
     int x, y, height;
     if (o.notScaled) {
         const gdi::Point c = unscaledCorner(o, v);
@@ -274,6 +291,10 @@ void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
         y = v.pixels(o.y() - v.oy + o.captionDy);
         height = toInt(v.scaled(o.captionSize));
     }
+    if (!CaptionShows(height)) return;
+    std::string scratch;
+    const std::string_view text = o.values()->ValueText(kCaptionValue, scratch);
+    if (text.empty()) return;
     const ScopedBkMode transparent(dc, gdi::BkMode::Transparent);
     DrawCaption(dc, x, y, o.captionAngle, o.get_CaptionColor(), 0, height, text);
 }

@@ -237,6 +237,15 @@ std::string TObjectParam::GetValue(std::int32_t id) const
     return r ? toText(r->type, dataOf(*r)) : std::string();
 }
 
+std::string_view TObjectParam::ValueText(std::int32_t id, std::string &scratch) const
+{
+    const std::optional<Record> r = find(id);
+    if (!r) return {};
+    if (r->type == ptString) return textOf(dataOf(*r));
+    scratch = toText(r->type, dataOf(*r));
+    return scratch;
+}
+
 void TObjectParam::SetValue(std::int32_t id, std::string_view text)
 {
     if (const std::optional<Record> r = find(id)) setFromText(*r, text);

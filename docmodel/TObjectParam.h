@@ -38,6 +38,9 @@ public:
 
     // The value of the first record with `id` as text; empty when there is none.
     std::string GetValue(std::int32_t id) const;
+    // The same text without a copy for a string value: a view of the values, or of `scratch`
+    // for a value of another type, valid until either changes.
+    std::string_view ValueText(std::int32_t id, std::string &scratch) const;
     // Sets the first record with `id` from text; a text that does not convert leaves it.
     void SetValue(std::int32_t id, std::string_view text);
     // The value as a VARIANT the caller owns (VT_NULL for no record or an empty picture).

@@ -250,8 +250,13 @@ TEST_F(ValuesTest, TextConversions)
         values->SetValue(c.id, c.before);
         values->SetValue(c.id, c.text);
         EXPECT_EQ(values->GetValue(c.id), c.expected);
+        // The text without a copy is the same text, for every type.
+        std::string scratch = "stale";
+        EXPECT_EQ(values->ValueText(c.id, scratch), c.expected);
     }
     EXPECT_EQ(values->GetValue(99), "");
+    std::string scratch = "stale";
+    EXPECT_EQ(values->ValueText(99, scratch), "");
     values->SetValue(99, "1"); // no record: nothing
     EXPECT_EQ(values->get_Count(), 5);
 }
