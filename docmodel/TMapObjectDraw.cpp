@@ -91,11 +91,11 @@ std::optional<gdi::MonoImage> rasterImage(const TMapObject &o)
 void drawRaster(const TMapObject &o, gdi::Dc &dc, const View &v)
 {
     const double left = v.scaled(o.x() - v.ox), top = v.scaled(o.y() - v.oy);
-    if (const std::optional<gdi::MonoImage> image = rasterImage(o)) {
+    if (std::optional<gdi::MonoImage> image = rasterImage(o)) {
         // The context paints only the visible part, so the rectangle keeps its true scale.
         dc.MonoBlit({toInt(left), toInt(top), toInt(left + v.scaled(o.width())),
                      toInt(top + v.scaled(o.height()))},
-                    *image, o.get_Color());
+                    std::move(*image), o.get_Color());
     }
     if (o.Selected)
         drawFrame(dc, ToPixel(left), ToPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),

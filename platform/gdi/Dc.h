@@ -229,8 +229,9 @@ public:
     virtual void StretchBlt(int x, int y, int width, int height, const QImage &source,
                             int xSrc, int ySrc, int widthSrc, int heightSrc) = 0;
     // Scales the whole 1-bit image onto the destination rectangle: set pixels are painted in
-    // `color`, clear pixels leave the destination untouched.
-    virtual void MonoBlit(const Rect &destination, const MonoImage &image, COLORREF color) = 0;
+    // `color`, clear pixels leave the destination untouched. A context that paints later
+    // keeps the image, so a caller done with it moves it in.
+    virtual void MonoBlit(const Rect &destination, MonoImage image, COLORREF color) = 0;
 };
 
 // The state handling both backends share: selects, modes, save and restore, transform, clip.

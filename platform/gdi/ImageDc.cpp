@@ -539,10 +539,10 @@ void ImageDc::StretchBlt(int x, int y, int width, int height, const QImage &sour
     });
 }
 
-void ImageDc::MonoBlit(const Rect &d, const MonoImage &image, COLORREF color)
+void ImageDc::MonoBlit(const Rect &d, MonoImage image, COLORREF color)
 {
     if (d.isEmpty() || image.width() == 0 || image.height() == 0) return;
-    if (painting_ == Painting::InBands) bands_.blit(clipRuns_, d, image, ToQRgb(color));
+    if (painting_ == Painting::InBands) bands_.blit(clipRuns_, d, std::move(image), ToQRgb(color));
     else raster::BlitMono(surface(), *clipRuns_, d, image, ToQRgb(color));
 }
 

@@ -54,7 +54,7 @@ public:
                 int ySrc) override;
     void StretchBlt(int x, int y, int width, int height, const QImage &source, int xSrc,
                     int ySrc, int widthSrc, int heightSrc) override;
-    void MonoBlit(const Rect &destination, const MonoImage &image, COLORREF color) override;
+    void MonoBlit(const Rect &destination, MonoImage image, COLORREF color) override;
 
 protected:
     void clipChanged() override;

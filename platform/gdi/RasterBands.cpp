@@ -90,9 +90,9 @@ void BandedPainter::Batch::clear()
     images.clear();
 }
 
-std::uint32_t BandedPainter::clipIndex(std::shared_ptr<const ClipRuns> clip)
+std::uint32_t BandedPainter::clipIndex(const std::shared_ptr<const ClipRuns> &clip)
 {
-    if (batch_->clips.empty() || batch_->clips.back() != clip) batch_->clips.push_back(std::move(clip));
+    if (batch_->clips.empty() || batch_->clips.back() != clip) batch_->clips.push_back(clip);
     return std::uint32_t(batch_->clips.size() - 1);
 }
 
@@ -109,7 +109,7 @@ std::uint32_t BandedPainter::addPoints(std::span<const Point> points)
     return first;
 }
 
-int BandedPainter::path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+int BandedPainter::path(const std::shared_ptr<const ClipRuns> &clip, std::span<const Point> points,
                         const LinePaint &paint, int phase)
 {
     if (points.size() < 2) return phase;
@@ -125,32 +125,32 @@ int BandedPainter::path(std::shared_ptr<const ClipRuns> clip, std::span<const Po
         work += std::min(n, kViewLimit);
         steps = (steps + n) % kPatternCycle;
     }
-    add(top, bottom, clipIndex(std::move(clip)), std::uint32_t(batch_->linePaints.size() - 1),
+    add(top, bottom, clipIndex(clip), std::uint32_t(batch_->linePaints.size() - 1),
         Path{addPoints(points), std::uint32_t(points.size()), phase}, work);
     return int((phase + steps) % kPatternCycle);
 }
 
-void BandedPainter::polygon(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+void BandedPainter::polygon(const std::shared_ptr<const ClipRuns> &clip, std::span<const Point> points,
                             const PointBounds &bounds, FillRule rule, SpanPaint paint)
 {
     if (points.empty()) return;
-    add(bounds.top, bounds.bottom, clipIndex(std::move(clip)), spanPaintIndex(std::move(paint)),
+    add(bounds.top, bounds.bottom, clipIndex(clip), spanPaintIndex(std::move(paint)),
         Polygon{addPoints(points), std::uint32_t(points.size()), rule},
         areaWork(bounds.right - bounds.left, bounds.bottom - bounds.top) + 8 * std::int64_t(points.size()));
 }
 
-void BandedPainter::rect(std::shared_ptr<const ClipRuns> clip, std::int64_t left, std::int64_t top,
+void BandedPainter::rect(const std::shared_ptr<const ClipRuns> &clip, std::int64_t left, std::int64_t top,
                        std::int64_t right, std::int64_t bottom, SpanPaint paint)
 {
-    add(top, bottom - 1, clipIndex(std::move(clip)), spanPaintIndex(std::move(paint)),
+    add(top, bottom - 1, clipIndex(clip), spanPaintIndex(std::move(paint)),
         Box{left, top, right, bottom}, areaWork(right - left, bottom - top));
 }
 
-void BandedPainter::blit(std::shared_ptr<const ClipRuns> clip, const Rect &destination,
+void BandedPainter::blit(const std::shared_ptr<const ClipRuns> &clip, const Rect &destination,
                        MonoImage image, QRgb color)
 {
     batch_->images.push_back(std::move(image));
-    add(destination.top, std::int64_t(destination.bottom) - 1, clipIndex(std::move(clip)), 0,
+    add(destination.top, std::int64_t(destination.bottom) - 1, clipIndex(clip), 0,
         Blit{destination, std::uint32_t(batch_->images.size() - 1), color},
         4 * areaWork(destination.width(), destination.height()));
 }

@@ -27,14 +27,14 @@ public:
 
     // A cosmetic path through the points, its pattern starting at `phase`; returns where the
     // pattern stands after it.
-    int path(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+    int path(const std::shared_ptr<const ClipRuns> &clip, std::span<const Point> points,
              const LinePaint &paint, int phase);
     // The polygon, of the given bounds, must fit (PolygonFits).
-    void polygon(std::shared_ptr<const ClipRuns> clip, std::span<const Point> points,
+    void polygon(const std::shared_ptr<const ClipRuns> &clip, std::span<const Point> points,
                  const PointBounds &bounds, FillRule rule, SpanPaint paint);
-    void rect(std::shared_ptr<const ClipRuns> clip, std::int64_t left, std::int64_t top,
+    void rect(const std::shared_ptr<const ClipRuns> &clip, std::int64_t left, std::int64_t top,
               std::int64_t right, std::int64_t bottom, SpanPaint paint);
-    void blit(std::shared_ptr<const ClipRuns> clip, const Rect &destination, MonoImage image,
+    void blit(const std::shared_ptr<const ClipRuns> &clip, const Rect &destination, MonoImage image,
               QRgb color);
 
     // Nothing given is waiting to be run.
@@ -88,7 +88,7 @@ private:
     static std::vector<std::unique_ptr<Batch>> &spares();
     static std::unique_ptr<Batch> takeBatch();
     static void giveBack(std::unique_ptr<Batch> batch);
-    std::uint32_t clipIndex(std::shared_ptr<const ClipRuns> clip);
+    std::uint32_t clipIndex(const std::shared_ptr<const ClipRuns> &clip);
     std::uint32_t spanPaintIndex(SpanPaint paint);
     std::uint32_t addPoints(std::span<const Point> points);
     // `work` estimates the operation's cost, about a pixel a unit.

@@ -291,7 +291,7 @@ void RecordingDc::StretchBlt(int x, int y, int w, int h, const QImage &src, int 
                            num(hs)));
 }
 
-void RecordingDc::MonoBlit(const Rect &d, const MonoImage &image, COLORREF color)
+void RecordingDc::MonoBlit(const Rect &d, MonoImage image, COLORREF color)
 {
     log("MonoBlit", join(rect(d), num(image.width()) + "x" + num(image.height()), hex(color)));
 }

@@ -75,7 +75,7 @@ public:
                 int ySrc) override;
     void StretchBlt(int x, int y, int width, int height, const QImage &source, int xSrc,
                     int ySrc, int widthSrc, int heightSrc) override;
-    void MonoBlit(const Rect &destination, const MonoImage &image, COLORREF color) override;
+    void MonoBlit(const Rect &destination, MonoImage image, COLORREF color) override;
 
 private:
     void log(std::string name, std::string args);
