@@ -7,6 +7,7 @@
 #include "docmodel/PaintTarget.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TObjectParam.h"
 #include "platform/gdi/Bmp.h"
 #include "platform/gdi/ImageDc.h"
 #include "platform/text/Numeric.h"
@@ -24,6 +25,15 @@ constexpr COLORREF kCompassNorthColor = 0x0000FF; // red: the bottom edge lies s
 constexpr COLORREF kCompassSouthColor = 0xFF0000; // blue
 constexpr int kCompassInset = 52;
 constexpr int kPrefetchAhead = 8;
+
+// Asks for every cache line of the item.
+template <class T>
+void prefetchWhole(const T *item)
+{
+    constexpr size_t kLine = 64;
+    const char *bytes = reinterpret_cast<const char *>(item);
+    for (size_t at = 0; at < sizeof(T); at += kLine) __builtin_prefetch(bytes + at);
+}
 
 // The compass: a star with its cross and the letters N, S, W and O round it, as polylines
 // of pixel points from the figure's top-left.
@@ -79,9 +89,11 @@ void TMapPage::DrawContent(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::i
         layer->ClearDrawn();
         const std::vector<TMapObject *> inView = layer->ObjectsMeeting(view);
         for (size_t i = 0; i < inView.size(); ++i) {
-            // Asking for objects ahead of time keeps the loads of their bounds from
-            // waiting on memory one after the other.
-            if (i + kPrefetchAhead < inView.size()) __builtin_prefetch(inView[i + kPrefetchAhead]);
+            // Asking for objects and their values ahead of time keeps the loads of drawing
+            // from waiting on memory one after the other.
+            if (i + kPrefetchAhead < inView.size()) prefetchWhole(inView[i + kPrefetchAhead]);
+            if (i + kPrefetchAhead / 2 < inView.size())
+                if (const TObjectParam *values = inView[i + kPrefetchAhead / 2]->values()) prefetchWhole(values);
             if (inView[i]->Draw(dc, ox, oy, w, h, zoom_)) layer->AddDrawn(inView[i]);
         }
     }
