@@ -89,14 +89,16 @@ public:
         // An inverted box can still meet a wide element; the scan answers it.
         if (!fewCells(box, kMaxSearchCells)) return false;
         const size_t start = found.size();
+        const size_t most = count_ / 2 + kMaxSearchCells;
         size_t entries = 0;
         forEachCell(box, [&](std::uint64_t key) {
+            if (entries > most) return; // the scan answers: nothing more to gather
             const auto cell = cells_.find(key);
             if (cell == cells_.end()) return;
             found.insert(found.end(), cell->second.begin(), cell->second.end());
             entries += cell->second.size();
         });
-        if (entries > count_ / 2 + kMaxSearchCells) {
+        if (entries > most) {
             found.resize(start);
             return false;
         }
