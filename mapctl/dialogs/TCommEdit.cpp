@@ -5,7 +5,7 @@
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
 #include "mapctl/dialogs/CellGrid.h"
-#include "mapctl/dialogs/DialogForm.h"
+#include "platform/vcl/FormPosition.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 #include "mapctl/dialogs/MarkPicture.h"
 #include "mapctl/dialogs/TMarksList.h"
@@ -88,7 +88,7 @@ void TCommEdit::Execute(TMapComm *comm, TMapMarks *marks, TMarksList *list)
     SpeedButton5Click();
     const bool wasSelected = comm->Selected;
     comm->Selected = true;
-    CentreOnScreen(*this);
+    vcl::CentreOn(*this, nullptr); // in the middle of the screen
     exec();
     // A node editor still open closes as it does on losing the focus: the network is rebuilt.
     if (nodeEdit_->window()->isVisible()) nodeEdit_->FormDeactivate();

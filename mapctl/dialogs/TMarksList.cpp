@@ -5,7 +5,7 @@
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TObjectParam.h"
 #include "mapctl/dialogs/CellGrid.h"
-#include "mapctl/dialogs/DialogForm.h"
+#include "platform/vcl/FormPosition.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 #include "mapctl/dialogs/MarkPicture.h"
 #include "mapctl/dialogs/TVMarkEdit.h"
@@ -84,7 +84,7 @@ int TMarksList::Execute(TMapMarks *marks, int index)
     result_ = -1;
     recountRows();
     setCurrentIndex(index);
-    CentreOnScreen(*this);
+    vcl::CentreOn(*this, nullptr); // in the middle of the screen
     exec();
     marks_.reset();
     return result_;

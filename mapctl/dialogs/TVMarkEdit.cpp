@@ -2,7 +2,7 @@
 
 #include "docmodel/TMapFigure.h"
 #include "docmodel/TMapMark.h"
-#include "mapctl/dialogs/DialogForm.h"
+#include "platform/vcl/FormPosition.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 #include "platform/gdi/Dc.h"
 
@@ -116,7 +116,7 @@ void TVMarkEdit::Execute(TMapMark *mark)
 {
     mark_ = ComPtr<TMapMark>(mark);
     canvas()->update();
-    CentreOnScreen(*this);
+    vcl::CentreOn(*this, nullptr); // in the middle of the screen
     exec();
     if (mark_) mark_->setSelectedFigure(-1);
     mark_.reset();

@@ -1,6 +1,5 @@
 #include "mapctl/dialogs/ZoomCanvasDialog.h"
 
-#include "mapctl/dialogs/DialogForm.h"
 #include "platform/vcl/BorderStyle.h"
 #include "mapctl/dialogs/DialogGlyphs.h"
 
