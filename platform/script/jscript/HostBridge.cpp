@@ -44,6 +44,20 @@ bool otherNumber(const VARIANT &value, double &out)
     }
 }
 
+// A script number as a host sees it: a whole number in the int32 range is a VT_I4, any
+// other a VT_R8.
+void setNumber(VARIANT &out, double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<std::int32_t>::min() &&
+        d <= std::numeric_limits<std::int32_t>::max()) {
+        out.vt = VT_I4;
+        out.lVal = std::int32_t(d);
+    } else {
+        out.vt = VT_R8;
+        out.dblVal = d;
+    }
+}
+
 void clearArguments(VARIANT *args, size_t count)
 {
     for (size_t i = 0; i < count; ++i) VariantClear(&args[i]);
@@ -253,15 +267,7 @@ bool HostBridge::toVariant(const QJSValue &value, VARIANT &out)
 {
     if (value.isNumber()) {
         VariantClear(&out);
-        const double d = value.toNumber();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<std::int32_t>::min() &&
-            d <= std::numeric_limits<std::int32_t>::max()) {
-            out.vt = VT_I4;
-            out.lVal = std::int32_t(d);
-        } else {
-            out.vt = VT_R8;
-            out.dblVal = d;
-        }
+        setNumber(out, value.toNumber());
         return true;
     }
     if (value.isString()) {
@@ -305,15 +311,7 @@ bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::UInt: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<std::int32_t>::min() &&
-            d <= std::numeric_limits<std::int32_t>::max()) {
-            out.vt = VT_I4;
-            out.lVal = std::int32_t(d);
-        } else {
-            out.vt = VT_R8;
-            out.dblVal = d;
-        }
+        setNumber(out, value.toDouble());
         return true;
     }
     case QMetaType::QString: {
