@@ -24,3 +24,18 @@ function(qp_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;${QP_LSAN_ENV}"
     TIMEOUT 300)
 endfunction()
+
+# qp_screen_test(<name> SCREEN <WxH> COMMAND ...): a test that takes pictures in a virtual X
+# display of that size (24-bit), on the xcb platform; left out where xvfb-run is missing.
+# The pictures go into ${CMAKE_BINARY_DIR}/screenshots and are kept, not compared.
+function(qp_screen_test name)
+  cmake_parse_arguments(ARG "" "SCREEN" "COMMAND" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;${QP_LSAN_ENV}"
+    TIMEOUT 120)
+endfunction()
