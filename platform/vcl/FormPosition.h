@@ -19,10 +19,6 @@ namespace vcl {
 // a strip of menus and tools, gives only the horizontal centre: the window then sits in the
 // middle of the screen's height.
 QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen, int clearAbove);
-inline QRect CentredOn(const QRect &owner, const QSize &size, const QRect &screen)
-{
-    return CentredOn(owner, size, screen, owner.top());
-}
 
 // The frame the window manager puts around `window`: its own once it has one, otherwise the
 // frame last seen around a window of the program (the best guess before it is shown).

@@ -20,11 +20,11 @@ TEST(FormPosition, CentredOnTheOwnerInsideTheScreen)
 {
     const QRect screen(0, 24, 1366, 720);
     // Centred on the owner; an owner at the top or at an edge moves the window inside.
-    EXPECT_EQ(CentredOn(QRect(100, 100, 600, 400), QSize(200, 100), screen), QRect(300, 250, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 140), QSize(200, 100), screen), QRect(0, 24, 200, 100));
-    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 120), QSize(200, 100), screen), QRect(1166, 644, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(100, 100, 600, 400), QSize(200, 100), screen, 100), QRect(300, 250, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(0, 0, 100, 140), QSize(200, 100), screen, 0), QRect(0, 24, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(1300, 700, 66, 120), QSize(200, 100), screen, 700), QRect(1166, 644, 200, 100));
     // Over a strip lower than the window, it goes to the middle of the screen's height.
-    EXPECT_EQ(CentredOn(QRect(0, 24, 1366, 60), QSize(200, 100), screen), QRect(583, 334, 200, 100));
+    EXPECT_EQ(CentredOn(QRect(0, 24, 1366, 60), QSize(200, 100), screen, 24), QRect(583, 334, 200, 100));
     // So it does over a strip of menus and tools higher than the window, whose menu bar it
     // would cover; below the menu bar there is room in a taller owner.
     EXPECT_EQ(CentredOn(QRect(0, 24, 1366, 145), QSize(480, 100), screen, 48), QRect(443, 334, 480, 100));
