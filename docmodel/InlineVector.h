@@ -49,24 +49,25 @@ public:
     void push_back(const T &value) { insert(end(), value); }
     void insert(const T *at, const T &value)
     {
-        const size_t index = size_t(at - data());
-        if (size_ == capacity()) reserve(capacity() * 2);
-        T *items = data();
-        std::memmove(items + index + 1, items + index, (size_ - index) * sizeof(T));
-        items[index] = value;
-        ++size_;
+        const T copy = value; // it may lie in the values that move
+        replace(size_t(at - data()), 0, &copy, 1);
     }
-    void erase(const T *at)
+    void erase(const T *at) { replace(size_t(at - data()), 1, nullptr, 0); }
+    // Replaces the `length` values at `at` by the `count` ones at `values`, which must not
+    // lie in this array.
+    void replace(size_t at, size_t length, const T *values, size_t count)
     {
-        const size_t index = size_t(at - data());
+        const size_t newSize = size_ - length + count;
+        if (newSize > capacity()) reserve(std::clamp<size_t>(capacity() * 2, newSize, UINT32_MAX));
         T *items = data();
-        std::memmove(items + index, items + index + 1, (size_ - index - 1) * sizeof(T));
-        --size_;
+        std::memmove(items + at + count, items + at + length, (size_ - at - length) * sizeof(T));
+        if (count) std::memcpy(items + at, values, count * sizeof(T));
+        size_ = std::uint32_t(newSize);
     }
 
-private:
     size_t capacity() const { return onHeap() ? capacity_ : N; }
-    bool onHeap() const { return capacity_ > N; }
+    // Room for `capacity` values without a further allocation; beyond 2^32 - 1 is refused
+    // with std::bad_alloc.
     void reserve(size_t capacity)
     {
         if (capacity <= this->capacity()) return;
@@ -77,6 +78,9 @@ private:
         heap_ = grown;
         capacity_ = std::uint32_t(capacity);
     }
+
+private:
+    bool onHeap() const { return capacity_ > N; }
 
     // The first N values lie in the bytes, where objects of a trivially copyable type begin
     // their lifetime as they are written.

@@ -1,6 +1,7 @@
 // Colours and states of the four object types, library prototypes, and the vertex
 // operations of polylines.
 #include "ObjectFixture.h"
+#include "docmodel/InlineVector.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,21 @@ TEST_F(ObjectShape, VerticesSurviveEditsAcrossTheInlineLimit)
     for (int i = 0; i < 40; ++i) o->AddTop(i, -i);
     ASSERT_EQ(o->TopsCount(), 40);
     EXPECT_EQ(o->vertices()[39], (V{39, -39}));
+}
+
+// A value of the array itself, added while the array moves to a larger place, is copied
+// before its old place is freed.
+TEST(InlineVectorGrowth, AValueOfTheArrayItselfSurvivesTheMove)
+{
+    for (const size_t count : {size_t(4), size_t(8), size_t(16)}) {
+        InlineVector<int, 4> values;
+        for (size_t i = 0; i < count; ++i) values.push_back(int(i) + 1);
+        values.push_back(values[0]);
+        values.insert(values.begin(), values[count - 1]);
+        ASSERT_EQ(values.size(), count + 2) << count;
+        EXPECT_EQ(values[count + 1], 1) << count;
+        EXPECT_EQ(values[0], int(count)) << count;
+    }
 }
 
 TEST_F(ObjectShape, TopAtUsesAStrictBoundOfThree)
