@@ -27,6 +27,9 @@
 
 namespace {
 
+// The title of the design-time script's boxes.
+const char kCaption[] = "Kiv Quillpad";
+
 // Load messages off for the time of one read of a template's script data, then as they were.
 class QuietLoads {
 public:
@@ -50,7 +53,7 @@ std::string documentTypeOf(const QString &path)
 
 DocTypePipeline::DocTypePipeline(TMapWin &editor, const TKivDialogs &dialogs)
     : scriptsFolder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("scripts"))),
-      editor_(editor), dialogs_(dialogs), designData_(std::make_unique<TMapScriptData>()),
+      editor_(editor), dialogs_(dialogs), boxes_(dialogs, kCaption), designData_(std::make_unique<TMapScriptData>()),
       blobs_(new TMapBlobCollection())
 {
 }
@@ -156,6 +159,7 @@ void DocTypePipeline::runDesignScript()
     engine_ = std::make_unique<script::ScriptControl>();
     script::ScriptControl &engine = *engine_;
     engine.Reset();
+    engine.setBoxes(&boxes_);
     // A failing design-time script reports nothing: its error is cleared and the rest goes on.
     engine.setOnError([this] {
         if (engine_) engine_->Error().Clear();
@@ -236,5 +240,5 @@ void DocTypePipeline::setPageVisible(int page, bool visible)
 
 void DocTypePipeline::alert(const std::string &text)
 {
-    dialogs_.MsgBox("Kiv Quillpad", text, "ICONLOGO");
+    dialogs_.MsgBox(kCaption, text, "ICONLOGO");
 }

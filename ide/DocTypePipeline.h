@@ -6,6 +6,7 @@
 // its script data, its engine and the run-time class id it named.
 #pragma once
 
+#include "dialogs/DialogScriptBoxes.h"
 #include "ide/TZPDWindow.h"
 
 #include <QString>
@@ -77,6 +78,7 @@ private:
 
     TMapWin &editor_;
     const TKivDialogs &dialogs_;
+    DialogScriptBoxes boxes_; // the design-time script's MsgBox and InputBox
     std::unique_ptr<TMapScriptData> designData_;
     std::unique_ptr<script::ScriptControl> engine_;
     GUID runtimeClass_{};

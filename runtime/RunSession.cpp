@@ -1,5 +1,6 @@
 #include "runtime/RunSession.h"
 
+#include "dialogs/DialogScriptBoxes.h"
 #include "dialogs/TKivDialogs.h"
 #include "docmodel/DocMessages.h"
 #include "docmodel/TMapBlobs.h"
@@ -30,7 +31,8 @@ const char *const kCaption = "Kiv Quillpad";
 
 RunSession::RunSession(RunReports reports)
     : reports_(std::move(reports)), window_(std::make_unique<RunWindow>()),
-      dialogs_(std::make_unique<TKivDialogs>()), blobs_(new TMapBlobCollection()),
+      dialogs_(std::make_unique<TKivDialogs>()),
+      boxes_(std::make_unique<DialogScriptBoxes>(*dialogs_, kCaption)), blobs_(new TMapBlobCollection()),
       timers_(new TXUMTimers([this](const std::string &name) { return runFunction(name); })),
       database_(new TIBDataBase()),
       debug_(new TXUMDebug([this](const std::string &function, int line) {
@@ -41,6 +43,7 @@ RunSession::RunSession(RunReports reports)
     // The application's forms centre on the run's window.
     vcl::SetMainForm(window_.get());
     engine_.set_Timeout(-1);
+    engine_.setBoxes(boxes_.get());
 }
 
 RunSession::~RunSession()

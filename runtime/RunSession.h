@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class DialogScriptBoxes;
 class RunWindow;
 class TIBDataBase;
 class TKivDialogs;
@@ -60,6 +61,7 @@ public:
     void exit();
 
     RunWindow &window() { return *window_; }
+    TKivDialogs &dialogs() { return *dialogs_; }
     TMapDocument *document() const;
     TMapBlobCollection *blobs() const { return blobs_; }
     TXUMTimers *timers() const { return timers_; }
@@ -73,6 +75,7 @@ private:
     RunReports reports_;
     std::unique_ptr<RunWindow> window_;
     std::unique_ptr<TKivDialogs> dialogs_;
+    std::unique_ptr<DialogScriptBoxes> boxes_; // the scripts' MsgBox and InputBox
     script::ScriptControl engine_;
     // The function whose traced copy each AddCode call held, "" for other code.
     std::vector<std::string> blockFunctions_;

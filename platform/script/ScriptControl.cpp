@@ -66,6 +66,7 @@ bool ScriptControl::Reset()
         engine_ = entry->create();
         engine_->setTimeout(timeout_);
         engine_->setStepHook(stepHook_);
+        engine_->setBoxes(boxes_);
     }
     return true;
 }
@@ -123,6 +124,12 @@ void ScriptControl::setStepHook(std::function<void()> hook)
 {
     stepHook_ = std::move(hook);
     if (engine_) engine_->setStepHook(stepHook_);
+}
+
+void ScriptControl::setBoxes(ScriptBoxes *boxes)
+{
+    boxes_ = boxes;
+    if (engine_) engine_->setBoxes(boxes_);
 }
 
 } // namespace script

@@ -4,6 +4,7 @@
 // Run is active; Reset and a change of language wait until nothing runs.
 #pragma once
 
+#include "platform/script/ScriptBoxes.h"
 #include "platform/script/ScriptEngine.h"
 
 #include <atomic>
@@ -65,6 +66,9 @@ public:
     // it before AddCode: JScript calls it from the loops of the code added while it is set.
     void setStepHook(std::function<void()> hook);
     bool isRunning() const { return depth_ > 0; }
+    // The boxes of the language's MsgBox and InputBox (not owned, kept across Reset and a
+    // change of language); null: answered on standard error.
+    void setBoxes(ScriptBoxes *boxes);
 
     ScriptControlError &Error() { return error_; }
     // Called after each failure, when Error() holds it.
@@ -81,6 +85,7 @@ private:
     ScriptControlError error_;
     std::function<void()> onError_;
     std::function<void()> stepHook_;
+    ScriptBoxes *boxes_ = nullptr;
 };
 
 } // namespace script

@@ -13,6 +13,8 @@
 
 namespace script {
 
+class ScriptBoxes;
+
 // What went wrong in the last failed addCode or run.
 struct ScriptError {
     std::int32_t number = 0;    // the engine's error number (0: none)
@@ -49,6 +51,9 @@ public:
     // that the program can process its events, and call interrupt(), during a long script.
     // JScript calls it from the loops of the code added while a hook is set.
     virtual void setStepHook(std::function<void()> hook) = 0;
+    // The boxes the language's message and input box functions show (not owned; null: none,
+    // the boxes are answered on standard error). A language without such functions ignores it.
+    virtual void setBoxes(ScriptBoxes *) {}
 };
 
 } // namespace script

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 
+#include "dialogs/DialogScriptBoxes.h"
 #include "dialogs/TKivDialogs.h"
 #include "platform/kivdialogs/KivDialogsLibrary.h"
 #include "platform/registry/Registry.h"
@@ -339,4 +340,60 @@ TEST_F(DialogService, PastedTextsCannotAddElements)
     });
     EXPECT_EQ(dialogs.FreeDialog("c", description, data, 100, 100), 0);
     EXPECT_TRUE(driver.answered());
+}
+
+TEST_F(DialogService, ScriptBoxesShowTheButtonSetAndGiveItsAnswers)
+{
+    DialogScriptBoxes boxes(dialogs, "Kiv Quillpad");
+    const struct {
+        std::int32_t buttons;
+        const char *pressed; // a caption, or null for the window frame
+        std::int32_t answer;
+        const char *shown;   // the buttons' captions
+    } cases[] = {
+        {0, "Ok", 1, "Ok|"},                      // vbOKOnly
+        {0, nullptr, 1, "Ok|"},
+        {1, "Отмена", 2, "Ok|Отмена|"},           // vbOKCancel
+        {1, nullptr, 2, "Ok|Отмена|"},
+        {2, "Прервать", 3, "Прервать|Повторить|"}, // vbAbortRetryIgnore: closing ignores
+        {2, nullptr, 5, "Прервать|Повторить|"},
+        {3 + 32, "Да", 6, "Да|Нет|"},             // vbYesNoCancel + vbQuestion: closing cancels
+        {3, nullptr, 2, "Да|Нет|"},
+        {4 + 16 + 256, "Нет", 7, "Да|Нет|"},      // vbYesNo + vbCritical + vbDefaultButton2
+        {4, nullptr, 7, "Да|Нет|"},
+        {5, "Повторить", 4, "Повторить|Отмена|"},  // vbRetryCancel
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.buttons) + (c.pressed ? c.pressed : " frame"));
+        ModalDriver driver([&](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), "Kiv Quillpad");
+            QString shown;
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->isVisible()) shown += b->text() + u'|';
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+            if (c.pressed) click(d, QString::fromUtf8(c.pressed));
+            else d.reject();
+        });
+        EXPECT_EQ(boxes.messageBox(cp1251::fromUtf8("Удалить слой?"), c.buttons, std::nullopt), c.answer);
+        EXPECT_TRUE(driver.answered());
+    }
+
+    ModalDriver titled([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Слои"));
+        EXPECT_EQ(d.findChild<QLabel *>("text")->text(), "t");
+        click(d, "Ok");
+    });
+    EXPECT_EQ(boxes.messageBox("t", 64, cp1251::fromUtf8("Слои")), 1);
+
+    ModalDriver typed([](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), "Kiv Quillpad");
+        auto *edit = d.findChild<QLineEdit *>();
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), QStringLiteral("слой"));
+        edit->setText(QStringLiteral("дороги"));
+        click(d, "Ok");
+    });
+    EXPECT_EQ(boxes.inputBox(cp1251::fromUtf8("Имя:"), std::nullopt, cp1251::fromUtf8("слой")), cp1251::fromUtf8("дороги"));
+    ModalDriver cancelled([](QDialog &d) { click(d, "Cancel"); });
+    EXPECT_EQ(boxes.inputBox("p", std::string("t"), "default"), "");
 }

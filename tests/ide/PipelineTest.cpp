@@ -9,6 +9,8 @@
 #include "docmodel/TMapPages.h"
 #include "ide/MapEditorControl.h"
 #include "platform/script/ScriptControl.h"
+#include "tests/support/DialogButtons.h"
+#include "tests/support/DialogSequence.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -190,6 +192,36 @@ TEST_F(PipelineTest, VBScriptDesignScriptAndLanguageMarks)
     EXPECT_FALSE(main->JScriptItem->isChecked());
     EXPECT_EQ(editor->CodeEditor->get_Language(), 1);
     EXPECT_EQ(editor->CurrentFunction, "");
+}
+
+TEST_F(PipelineTest, DesignScriptsAskThroughTheDialogService)
+{
+    main->dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Main", "", cp1251::fromUtf8("r = MsgBox(\"Создать слой?\", vbYesNo + vbQuestion)\r\n"
+                                       "n = InputBox(\"Имя слоя:\", \"Новый слой\", \"слой\")\r\n"
+                                       "editor.Script(\"SCRIPTTYPE\") = r & n")}}, 1));
+    const QString doc = path("doc.vmd");
+    ASSERT_TRUE(WriteDocument(doc, "", {}, 1));
+    {
+        DialogSequence boxes({
+            [](QDialog &d) {
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Kiv Quillpad"));
+                EXPECT_TRUE(dialogText(d).contains(QStringLiteral("Создать слой?")));
+                clickButton(d, QStringLiteral("Нет"));
+            },
+            [](QDialog &d) {
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Новый слой"));
+                auto *edit = d.findChild<QLineEdit *>();
+                ASSERT_TRUE(edit);
+                EXPECT_EQ(edit->text(), QStringLiteral("слой"));
+                edit->setText(QStringLiteral("дороги"));
+                clickButton(d, QStringLiteral("Ok"));
+            },
+        });
+        run(doc, path("t.vmd"));
+    }
+    EXPECT_EQ(document()->values()->GetValue(TMapDocument::DocType), cp1251::fromUtf8("7дороги"));
 }
 
 TEST_F(PipelineTest, AnEndlessDesignScriptIsStoppedByTheUserOrByClosing)

@@ -206,6 +206,7 @@ TEST_F(ScriptControlTest, ScriptsReachOnlyTheBuiltInsAndTheAddedObjects)
         " SyntaxError TypeError URIError URL URLSearchParams Uint16Array Uint32Array Uint8Array"
         " Uint8ClampedArray WeakMap WeakSet decodeURI decodeURIComponent encodeURI"
         " encodeURIComponent escape eval isFinite isNaN parseFloat parseInt undefined unescape"
+        " ScriptEngine ScriptEngineBuildVersion ScriptEngineMajorVersion ScriptEngineMinorVersion"
         " editor names kinds __quillpadLoopStep ";
     const std::string names = resultOf("names") + " ";
     size_t at = 0;

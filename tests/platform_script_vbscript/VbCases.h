@@ -8,10 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 struct Case {
     const char *code;
     const char *expected;
 };
+
+// Runs `statement` under On Error Resume Next and prints the error number it raised, or the
+// subtype of x when it raised none.
+inline std::string outcome(const std::string &statement)
+{
+    return runScript("On Error Resume Next\n" + statement +
+                     "\nIf Err.Number Then out.Print Err.Number Else out.Print TypeName(x)");
+}
+
+inline void checkOutcomes(std::initializer_list<Case> cases)
+{
+    for (const Case &c : cases) EXPECT_EQ(outcome(c.code), c.expected) << c.code;
+}
 
 class VbLanguage : public ::testing::Test {
 protected:

@@ -7,19 +7,6 @@
 
 namespace {
 
-// Runs `statement` under On Error Resume Next and prints the error number it raised, or the
-// subtype of x when it raised none.
-std::string outcome(const std::string &statement)
-{
-    return runScript("On Error Resume Next\n" + statement +
-                     "\nIf Err.Number Then out.Print Err.Number Else out.Print TypeName(x)");
-}
-
-void checkOutcomes(std::initializer_list<Case> cases)
-{
-    for (const Case &c : cases) EXPECT_EQ(outcome(c.code), c.expected) << c.code;
-}
-
 TEST_F(VbLanguage, LexerSpellings)
 {
     check({
@@ -221,7 +208,9 @@ TEST_F(VbLanguage, NumberAndDateArgumentChecks)
         // The conversions give a value that a call statement cannot drop.
         {"Call CInt(1)", "458"}, {"CLng 2", "458"}, {"Call CStr(\"a\")", "458"}, {"CDate(1)", "458"},
         {"Call CInt(\"x\")", "13"}, {"x = CInt(1)", "Integer"},
-        {"Dim a(2)\nReDim a(\"x\")", "10"}, {"Dim a(2)\nReDim Preserve a(Null)", "10"}, {"ReDim b(\"x\")", "13"},
+        // The bounds are read before a fixed array is refused.
+        {"Dim a(2)\nReDim a(\"x\")", "13"}, {"Dim a(2)\nReDim Preserve a(Null)", "5"}, {"Dim a(2)\nReDim Preserve a(3)", "10"},
+        {"ReDim b(\"x\")", "13"}, {"ReDim b(Null)", "5"},
     });
     check({
         {"Call CInt(1)", "error 458: Variable uses an Automation type not supported in VBScript @1"},

@@ -199,11 +199,11 @@ TEST(VbHost, RunCallsProceduresWithArgumentsAndReportsErrors)
     VariantClear(&args[1]);
 
     EXPECT_FALSE(engine.run("Boom", {}, nullptr, error));
-    EXPECT_EQ(error.number, 11);
+    EXPECT_EQ(error.number, std::int32_t(0x800A000Bu));
     EXPECT_EQ(error.line, 5);
     EXPECT_EQ(error.source, "VBScript runtime error");
     EXPECT_FALSE(engine.run("Missing", {}, nullptr, error));
-    EXPECT_EQ(error.number, 35);
+    EXPECT_EQ(error.number, std::int32_t(0x800A0023u));
 }
 
 TEST(VbHost, SyntaxErrorRejectsOnlyItsBlock)
@@ -212,7 +212,7 @@ TEST(VbHost, SyntaxErrorRejectsOnlyItsBlock)
     script::ScriptError error;
     ASSERT_TRUE(engine.addCode("Dim kept\nkept = 1", error));
     EXPECT_FALSE(engine.addCode("Sub Half\nkept = 2\n  If x Then", error));
-    EXPECT_EQ(error.number, 1014);
+    EXPECT_EQ(error.number, std::int32_t(0x800A03F6u));
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.column, 12);
     EXPECT_EQ(error.text, "  If x Then");

@@ -39,14 +39,14 @@ TEST(VbScriptControl, ErrorsNameTheirBlockAndLine)
     ASSERT_TRUE(control.AddCode("Dim a"));
     ASSERT_TRUE(control.AddCode("Sub Fails\n  a = 1\n  a = a / 0\nEnd Sub"));
     EXPECT_FALSE(control.Run("Fails"));
-    EXPECT_EQ(control.Error().Number(), 11);
+    EXPECT_EQ(control.Error().Number(), HRESULT(0x800A000Bu)); // division by zero, in VBScript's facility
     EXPECT_EQ(control.Error().Block(), 1);
     EXPECT_EQ(control.Error().Line(), 3);
     EXPECT_EQ(control.Error().Text(), "  a = a / 0");
     EXPECT_EQ(control.Error().Source(), "VBScript runtime error");
 
     EXPECT_FALSE(control.AddCode("x = (1"));
-    EXPECT_EQ(control.Error().Number(), 1006);
+    EXPECT_EQ(control.Error().Number(), HRESULT(0x800A03EEu));
     EXPECT_EQ(control.Error().Block(), 2);
     EXPECT_EQ(control.Error().Line(), 1);
     EXPECT_EQ(control.Error().Column(), 7);

@@ -90,7 +90,10 @@ std::string runScript(const std::string &code, TTestHost **hostOut)
     const bool ok = engine.addCode(cp1251::fromUtf8(code), error);
     std::string text;
     for (size_t i = 0; i < host->printed.size(); ++i) text += (i ? "|" : "") + host->printed[i];
-    if (!ok) text += (text.empty() ? "" : "|") + std::string("error ") + std::to_string(error.number) + ": " +
+    // VBScript's own errors reach the host in its facility; the tables give their numbers.
+    const bool own = (std::uint32_t(error.number) & 0xFFFF0000u) == 0x800A0000u;
+    const std::int32_t number = own ? error.number & 0xFFFF : error.number;
+    if (!ok) text += (text.empty() ? "" : "|") + std::string("error ") + std::to_string(number) + ": " +
                       cp1251::toUtf8(error.description) + " @" + std::to_string(error.line);
     if (hostOut) {
         host->AddRef();

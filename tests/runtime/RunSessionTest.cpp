@@ -3,6 +3,7 @@
 #include "RuntimeFixture.h"
 
 #include "codeedit/KivQuillpadControl.h"
+#include "dialogs/TKivDialogs.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TObjectParam.h"
@@ -14,8 +15,11 @@
 #include "runtime/RunWindow.h"
 #include "runtime/TXUMDebug.h"
 #include "runtime/TXUMTimers.h"
+#include "tests/support/DialogButtons.h"
+#include "tests/support/DialogSequence.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -95,6 +99,31 @@ TEST_F(RunSessionTest, WindowMembersReachTheRunTimesWindowAndObjects)
     EXPECT_EQ(run.document()->values()->GetValue(1), "2,1,false");
     EXPECT_FALSE(run.window().navigators()->isHidden());
     EXPECT_TRUE(run.window().map()->CommStateSelector);
+}
+
+TEST_F(RunSessionTest, ScriptsAskThroughTheDialogService)
+{
+    RunSession &run = open({{"Main", "",
+                             "r = MsgBox(\"Сохранить?\", vbOKCancel, \"Карта\")\r\n"
+                             "Document.Params.Value(1) = r & \",\" & InputBox(\"Имя:\", , \"карта\")"}}, 1);
+    run.dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    {
+        DialogSequence boxes({
+            [](QDialog &d) {
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Карта"));
+                EXPECT_TRUE(dialogText(d).contains(QStringLiteral("Сохранить?")));
+                clickButton(d, QStringLiteral("Отмена"));
+            },
+            [](QDialog &d) {
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Kiv Quillpad"));
+                EXPECT_EQ(d.findChild<QLineEdit *>()->text(), QStringLiteral("карта"));
+                clickButton(d, QStringLiteral("Ok"));
+            },
+        });
+        run.run();
+    }
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    EXPECT_EQ(run.document()->values()->GetValue(1), cp1251::fromUtf8("2,карта"));
 }
 
 TEST_F(RunSessionTest, ATimerCallsItsFunctionAndOneThatFailsIsReportedOnceAndDropped)

@@ -1,6 +1,7 @@
 #include "platform/script/jscript/JScriptEngine.h"
 
 #include "platform/script/jscript/HostBridge.h"
+#include "platform/script/jscript/JScriptBuiltIns.h"
 #include "platform/script/jscript/KeyedPutRewriter.h"
 #include "platform/script/jscript/ScriptErrors.h"
 #include "platform/text/Cp1251.h"
@@ -360,6 +361,7 @@ struct JScriptEngine::Private {
     Private() : bridge(engine, handles), watchdog(engine)
     {
         engine.evaluate(QString::fromUtf8(kErrorObjects), QStringLiteral("error-objects"));
+        engine.evaluate(QString::fromUtf8(kJScriptBuiltIns), QStringLiteral("jscript-built-ins")).call({engine.globalObject()});
         const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
         const auto text = [](std::string_view member) {
             return QJSValue(QString::fromUtf8(member.data(), qsizetype(member.size())));

@@ -115,6 +115,7 @@ struct Proc {
     bool optionExplicit = false;
     int resultSlot = -1; // Function and Property Get: the variable named after the procedure
     std::unordered_map<std::string, int> locals; // params first, then the result, then Dim names
+    std::vector<const DimItem *> constants;       // Consts of literals, set as a call starts
     int line = 0;
     const ClassDef *owner = nullptr;
     bool returnsValue() const { return kind == ProcKind::Function || kind == ProcKind::PropertyGet; }
@@ -150,6 +151,7 @@ struct Program {
     std::vector<ClassPtr> classes;
     bool optionExplicit = false;
     std::vector<std::string> declared; // names Dim declares outside procedures, anywhere in the block
+    std::vector<const DimItem *> constants; // global Consts of literals, set before the block runs
     ExprPtr expression; // Eval
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/script/vbscript/VbDate.h"
 #include "platform/script/vbscript/VbInterpreter.h"
+#include "platform/script/vbscript/VbScriptObjects.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -784,6 +786,36 @@ Value fnExecuteGlobal(Interp &ip, Values &a)
 // Scripts create no objects beyond their own classes and RegExp.
 Value fnCreateObject(Interp &, Values &) { raise(ErrCannotCreate); }
 Value fnErr(Interp &ip, Values &) { return Value::object(ip.errObject()); }
+
+std::optional<std::string> titleArg(const Values &a, size_t i)
+{
+    return given(a, i) ? std::optional<std::string>(toString(a[i])) : std::nullopt;
+}
+
+// MsgBox prompt, buttons, title, helpfile, context: the answer of the button pressed.
+Value fnMsgBox(Interp &ip, Values &a)
+{
+    const std::string prompt = toString(a[0]);
+    const std::int32_t buttons = longArg(a, 1, 0);
+    return Value::integer(std::int16_t(ip.boxes().messageBox(prompt, buttons, titleArg(a, 2))));
+}
+
+// InputBox prompt, title, default, xpos, ypos, helpfile, context: the text entered.
+Value fnInputBox(Interp &ip, Values &a)
+{
+    const std::string prompt = toString(a[0]);
+    const std::optional<std::string> title = titleArg(a, 1);
+    const std::string defaultText = given(a, 2) ? toString(a[2]) : std::string();
+    return text(ip.boxes().inputBox(prompt, title, defaultText));
+}
+
+// GetRef name: a reference whose default member calls the global Sub or Function.
+Value fnGetRef(Interp &ip, Values &a)
+{
+    const ProcPtr procedure = ip.findProcedure(cp1251::toLower(toString(a[0])));
+    if (!procedure) raise(ErrInvalidCall);
+    return Value::object(makeProcedureReference(ip, procedure));
+}
 Value fnScriptEngine(Interp &, Values &) { return text("VBScript"); }
 Value fnMajor(Interp &, Values &) { return Value::lng(5); }
 Value fnMinor(Interp &, Values &) { return Value::lng(8); }
@@ -835,7 +867,8 @@ const Builtin kBuiltins[] = {
     {"getobject", 0, 2, true, fnCreateObject}, {"err", 0, 0, false, fnErr},
     {"scriptengine", 0, 0, false, fnScriptEngine}, {"scriptenginemajorversion", 0, 0, false, fnMajor},
     {"scriptengineminorversion", 0, 0, false, fnMinor}, {"scriptenginebuildversion", 0, 0, false, fnBuild},
-    {"rgb", 3, 3, false, fnRGB},
+    {"rgb", 3, 3, false, fnRGB}, {"msgbox", 1, 5, false, fnMsgBox}, {"inputbox", 1, 7, false, fnInputBox},
+    {"getref", 1, 1, false, fnGetRef},
 };
 
 } // namespace
@@ -875,7 +908,7 @@ const Value *findConstant(const std::string &key)
         n("vbokonly", 0); n("vbokcancel", 1); n("vbabortretryignore", 2); n("vbyesnocancel", 3); n("vbyesno", 4);
         n("vbretrycancel", 5); n("vbcritical", 16); n("vbquestion", 32); n("vbexclamation", 48); n("vbinformation", 64);
         n("vbdefaultbutton1", 0); n("vbdefaultbutton2", 256); n("vbdefaultbutton3", 512); n("vbdefaultbutton4", 768);
-        n("vbapplicationmodal", 0); n("vbsystemmodal", 4096); n("vbmsgboxhelpbutton", 16384);
+        n("vbapplicationmodal", 0); n("vbsystemmodal", 4096); l("vbmsgboxhelpbutton", 16384);
         n("vbmsgboxsetforeground", 65536); n("vbmsgboxright", 524288); n("vbmsgboxrtlreading", 1048576);
         n("vbok", 1); n("vbcancel", 2); n("vbabort", 3); n("vbretry", 4); n("vbignore", 5); n("vbyes", 6); n("vbno", 7);
         return t;
@@ -897,7 +930,7 @@ public:
                 Value *result) override
     {
         ErrState &e = ip.err();
-        const bool isPut = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+        const bool isPut = isPutCall(flags);
         if (key.empty() || key == "number") {
             if (isPut) e.number = toLong(ip.defaultValue(args.back().get()));
             else setResult(result, Value::lng(e.number));

@@ -94,6 +94,11 @@ std::string errorText(std::int32_t number)
     return "Unknown runtime error";
 }
 
+std::int32_t hresultOf(std::int32_t number)
+{
+    return number > 0 && number <= 0xFFFF ? std::int32_t(0x800A0000u | std::uint32_t(number)) : number;
+}
+
 std::int32_t errorNumberOf(std::int32_t hresult)
 {
     const auto code = std::uint32_t(hresult);

@@ -60,7 +60,6 @@ enum ErrorCode : std::int32_t {
     ErrInvalidNumber = 1031,
     ErrInvalidCharacter = 1032,
     ErrUnterminatedString = 1033,
-    ErrInvalidMe = 1037,
     ErrLoopWithoutDo = 1038,
     ErrInvalidExit = 1039,
     ErrInvalidForVariable = 1040,
@@ -83,6 +82,10 @@ std::string errorText(std::int32_t number);
 // The VBScript number of an HRESULT: the low word of VBScript's own facility (0x800A), the
 // error that stands for a known system or automation code, otherwise the HRESULT itself.
 std::int32_t errorNumberOf(std::int32_t hresult);
+
+// The HRESULT a host is told for a VBScript error number: VBScript's own numbers in its
+// facility (28 is 0x800A001C), a raised HRESULT as it is.
+std::int32_t hresultOf(std::int32_t number);
 
 // Thrown inside the interpreter; never leaves the engine.
 struct VbError {

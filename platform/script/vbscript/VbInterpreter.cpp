@@ -2,6 +2,7 @@
 
 #include "platform/script/vbscript/VbBuiltins.h"
 #include "platform/script/vbscript/VbParser.h"
+#include "platform/script/vbscript/VbScriptObjects.h"
 #include "platform/text/Cp1251.h"
 
 #include <cmath>
@@ -56,6 +57,7 @@ Interp::Interp() : link_(std::make_shared<InterpLink>())
 {
     link_->interp = this;
     errObject_ = makeErrObject(*this);
+    globalScope_ = makeGlobalScope(*this);
     frames_.push_back(&globalFrame_);
 }
 
@@ -117,6 +119,7 @@ void Interp::declareProgram(const Program &p, Frame &f)
     if (p.optionExplicit) explicit_ = true;
     // Dim counts for its whole code block, lines above it included.
     for (const std::string &key : p.declared) declareVariable(key, f);
+    for (const DimItem *constant : p.constants) defineConstant(*constant, f);
     for (const ProcPtr &proc : p.procs) {
         proc->optionExplicit = explicit_;
         procs_[proc->key] = proc;
@@ -182,6 +185,24 @@ Value Interp::evalText(const std::string &code)
 {
     std::unique_ptr<Program> program = parseProgram(code, ParseMode::Expression);
     return eval(*program->expression, *frames_.back());
+}
+
+script::ScriptBoxes &Interp::boxes()
+{
+    static script::ConsoleBoxes console;
+    return boxes_ ? *boxes_ : console;
+}
+
+ProcPtr Interp::findProcedure(const std::string &key) const
+{
+    const auto it = procs_.find(key);
+    return it == procs_.end() ? nullptr : it->second;
+}
+
+GlobalVar *Interp::findGlobal(const std::string &key) const
+{
+    const auto it = globals_.find(key);
+    return it == globals_.end() ? nullptr : it->second.get();
 }
 
 ClassInstance *Interp::currentMe() const
@@ -402,7 +423,9 @@ std::vector<std::int32_t> Interp::bounds(const std::vector<ExprPtr> &exprs, Fram
     out.reserve(exprs.size());
     for (const ExprPtr &x : exprs) {
         if (!x) raise(ErrSubscript);
-        out.push_back(toLong(evalValue(*x, f)));
+        const Value bound = evalValue(*x, f);
+        if (bound.isNull()) raise(ErrInvalidCall); // a size, not a number in an expression
+        out.push_back(toLong(bound));
     }
     return out;
 }
@@ -461,8 +484,8 @@ void Interp::execReDim(const Stmt &s, Frame &f)
         ident.name = item.name;
         Value *v = lookupVariable(ident, f);
         if (!v) v = declareVariable(item.key, f);
-        if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked); // before the bounds are even read
         const std::vector<std::int32_t> newBounds = bounds(item.bounds, f);
+        if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked);
         if (!v->isArray() || !s.preserve) {
             if (v->isArray() && v->arr->locks) raise(ErrArrayLocked);
             auto a = std::make_shared<Array>();
@@ -494,25 +517,33 @@ void Interp::execErase(const Stmt &s, Frame &f)
 
 void Interp::execConst(const Stmt &s, Frame &f)
 {
-    for (const DimItem &item : s.items) {
-        Value v = evalValue(*item.value, f);
-        if (f.proc) {
-            assignValue(*declareVariable(item.key, f), std::move(v));
-            continue;
-        }
-        std::unique_ptr<GlobalVar> &g = globals_[item.key];
-        if (!g) g = std::make_unique<GlobalVar>();
-        assignValue(g->value, std::move(v));
-        g->isConst = true;
+    for (const DimItem &item : s.items) defineConstant(item, f);
+}
+
+void Interp::defineConstant(const DimItem &item, Frame &f)
+{
+    Value v = evalValue(*item.value, f);
+    if (f.proc) {
+        assignValue(*declareVariable(item.key, f), std::move(v));
+        return;
     }
+    std::unique_ptr<GlobalVar> &g = globals_[item.key];
+    if (!g) g = std::make_unique<GlobalVar>();
+    assignValue(g->value, std::move(v));
+    g->isConst = true;
 }
 
 void Interp::execCallStatement(const Expr &target, Frame &f)
 {
     switch (target.kind) {
     case ExprKind::Ident: {
-        if (lookupVariable(target, f)) return; // a variable named alone does nothing
         Args none;
+        if (const Value *v = lookupVariable(target, f)) {
+            // An object alone calls its default member (GetRef's reference calls its
+            // procedure); any other variable named alone does nothing.
+            if (v->isObject() && v->obj) callMember(*v, target.name, "", DISPATCH_METHOD, none, false);
+            return;
+        }
         callName(target, f, none, DISPATCH_METHOD, false, false);
         return;
     }
@@ -775,7 +806,7 @@ Value Interp::eval(const Expr &e, Frame &f)
         return callMember(o, e.name, e.key, DISPATCH_PROPERTYGET, none, true);
     }
     case ExprKind::Call: return evalCall(e, f, DISPATCH_METHOD | DISPATCH_PROPERTYGET, true);
-    case ExprKind::Me: return Value::object(static_cast<IDispatch *>(f.me));
+    case ExprKind::Me: return Value::object(f.me ? static_cast<IDispatch *>(f.me) : globalScope_.get());
     case ExprKind::New: return newInstance(e);
     case ExprKind::Negate: {
         checkStack();
@@ -982,6 +1013,7 @@ Value Interp::callProcedure(const ProcPtr &proc, ClassInstance *me, Args &args)
     }
     ComPtr<IDispatch> hold(static_cast<IDispatch *>(me));
     FramePush push(frames_, &nf);
+    for (const DimItem *constant : proc->constants) defineConstant(*constant, nf);
     execBlock(proc->body, nf);
     if (proc->resultSlot >= 0) return std::move(nf.own[size_t(proc->resultSlot)]);
     return Value();
@@ -1047,7 +1079,7 @@ Value Interp::hostCall(IDispatch *object, const std::string &name, WORD flags, A
     DISPPARAMS params;
     params.rgvarg = variants.empty() ? nullptr : variants.data();
     params.cArgs = UINT(variants.size());
-    const bool isPut = hasFlag(flags, DISPATCH_PROPERTYPUT) || hasFlag(flags, DISPATCH_PROPERTYPUTREF);
+    const bool isPut = isPutCall(flags);
     if (isPut) {
         params.rgdispidNamedArgs = &putId;
         params.cNamedArgs = 1;
@@ -1126,7 +1158,7 @@ void ClassInstance::invoke(Interp &ip, const std::string &keyIn, const std::stri
     const bool inside = ip.currentMe() == this;
     const bool isPublic = m.field >= 0 ? def_->fields[size_t(m.field)].isPublic : m.isPublic();
     if (!isPublic && !inside) raise(ErrNoMember, name);
-    const bool isPut = hasFlag(flags, DISPATCH_PROPERTYPUT) || hasFlag(flags, DISPATCH_PROPERTYPUTREF);
+    const bool isPut = isPutCall(flags);
     if (m.field >= 0) {
         Value &field = fields[size_t(m.field)];
         if (isPut) {

@@ -5,6 +5,7 @@
 // honours interrupt(), the time limit and the stack reserve.
 #pragma once
 
+#include "platform/script/ScriptBoxes.h"
 #include "platform/script/vbscript/VbAst.h"
 #include "platform/script/vbscript/VbError.h"
 #include "platform/script/vbscript/VbObject.h"
@@ -65,7 +66,15 @@ public:
     // Called now and then while a script runs (the host may process events there).
     void setStepHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
+    // The boxes of MsgBox and InputBox; null: ConsoleBoxes.
+    void setBoxes(script::ScriptBoxes *boxes) { boxes_ = boxes; }
+    script::ScriptBoxes &boxes();
+
     // Services for built-ins and objects.
+    // The global procedure `key` (lower case), or null.
+    ProcPtr findProcedure(const std::string &key) const;
+    // The global variable or constant `key` (lower case), or null.
+    GlobalVar *findGlobal(const std::string &key) const;
     Value callMember(const Value &object, const std::string &name, const std::string &key, WORD flags,
                      Args &args, bool wantResult);
     Value callProcedure(const ProcPtr &proc, ClassInstance *me, Args &args);
@@ -131,6 +140,7 @@ private:
     void execReDim(const Stmt &s, Frame &f);
     void execErase(const Stmt &s, Frame &f);
     void execConst(const Stmt &s, Frame &f);
+    void defineConstant(const DimItem &item, Frame &f);
     void execCallStatement(const Expr &target, Frame &f);
     void assign(const Expr &target, Value v, bool isSet, Frame &f);
     bool appendInPlace(const Stmt &s, Frame &f);
@@ -169,6 +179,8 @@ private:
     Frame globalFrame_;
     ErrState err_;
     ComPtr<IDispatch> errObject_;
+    ComPtr<IDispatch> globalScope_; // what Me is outside classes
+    script::ScriptBoxes *boxes_ = nullptr;
     std::shared_ptr<InterpLink> link_;
 
     std::function<void()> hook_;

@@ -4,6 +4,7 @@
 #include "platform/script/vbscript/VbError.h"
 #include "platform/text/Cp1251.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -110,7 +111,9 @@ private:
         if (std::isdigit(c) || (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))) && !afterOperand())) return number(start);
         if (c == '"') return string(start);
         if (c == '#') return dateLiteral(start);
-        if (c == '&' && startsRadixNumber()) return radixNumber(start);
+        if (c == '&') {
+            if (const size_t end = radixDigitsEnd(); end != std::string_view::npos) return radixNumber(start, end);
+        }
         if (c == ':') {
             push(Tok::EndLine, ":");
             ++pos_;
@@ -135,20 +138,40 @@ private:
         fail(ErrInvalidCharacter, start);
     }
 
-    // "&H" or "&O" starts a number only when digits of its base follow and no letter runs on
-    // after them; otherwise "&" is the operator before a name ("s &hi").
-    bool startsRadixNumber() const
+    static int radixOf(char kind)
     {
-        const char kind = peek(1);
-        const int base = (kind == 'H' || kind == 'h') ? 16 : (kind == 'O' || kind == 'o') ? 8 : 0;
-        if (!base) return false;
-        size_t p = pos_ + 2, digits = 0;
-        for (; p < src_.size(); ++p, ++digits) {
-            const unsigned char c = static_cast<unsigned char>(src_[p]);
-            if (!(base == 16 ? std::isxdigit(c) : (c >= '0' && c <= '7'))) break;
+        return (kind == 'H' || kind == 'h') ? 16 : (kind == 'O' || kind == 'o') ? 8 : 0;
+    }
+
+    static bool isDigitOf(int base, unsigned char c) { return base == 16 ? std::isxdigit(c) : (c >= '0' && c <= '7'); }
+
+    // An operator or keyword that may follow a number without a blank: "&hFFor 1", "&h1And 3".
+    static bool joinsNumber(std::string_view word)
+    {
+        static constexpr std::string_view kWords[] = {"and", "or", "xor", "eqv", "imp", "mod", "is",
+                                                      "then", "to", "step", "else"};
+        const std::string key = cp1251::toLower(word);
+        return std::find(std::begin(kWords), std::end(kWords), key) != std::end(kWords);
+    }
+
+    // Where the digits of a radix literal at "&H" or "&O" end, or npos when "&" is the
+    // operator before a name ("s &hi"). The digits run as far as they can, but a keyword may
+    // follow them at once, also one that starts with a digit of the base ("&h1And 3").
+    size_t radixDigitsEnd() const
+    {
+        const int base = radixOf(peek(1));
+        if (!base) return std::string_view::npos;
+        const size_t first = pos_ + 2;
+        size_t digitsEnd = first;
+        while (digitsEnd < src_.size() && isDigitOf(base, static_cast<unsigned char>(src_[digitsEnd]))) ++digitsEnd;
+        for (size_t end = digitsEnd; end > first; --end) {
+            size_t after = end;
+            if (after < src_.size() && src_[after] == '&') ++after;
+            size_t wordEnd = after;
+            while (wordEnd < src_.size() && isWordChar(static_cast<unsigned char>(src_[wordEnd]))) ++wordEnd;
+            if (wordEnd == after || joinsNumber(src_.substr(after, wordEnd - after))) return end;
         }
-        if (p < src_.size() && src_[p] == '&') ++p;
-        return digits > 0 && (p >= src_.size() || !isWordChar(static_cast<unsigned char>(src_[p])));
+        return std::string_view::npos;
     }
 
     // True when the previous token ends an operand, so "." after it selects a member.
@@ -219,21 +242,16 @@ private:
         t.value = Value::dbl(d);
     }
 
-    // At "&H" or "&O" with its digits (startsRadixNumber).
-    void radixNumber(size_t start)
+    // At "&H" or "&O" with its digits up to `digitsEnd` (radixDigitsEnd).
+    void radixNumber(size_t start, size_t digitsEnd)
     {
-        const int base = (peek(1) == 'H' || peek(1) == 'h') ? 16 : 8;
-        pos_ += 2;
+        const int base = radixOf(peek(1));
         std::uint64_t v = 0;
-        while (pos_ < src_.size()) {
+        for (pos_ += 2; pos_ < digitsEnd; ++pos_) {
             const unsigned char c = static_cast<unsigned char>(src_[pos_]);
-            int digit = -1;
-            if (std::isdigit(c)) digit = c - '0';
-            else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
-            if (digit < 0 || digit >= base) break;
+            const int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
             v = v * std::uint64_t(base) + std::uint64_t(digit);
             if (v > 0xFFFFFFFFull) fail(ErrInvalidNumber, start);
-            ++pos_;
         }
         // Up to four hex digits wrap to an Integer ("&HFFFF" is -1); with the "&" suffix the
         // 32-bit value is typed by its size ("&H10&" is an Integer, "&HFFFF&" a Long).

@@ -89,8 +89,7 @@ HRESULT VbObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params
     } catch (const VbError &e) {
         if (excepInfo) {
             *excepInfo = EXCEPINFO();
-            // VBScript's numbers travel in its facility; a raised HRESULT as it is.
-            excepInfo->scode = e.number < 0 ? e.number : HRESULT(0x800A0000u | (std::uint32_t(e.number) & 0xFFFF));
+            excepInfo->scode = hresultOf(e.number);
             excepInfo->bstrDescription = SysAllocString(cp1251::toUtf16(e.message()));
             excepInfo->bstrSource = SysAllocString(cp1251::toUtf16(e.source));
             if (!e.helpFile.empty()) excepInfo->bstrHelpFile = SysAllocString(cp1251::toUtf16(e.helpFile));

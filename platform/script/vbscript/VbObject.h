@@ -74,6 +74,12 @@ private:
     std::vector<std::string> dispatchNames_; // DISPID n is dispatchNames_[n - 1]
 };
 
+// True for a put or a put of a reference.
+inline bool isPutCall(WORD flags)
+{
+    return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+}
+
 // The result slot of a member that returns a value, or none.
 inline void setResult(Value *result, Value v)
 {

@@ -320,7 +320,6 @@ private:
             if (t.key == "null") return literal(Value::null());
             if (t.key == "nothing") return literal(Value::object(nullptr));
             if (t.key == "me") {
-                if (!inClass_) fail(ErrInvalidMe);
                 next();
                 return makeExpr(ExprKind::Me, t);
             }
@@ -519,7 +518,8 @@ private:
         }
         if (k == "next") fail(ErrUnexpectedNext);
         if (k == "loop") fail(ErrLoopWithoutDo);
-        if (t.kind == Tok::Word && reservedWords().count(k)) fail(ErrExpectedStatement);
+        const bool onMe = k == "me" && peekTok().isOp("."); // "Me.Name = 1", "Me.Show"
+        if (t.kind == Tok::Word && reservedWords().count(k) && !onMe) fail(ErrExpectedStatement);
         return callOrAssignment();
     }
 
@@ -613,6 +613,11 @@ private:
             declareLocal(item.key);
             s->items.push_back(std::move(item));
         } while (acceptOp(","));
+        // A literal's constant exists from the start of its procedure or code block, also
+        // where the statement never runs ("If False Then Const c = 1").
+        std::vector<const DimItem *> *hoisted = proc_ ? &proc_->constants : inClass_ ? nullptr : &prog_->constants;
+        for (const DimItem &item : s->items)
+            if (hoisted && isLiteral(*item.value)) hoisted->push_back(&item);
         return s;
     }
 

@@ -31,7 +31,7 @@ vb::VbError outOfMemory()
 void VbScriptEngine::fill(ScriptError &error, const vb::VbError &e) const
 {
     error = ScriptError();
-    error.number = e.number;
+    error.number = vb::hresultOf(e.number);
     error.description = e.message();
     error.source = e.source;
     error.line = e.line;
@@ -106,6 +106,11 @@ void VbScriptEngine::interrupt()
 void VbScriptEngine::setStepHook(std::function<void()> hook)
 {
     interp_->setStepHook(std::move(hook));
+}
+
+void VbScriptEngine::setBoxes(ScriptBoxes *boxes)
+{
+    interp_->setBoxes(boxes);
 }
 
 } // namespace script

@@ -29,6 +29,7 @@ public:
     void interrupt() override;
 
     void setStepHook(std::function<void()> hook) override;
+    void setBoxes(ScriptBoxes *boxes) override;
 
 private:
     void fill(ScriptError &error, const vb::VbError &e) const;

@@ -1,0 +1,219 @@
+// Forms and results of the Windows engine that scripts written for it rely on: keywords right
+// after a hex literal, Consts that exist before their line runs, Me outside classes, the
+// subtypes of the constants, the error numbers the host sees, MsgBox and InputBox, and GetRef.
+#include "VbCases.h"
+
+#include "platform/script/ScriptBoxes.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/text/Cp1251.h"
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+TEST_F(VbLanguage, KeywordsRightAfterARadixLiteral)
+{
+    check({
+        {"out.Print (&h01or&h02)", "3"},
+        {"out.Print &hFFor 1", "255"},
+        {"out.Print &h1And 3", "1"},                // "1A" would be a longer number, "nd" no word
+        {"out.Print &O17or 1", "15"},
+        {"out.Print &h10&or 1", "17"},              // after the "&" suffix
+        {"out.Print &hF0&And&hFF", "240"},
+        {"out.Print &h7Mod 4 & \" \" & (&h3Xor&h5) & \" \" & (&hEEqv&hE)", "3 6 -1"},
+        {"For i = &h1To&h3Step 1: s = s & i: Next\nout.Print s", "123"},
+        {"If &h1Then out.Print \"then\"", "then"},
+        {"out.Print TypeName(&h1And 3) & TypeName(&hFFFFFor 1)", "IntegerLong"},
+        // A name after "&" stays a name ("s &hi", "s &hello").
+        {"hi = 1: hello = 2\nout.Print \"a\" &hi & \"b\" &hello", "a1b2"},
+    });
+}
+
+TEST_F(VbLanguage, ConstsExistBeforeTheirLineRuns)
+{
+    check({
+        {"If False Then Const c = \"s\"\nout.Print c", "s"},
+        {"out.Print early\nConst early = 7", "7"},
+        {"If False Then\nConst n = -5\nEnd If\nout.Print n + 1", "-4"},
+        {"Sub S\nIf False Then Const k = 2\nout.Print k\nEnd Sub\nS", "2"},
+        {"Sub S\nout.Print k\nConst k = \"local\"\nEnd Sub\nS", "local"},
+        {"If False Then Const c = 1\nc = 2", "error 501: Illegal assignment: 'c' @2"},
+    });
+}
+
+TEST_F(VbLanguage, MeOutsideClassesIsTheScript)
+{
+    check({
+        {"Sub Hello(who)\nout.Print \"hello \" & who\nEnd Sub\nMe.Hello \"me\"\nCall Me.Hello(\"call\")", "hello me|hello call"},
+        {"Function Twice(n)\nTwice = n * 2\nEnd Function\nout.Print Me.Twice(4)", "8"},
+        {"x = 4\nout.Print Me.x\nMe.x = 5\nout.Print x", "4|5"},
+        {"Dim a(2)\na(1) = \"one\"\nout.Print Me.a(1)", "one"},
+        {"out.Print TypeName(Me) & \" \" & IsObject(Me) & \" \" & (Me Is Me)", "Object True True"},
+        {"Sub S\nout.Print TypeName(Me)\nEnd Sub\nS", "Object"},
+        {"Const k = 1\nMe.k = 2", "error 501: Illegal assignment: 'k' @2"},
+        {"x = Me.Missing", "error 438: Object doesn't support this property or method: 'Missing' @1"},
+        // Inside a class, Me is the instance as before.
+        {"Class C\nPublic v\nSub SetV\nMe.v = 3\nEnd Sub\nEnd Class\nSet o = New C\no.SetV\nout.Print o.v & TypeName(o)", "3C"},
+    });
+}
+
+TEST_F(VbLanguage, ConstantSubtypes)
+{
+    check({
+        {"out.Print TypeName(vbMsgBoxHelpButton) & \" \" & vbMsgBoxHelpButton", "Long 16384"},
+        {"out.Print TypeName(vbMsgBoxSetForeground) & TypeName(vbMsgBoxRight) & TypeName(vbMsgBoxRtlReading)", "LongLongLong"},
+        {"out.Print TypeName(vbObjectError) & TypeName(vbRed) & TypeName(vbWhite) & TypeName(vbBlack)", "LongLongLongLong"},
+        {"out.Print TypeName(vbOKOnly) & TypeName(vbYesNo) & TypeName(vbCritical) & TypeName(vbDefaultButton4)",
+         "IntegerIntegerIntegerInteger"},
+        {"out.Print TypeName(vbSystemModal) & TypeName(vbOK) & TypeName(vbNo) & TypeName(vbSunday)",
+         "IntegerIntegerIntegerInteger"},
+        {"out.Print TypeName(vbTrue) & TypeName(vbUseDefault) & TypeName(vbArray) & TypeName(vbTextCompare)",
+         "IntegerIntegerIntegerInteger"},
+        {"out.Print TypeName(vbCrLf) & TypeName(vbNullChar) & TypeName(vbGeneralDate)", "StringStringInteger"},
+    });
+}
+
+TEST_F(VbLanguage, ArgumentErrorNumbers)
+{
+    checkOutcomes({
+             Case{"x = InStrRev(\"abc\", \"b\", Null)", "94"}, Case{"x = InStrRev(\"abc\", \"b\", 1, Null)", "94"},
+             Case{"x = InStrRev(\"abc\", \"b\", \"x\")", "13"}, Case{"x = InStrRev(\"abc\", \"b\", 0)", "5"},
+             Case{"x = InStrRev(\"abc\", \"b\", -2)", "5"}, Case{"x = InStrRev(\"abc\", \"b\", 1, 2)", "5"},
+             Case{"x = InStrRev(Null, \"b\", 0)", "5"}, Case{"x = InStrRev(Null, \"b\")", "Null"},
+             Case{"x = Mid(\"abc\", Null)", "94"}, Case{"x = Mid(\"abc\", 1, Null)", "94"}, Case{"x = Mid(\"abc\", 0)", "5"},
+             Case{"x = Mid(\"abc\", 1, -1)", "5"}, Case{"x = Mid(Null, 0)", "5"}, Case{"x = Mid(\"abc\", \"x\")", "13"},
+             Case{"x = Mid(Null, 1)", "Null"},
+             Case{"x = MonthName(Null)", "94"}, Case{"x = MonthName(0)", "5"}, Case{"x = MonthName(12.6)", "5"},
+             Case{"x = MonthName(\"x\")", "13"}, Case{"x = MonthName(1, Null)", "94"},
+             Case{"Randomize Null", "94"}, Case{"Randomize \"x\"", "13"},
+             // ReDim reads its bounds before it refuses a fixed array.
+             Case{"Dim a(2)\nReDim Preserve a(\"x\")", "13"}, Case{"Dim a(2)\nReDim Preserve a(Null)", "5"},
+             Case{"Dim a(2)\nReDim Preserve a(-2)", "10"}, Case{"Dim a(2)\nReDim Preserve a(3)", "10"},
+         });
+}
+
+TEST_F(VbLanguage, ScriptEngineNamesItself)
+{
+    check({
+        {"out.Print ScriptEngine() & \" \" & ScriptEngineMajorVersion() & \".\" & ScriptEngineMinorVersion()", "VBScript 5.8"},
+        {"out.Print TypeName(ScriptEngineBuildVersion()) & (ScriptEngineBuildVersion() > 0)", "LongTrue"},
+    });
+}
+
+TEST(VbErrors, TheHostSeesVBScriptNumbersInTheirFacility)
+{
+    script::ScriptControl control;
+    ASSERT_TRUE(control.set_Language("VBScript"));
+    struct Raised {
+        const char *code;
+        HRESULT number;
+    };
+    for (const Raised r : {Raised{"Err.Raise 28", HRESULT(0x800A001Cu)}, Raised{"x = 1 / 0", HRESULT(0x800A000Bu)},
+                           Raised{"Err.Raise vbObjectError + 5", HRESULT(0x80040005u)}, Raised{"x = (", HRESULT(0x800A03FFu)}}) {
+        EXPECT_FALSE(control.AddCode(r.code)) << r.code;
+        EXPECT_EQ(control.Error().Number(), r.number) << r.code;
+    }
+    // Inside the script the number stays VBScript's own.
+    auto *out = new TTestHost;
+    ASSERT_TRUE(control.AddObject("out", out));
+    ASSERT_TRUE(control.AddCode("On Error Resume Next\nErr.Raise 28\nout.Print Err.Number"));
+    EXPECT_EQ(out->printed, std::vector<std::string>{"28"});
+    out->Release();
+}
+
+// Records each box and answers with the next answer.
+class RecordingBoxes : public script::ScriptBoxes {
+public:
+    std::int32_t messageBox(const std::string &prompt, std::int32_t buttons,
+                            const std::optional<std::string> &title) override
+    {
+        shown.push_back("MsgBox " + prompt + " " + std::to_string(buttons) + " " + title.value_or("(none)"));
+        return answer;
+    }
+    std::string inputBox(const std::string &prompt, const std::optional<std::string> &title,
+                         const std::string &defaultText) override
+    {
+        shown.push_back("InputBox " + prompt + " " + title.value_or("(none)") + " " + defaultText);
+        return typed;
+    }
+    std::vector<std::string> shown;
+    std::int32_t answer = 7;
+    std::string typed = "typed";
+};
+
+TEST(VbBoxes, MsgBoxAndInputBoxGoToTheProgramsBoxes)
+{
+    script::ScriptControl control;
+    RecordingBoxes boxes;
+    control.setBoxes(&boxes);
+    ASSERT_TRUE(control.set_Language("VBScript")); // the boxes stay with a new engine
+    auto *out = new TTestHost;
+    ASSERT_TRUE(control.AddObject("out", out));
+    ASSERT_TRUE(control.AddCode("r = MsgBox(\"Delete?\", vbYesNo + vbQuestion, \"Files\")\n"
+                                "out.Print r & TypeName(r) & (r = vbNo)\n"
+                                "MsgBox \"Done\"\n"
+                                "out.Print InputBox(\"Name?\", \"Who\", \"nobody\") & \"|\" & InputBox(\"Age?\")"))
+        << control.Error().Description();
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"MsgBox Delete? 36 Files", "MsgBox Done 0 (none)",
+                                                     "InputBox Name? Who nobody", "InputBox Age? (none) "}));
+    EXPECT_EQ(out->printed, (std::vector<std::string>{"7IntegerTrue", "typed|typed"}));
+    EXPECT_FALSE(control.AddCode("MsgBox"));
+    EXPECT_FALSE(control.AddCode("x = MsgBox(Null)"));
+    EXPECT_EQ(control.Error().Number(), HRESULT(0x800A005Eu)); // invalid use of Null
+    out->Release();
+}
+
+TEST_F(VbLanguage, WithoutAProgramTheFirstButtonAnswers)
+{
+    check({
+        {"out.Print MsgBox(\"q\") & MsgBox(\"q\", vbOKCancel) & MsgBox(\"q\", vbAbortRetryIgnore) & "
+         "MsgBox(\"q\", vbYesNoCancel) & MsgBox(\"q\", vbYesNo + vbCritical) & MsgBox(\"q\", vbRetryCancel)",
+         "113664"},
+        {"out.Print InputBox(\"p\", \"t\", \"default\") & \"|\" & InputBox(\"p\") & \"|\"", "default||"},
+    });
+}
+
+TEST_F(VbLanguage, GetRefCallsTheProcedure)
+{
+    check({
+        {"Function Twice(n)\nTwice = n * 2\nEnd Function\nSet f = GetRef(\"twice\")\nout.Print f(21) & TypeName(f)", "42Object"},
+        {"Sub Hi(a)\nout.Print \"hi \" & a\nEnd Sub\nSet g = GetRef(\"Hi\")\ng \"there\"\nCall g(\"again\")", "hi there|hi again"},
+        {"Function Seven\nSeven = 7\nEnd Function\nSet f = GetRef(\"Seven\")\nout.Print f()", "7"},
+        {"Sub Later\nout.Print \"defined below\"\nEnd Sub\nSet f = GetRef(\"Later\")\nf", "defined below"},
+        {"Set f = GetRef(\"Missing\")", "error 5: Invalid procedure call or argument @1"},
+        {"Sub One(a)\nEnd Sub\nSet f = GetRef(\"One\")\nf", "error 450: Wrong number of arguments or invalid property assignment: 'One' @4"},
+    });
+}
+
+TEST(VbGetRef, AHostCallsTheReferenceAsAnEventHandler)
+{
+    auto engine = std::make_unique<script::VbScriptEngine>();
+    auto *out = new TTestHost;
+    engine->addObject("out", out, false);
+    script::ScriptError error;
+    ASSERT_TRUE(engine->addCode("Sub OnClick(x, y)\nout.Print \"click \" & x & \",\" & y\nEnd Sub\n"
+                               "Set out.Value = GetRef(\"OnClick\")",
+                               error))
+        << error.description;
+    ASSERT_EQ(out->value.vt, VT_DISPATCH);
+    VARIANT args[2];
+    args[0].vt = VT_I4;
+    args[0].lVal = 20; // the last argument
+    args[1].vt = VT_I4;
+    args[1].lVal = 10;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXPECT_EQ(out->value.pdispVal->Invoke(DISPID_VALUE, IID_IDispatch, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(out->printed, std::vector<std::string>{"click 10,20"});
+    // The reference outlives no engine: once it is gone the call is refused.
+    IDispatch *handler = out->value.pdispVal;
+    handler->AddRef();
+    out->Release();
+    engine.reset();
+    EXPECT_EQ(handler->Invoke(DISPID_VALUE, IID_IDispatch, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+              E_UNEXPECTED);
+    handler->Release();
+}
+
+} // namespace
