@@ -170,10 +170,16 @@ void DrawMarkAlongPolyline(gdi::Dc &dc, std::span<const gdi::Point> points, cons
         if (bandBottom < view.vMin - kSlack || bandTop > view.vMax + kSlack) continue;
         const double uLo = std::max(view.uMin, bandLeft) - kSlack;
         const double uHi = std::min(view.uMax, bandRight) + kSlack;
+        // Copies whose origin lies farther from the view than the view is across reach into it
+        // only with a figure larger than the whole view, and nearer copies of that figure
+        // already cross it; leaving them out keeps the cost to what the view shows, however far
+        // a damaged mark's figures reach.
+        const double span = (view.uMax - view.uMin) + (view.vMax - view.vMin);
+        const double before = std::min(reach.before, span), after = std::min(reach.after, span);
         const std::int64_t kFrom = std::max<std::int64_t>(
-            0, num::truncToI64(std::ceil((uLo - reach.after - double(first)) / double(W))));
+            0, num::truncToI64(std::ceil((uLo - after - double(first)) / double(W))));
         const std::int64_t kTo = std::min<std::int64_t>(
-            count - 1, num::truncToI64(std::floor((uHi + reach.before - double(first)) / double(W))));
+            count - 1, num::truncToI64(std::floor((uHi + before - double(first)) / double(W))));
 
         const std::int64_t top = y0 - H / 2;
         for (std::int64_t k = kFrom; k <= kTo; ++k) {

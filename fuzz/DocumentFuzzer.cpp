@@ -2,7 +2,9 @@
 // damaged or not, must save and open again to the same bytes without damage, so nothing
 // that was read is lost; a file that is refused must leave the open document exactly as it
 // was. The pages read are measured and painted, and their objects
-// and comms drawn and hit-tested, as the map view does.
+// and comms drawn and hit-tested, as the map view does; each input runs under the fuzzer's
+// time limit, so painting that grows with a size the file gives, not with the view, is a
+// finding like a crash.
 #include "FuzzSupport.h"
 
 #include "docmodel/TMapComm.h"

@@ -256,6 +256,22 @@ TEST(DrawMarkAlongPolyline, WalksOnlyThePartOfASegmentOnTheSurface)
     EXPECT_THAT(drawAlong(below, {{-1000000, 500}, {1000000, 500}}, *mark.mark, 100, 2), IsEmpty());
 }
 
+TEST(DrawMarkAlongPolyline, AFigureReachingFarFromItsMarkCostsWhatTheViewShows)
+{
+    // Damaged marks: a step of a few pixels, and a figure reaching a million pixels behind
+    // (and ahead of) its origin, so that every copy along the segment would cross the view.
+    // A mark's width is its figures' greatest x plus their least.
+    for (const std::int32_t ahead : {1, 1000008}) {
+        MarkFixture mark({figure(ftRectangle, {-1000000, 0}, {ahead, 1}, {}, {}, kBlack, kRed)});
+        gdi::RecordingDc dc({64, 48});
+        const std::vector<gdi::Point> origins =
+            drawAlong(dc, {{-2000000, 20}, {2000000, 20}}, *mark.mark, 100, kMarkNatural);
+        // Copies whose origin lies within a view's breadth of the view, not millions.
+        EXPECT_GT(origins.size(), 8u) << ahead;
+        EXPECT_LT(origins.size(), 64u + 3 * (64 + 48)) << ahead;
+    }
+}
+
 TEST(DrawMarkAlongPolyline, CutsEachMarkToTheBandOfItsSegment)
 {
     MarkFixture mark = tenBySix(kRed, kRed);
