@@ -1,13 +1,17 @@
 #include "platform/script/ScriptBoxes.h"
 
+#include "platform/text/Cp1251.h"
+
 #include <cstdio>
 
 namespace script {
 namespace {
 
+// The texts in UTF-8, as a terminal shows them.
 void writeBox(const char *kind, const std::optional<std::string> &title, const std::string &prompt)
 {
-    std::fprintf(stderr, "%s%s%s: %s\n", kind, title ? " " : "", title ? title->c_str() : "", prompt.c_str());
+    const std::string line = std::string(kind) + (title ? " " + cp1251::toUtf8(*title) : "") + ": " + cp1251::toUtf8(prompt) + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 } // namespace

@@ -22,8 +22,9 @@ public:
                                  const std::string &defaultText) = 0;
 };
 
-// Where there is no one to ask (no display): each box is written to standard error and
-// answered as if its first button was pressed; an input box gives its default text.
+// Where there is no one to ask (no display): each box is written to standard error (in UTF-8,
+// "MsgBox title: prompt") and answered as if its first button was pressed; an input box gives
+// its default text.
 class ConsoleBoxes final : public ScriptBoxes {
 public:
     std::int32_t messageBox(const std::string &prompt, std::int32_t buttons,

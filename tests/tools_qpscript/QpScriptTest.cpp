@@ -50,6 +50,16 @@ TEST_F(QpScriptTest, QuitEndsTheScriptWithItsCode)
     }
 }
 
+TEST_F(QpScriptTest, BoxesAreWrittenToStandardErrorAndTheFirstButtonAnswers)
+{
+    write("boxes.vbs", "WScript.Echo MsgBox(\"Удалить?\", vbYesNo, \"Слои\"), MsgBox(\"Готово\")\n"
+                       "WScript.Echo InputBox(\"Имя:\", , \"слой\")\n");
+    const Outcome o = run({"boxes.vbs"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("6 1\nслой\n"));
+    EXPECT_EQ(o.err, QStringLiteral("MsgBox Слои: Удалить?\nMsgBox: Готово\nInputBox: Имя:\n"));
+}
+
 TEST_F(QpScriptTest, VBScriptStringLiteralsKeepTheirSpelling)
 {
     // A text literal next to names that start with the same letters in another case (a
