@@ -8,6 +8,7 @@
 #include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
+#include "platform/tilebridge/TileSettings.h"
 #include "platform/vcl/BorderStyle.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -178,10 +180,14 @@ QWidget *TSettings::buildMapEditorPage()
     auto *cache = new QGroupBox(u("Кэш"));
     auto *cacheGrid = new QGridLayout(cache);
     GCashe = edit(1000);
+    GTileUrl = edit(1000);
+    GTileUrl->setPlaceholderText(u("http://127.0.0.1:8080/{z}/{x}/{y}.png"));
     GDownload = new QCheckBox(u("Закачивать недостающие данные с сервера Google"));
     cacheGrid->addWidget(new QLabel(u("Папка для кэша:")), 0, 0);
     cacheGrid->addWidget(GCashe, 0, 1);
-    cacheGrid->addWidget(GDownload, 1, 0, 1, 2);
+    cacheGrid->addWidget(new QLabel(u("Адрес тайлов:")), 1, 0);
+    cacheGrid->addWidget(GTileUrl, 1, 1);
+    cacheGrid->addWidget(GDownload, 2, 0, 1, 2);
     column->addWidget(cache);
 
     auto *proxy = new QGroupBox(u("Прокси сервер"));
@@ -320,6 +326,26 @@ void TSettings::ApplyTileSettings()
     MapControl->SetDownloadProxy({GProxy->text(), PortBox->value(), GProxyUser->text(), GProxyPass->text()});
     MapControl->KLat = ParseFactor(GKLat->text());
     MapControl->KLon = ParseFactor(GKLon->text());
+    keepTileAddress();
+}
+
+QString TSettings::tileAddress() const
+{
+    return GTileUrl->text().trimmed();
+}
+
+QString TSettings::BadTileAddressText()
+{
+    return u("Адрес тайлов должен начинаться с http:// или https:// и содержать {z}, {x} и {y}, например "
+             "http://127.0.0.1:8080/{z}/{x}/{y}.png");
+}
+
+void TSettings::keepTileAddress()
+{
+    const tilebridge::TileSettings typed{tileAddress()};
+    if (!typed.urlTemplate.isEmpty() && !tilebridge::TileSettings::isTileAddress(typed.urlTemplate)) return;
+    if (typed.urlTemplate == tilebridge::TileSettings::load().urlTemplate || typed.save()) return;
+    QMessageBox::warning(this, u("Настройки"), u("Не удалось сохранить адрес тайлов в файле настроек."));
 }
 
 // ---- The proxy password in the secret store ----
@@ -377,6 +403,12 @@ void TSettings::passwordRead(const QString &password)
 
 void TSettings::OkClick()
 {
+    if (!tileAddress().isEmpty() && !tilebridge::TileSettings::isTileAddress(tileAddress())) {
+        QMessageBox::warning(this, u("Настройки"), BadTileAddressText());
+        PageControl1->setCurrentIndex(2);
+        GTileUrl->setFocus();
+        return;
+    }
     if (codeEditor_) {
         codeEditor_->FontSize = FontSizeBox->value();
         codeEditor_->Paint();
@@ -395,6 +427,7 @@ void TSettings::LoadSettings(const TKivDialogs &dialogs)
         return value.isEmpty() ? u("1,0") : value;
     };
     GCashe->setText(text("Cashe"));
+    GTileUrl->setText(tilebridge::TileSettings::load().urlTemplate);
     GProxy->setText(text("Proxy"));
     GProxyUser->setText(text("ProxyUser"));
     GProxyPass->clear();

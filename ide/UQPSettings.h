@@ -1,6 +1,8 @@
 // TSettings: the settings window. It edits the code editor's colours (at once) and font
 // size, the controls of the ActiveX palette (at once), and the map editor's tile options:
-// cache folder, downloading, proxy and coordinate factors, which "Ok" applies. The tile
+// cache folder, the tile server's address, downloading, proxy and coordinate factors, which
+// "Ok" applies. The tile server's address is the tile library's own setting, kept where the
+// library reads it. The tile
 // options are kept in the dialog service's settings store, but the proxy password only in
 // the desktop's secret store, and only when the user asks for it; without a store that
 // answers, the window says so and the password lives for the session only.
@@ -67,10 +69,13 @@ public:
     void SaveSettings(const TKivDialogs &dialogs);
 
     // The tile fields into the map editor (also its proxy for documents named by "http:"
-    // addresses).
+    // addresses), and a changed tile server address into the tile library's settings.
     void ApplyTileSettings();
-    // The code editor's font size, the tile settings; closes.
+    // The code editor's font size, the tile settings; closes. A tile server address that
+    // cannot be one is refused with a message, and the window stays open on it.
     void OkClick();
+    // The message a tile server address that cannot be one is refused with.
+    static QString BadTileAddressText();
 
     void ShowCodeEditorPage();
     void ShowActiveXPage();
@@ -96,6 +101,7 @@ public:
     QListWidget *PalActiveX = nullptr;
     QListWidget *ListBox1 = nullptr;
     QLineEdit *GCashe = nullptr;
+    QLineEdit *GTileUrl = nullptr;
     QCheckBox *GDownload = nullptr;
     QLineEdit *GProxy = nullptr;
     QSpinBox *PortBox = nullptr;
@@ -123,6 +129,11 @@ private:
     void showPasswordNote();
     void growForWrappedTexts();
     void storeAnswered();
+    // The tile server address as typed, trimmed; "" for none.
+    QString tileAddress() const;
+    // Keeps a changed address that can be one in the tile library's settings; tells the
+    // user when it could not be kept.
+    void keepTileAddress();
 
     TKivQuillpad *codeEditor_;
     ActiveXPalette &palette_;

@@ -675,7 +675,8 @@ void MapEditor::hover(int x, int y)
 
 void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
 {
-    TMapPage *p = page();
+    // Held: the dialogs below run event loops, in which the document may be replaced.
+    const ComPtr<TMapPage> p(page());
     if (ReadOnly || !p) return;
     if (TileBackground && host_.reloadTiles) host_.reloadTiles();
     if (p->FrameArmed) {

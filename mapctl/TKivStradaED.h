@@ -2,15 +2,21 @@
 // is MapEditor's; the control feeds it the view's mouse events in map points, shows its
 // cursors and reports what happened through OnEditorEvent. It also fills the current
 // page's background picture: from a BMP file placed by a click, or from map tiles of the
-// tile library that cover the window at the view's place and scale.
+// tile library that cover the window at the view's place and scale, built again off the
+// window's thread whenever the view shown changes.
 #pragma once
 
 #include "dialogs/TKivDialogs.h"
 #include "mapctl/MapEditor.h"
 #include "mapctl/TKivStrada.h"
+#include "mapctl/TilePictureLoader.h"
 
+#include <QSize>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TMarksList;
@@ -82,9 +88,12 @@ public:
     // Mode 8: switches the tile background on (with a cache configured and the tile
     // library there) or off.
     void SetGoogleImage();
-    // Fills the background picture with the tiles that cover the window at the current
-    // view; nothing while the picture is hidden or without the tile library.
+    // Asks for the tiles that cover the window at the current view; the background picture
+    // shows them when they arrive. Nothing while the picture is hidden or without the tile
+    // library.
     void LoadBGImageFromGoogle();
+    // A tile picture is being built or waits to be.
+    bool tilesLoading() const { return tileLoader_.busy(); }
     // Loads the tile library from `path` in place of the one in the program's folder.
     void useTileLibrary(const QString &path);
     TTilewire &tileLibrary() const { return *tiles_; }
@@ -106,9 +115,12 @@ public:
     // The cursor the editor asked for last.
     EditorCursor editorCursor() const { return cursor_; }
 
+    void ShowPage(const QImage &image, int left, int top) override;
+
 protected:
     void documentChanged() override;
     void layersChanged() override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     MapEditorHost makeHost();
@@ -121,16 +133,41 @@ private:
     // Opens the configured cache for the tile background; false after telling the user why
     // it cannot be used.
     bool prepareTileCache();
-    // One tile picture for the current view into the page's background picture; false
-    // (the picture as it was) after telling the user, unless `quiet`.
-    bool fetchTiles(bool quiet);
+    // What a tile picture is built for.
+    struct TileView {
+        ComPtr<TMapPage> page;
+        MapPoint origin;
+        std::int32_t zoom = 0;
+        QSize size;
+        bool sameAs(const TileView &other) const;
+    };
+    // What the user is told about the tile background, each once until it changes.
+    enum class TileNotice { None, DownloadOff, ServerFailed, PictureFailed };
+    // Asks for the tiles of the current view unless they are already asked for (or always).
+    void followViewWithTiles(bool always);
+    TilePictureLoader::Request tileRequest(const TMapPage &page) const;
+    // A built picture goes into the background picture of the page it was built for, while
+    // that page is still shown and the tiles still on.
+    void tilesLoaded(const TileView &view, std::uint64_t session, bool download, TilePictureLoader::Result result);
+    void tellAboutTiles(TileNotice notice);
+    void showTileNotice(TileNotice notice);
 
     EditorCursor cursor_ = EditorCursor::Default;
     TKivDialogs dialogs_;
     std::unique_ptr<TNodeEdit> nodeEdit_;
     std::unique_ptr<TTilewire> tiles_;
     void *tileCache_ = nullptr;
-    // A reload after each mouse-up tells of a failure once, until a fetch succeeds again.
-    bool tileFailureShown_ = false;
+    TilePictureLoader tileLoader_;
+    // Raised whenever the tiles go off or their cache changes: pictures asked for before
+    // are dropped when they arrive.
+    std::uint64_t tileSession_ = 0;
+    std::optional<TileView> tileViewAsked_;
+    // Switching the tiles on waits for its first picture; when that fails, they go off
+    // again and the background picture is as it was.
+    bool firstTilePicture_ = false;
+    std::int32_t visibleBeforeTiles_ = 0;
+    TileNotice tileNoticeTold_ = TileNotice::None;
+    // A notice that came while a mouse button was held, shown when it is released.
+    TileNotice tileNoticeWaiting_ = TileNotice::None;
     MapEditor editor_;
 };

@@ -1,6 +1,7 @@
 // The map editor control's background picture: a BMP file placed by a click, or a picture
 // of map tiles that the tile library builds for the window at the view's place and scale,
-// built again after every mouse-up while the tile background is on.
+// built again, off the window's thread, whenever the view shown changes while the tile
+// background is on.
 #include "mapctl/TKivStradaED.h"
 
 #include "docmodel/DocMessages.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -54,6 +56,8 @@ void TKivStradaED::disconnectTileCache()
 {
     if (tileCache_) tiles_->DisconnectCashe(tileCache_);
     tileCache_ = nullptr;
+    ++tileSession_;
+    tileViewAsked_.reset();
 }
 
 // ---- Background picture from a file ----------------------------------------------------------
@@ -109,16 +113,12 @@ void TKivStradaED::SetGoogleImage()
                                   "с сайта разработчика."));
         } else if (page && prepareTileCache()) {
             TBMP &picture = page->BackgroundPicture();
-            const std::int32_t wasVisible = picture.Visible;
+            visibleBeforeTiles_ = picture.Visible;
             editor_.TileBackground = true;
             picture.Visible = 1;
-            tileFailureShown_ = false;
-            if (!fetchTiles(false)) {
-                // Nothing to show: the tiles stay off and the page as it was.
-                editor_.TileBackground = false;
-                picture.Visible = wasVisible;
-                disconnectTileCache();
-            }
+            firstTilePicture_ = true;
+            tileNoticeTold_ = tileNoticeWaiting_ = TileNotice::None;
+            followViewWithTiles(true);
         }
     } else {
         editor_.TileBackground = false;
@@ -151,57 +151,137 @@ bool TKivStradaED::prepareTileCache()
 
 void TKivStradaED::LoadBGImageFromGoogle()
 {
-    TMapPage *page = currentPage();
-    if (!page || !page->BackgroundPicture().Visible || !tileLibraryAvailable()) return;
-    tileFailureShown_ = !fetchTiles(tileFailureShown_);
+    followViewWithTiles(true);
 }
 
-bool TKivStradaED::fetchTiles(bool quiet)
+void TKivStradaED::ShowPage(const QImage &image, int left, int top)
 {
-    // The library processes events while it downloads; the page is held and looked up again.
-    const ComPtr<TMapPage> page(currentPage());
-    if (!page) return false;
-    const MapPoint origin = page->GetViewCoord();
-    const std::int32_t zoom = page->get_Scale();
+    TKivStrada::ShowPage(image, left, top);
+    // Whatever moved the view (a drag, the scale, the navigators, a script) painted it.
+    followViewWithTiles(false);
+}
+
+bool TKivStradaED::TileView::sameAs(const TileView &other) const
+{
+    return page == other.page && origin.x == other.origin.x && origin.y == other.origin.y && zoom == other.zoom &&
+           size == other.size;
+}
+
+void TKivStradaED::followViewWithTiles(bool always)
+{
+    TMapPage *page = currentPage();
+    if (!editor_.TileBackground || !page || !page->BackgroundPicture().Visible || !tileLibraryAvailable()) return;
+    TileView view{ComPtr<TMapPage>(page), page->GetViewCoord(), page->get_Scale(), size()};
+    if (!always && tileViewAsked_ && tileViewAsked_->sameAs(view)) return;
+    tileViewAsked_ = view;
+    TilePictureLoader::Request request = tileRequest(*page);
+    const bool download = request.download;
+    tileLoader_.load(std::move(request),
+                     [this, view = std::move(view), session = tileSession_, download](TilePictureLoader::Result result) {
+                         tilesLoaded(view, session, download, std::move(result));
+                     });
+}
+
+TilePictureLoader::Request TKivStradaED::tileRequest(const TMapPage &page) const
+{
+    const MapPoint origin = page.GetViewCoord();
+    const std::int32_t zoom = page.get_Scale();
     // The page counts northern latitudes negative; the library positive.
-    const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, KLat, KLon);
-    const float latitude = -place.lat;
-    const float longitude = place.lon;
+    const GeoPoint place = page.LinearToGeoCoord(origin.x, origin.y, KLat, KLon);
+    TilePictureLoader::Request request;
+    request.latitude = -place.lat;
+    request.longitude = place.lon;
     // Centimetres of ground per window pixel.
-    const std::int32_t perPixel =
-        zoom == 0 ? 0 : num::clampToI32(std::int64_t(page->discret()) * 100 / zoom);
-    int level = 1;
+    request.cmPerPixel = zoom == 0 ? 0 : num::clampToI32(std::int64_t(page.discret()) * 100 / zoom);
+    request.level = 1;
     for (int z = kFinestLevel; z >= kCoarsestSearchedLevel; --z)
-        if (tiles_->GetDiscret(latitude, longitude, z) >= perPixel) {
-            level = z;
+        if (tiles_->GetDiscret(request.latitude, request.longitude, z) >= request.cmPerPixel) {
+            request.level = z;
             break;
         }
+    request.entry = tiles_->pictureEntry();
+    request.width = width();
+    request.height = height();
+    request.cache = tileCache_;
+    request.cachePath = QFile::encodeName(GoogleCashe);
+    request.download = TileDownload;
+    request.caching = TileCaching;
+    request.proxy = proxyText();
+    return request;
+}
 
-    QImage image(width(), height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    tilebridge::TileBitmap bitmap = TTilewire::BitmapOf(image);
-    const QByteArray cachePath = QFile::encodeName(GoogleCashe);
-    const std::string proxy = proxyText();
-    const QPointer<TKivStradaED> self(this);
-    const std::int32_t result = tiles_->CreateRectangleBitmapDiscret(
-        latitude, longitude, image.width(), image.height(), perPixel, level, tileCache_, cachePath.constData(),
-        tilebridge::kStreetMap, &bitmap, TileDownload ? 0 : 1, TileCaching ? 1 : 0, proxy.c_str());
-    if (!self || currentPage() != page.get()) return false;
-    if (result < 0) {
-        if (!quiet)
-            showPlainMessage(text("Ошибка"),
-                             result == tilebridge::kTileDownloadFailed
-                                 ? text("Не удалось загрузить фон: сервер карт не ответил или прислал не изображение.")
-                                 : text("Не удалось загрузить фон. Вероятнее всего не достаточно памяти для создания "
-                                        "изображения при этом масштабе."));
-        return false;
+void TKivStradaED::tilesLoaded(const TileView &view, std::uint64_t session, bool download,
+                               TilePictureLoader::Result result)
+{
+    // The page shown, the tiles or their cache may have changed while the picture was built;
+    // the page it was built for may be gone with its document.
+    if (session != tileSession_ || !editor_.TileBackground || currentPage() != view.page.get()) return;
+    TBMP &picture = view.page->BackgroundPicture();
+    const bool first = std::exchange(firstTilePicture_, false);
+    if (result.code < 0) {
+        if (first) {
+            // Nothing to show: the tiles go off again and the page is as it was.
+            editor_.TileBackground = false;
+            picture.Visible = visibleBeforeTiles_;
+            disconnectTileCache();
+            Paint();
+            editorEvent(28);
+            editorEvent(29);
+        }
+        // The last tiles stay where they were.
+        tellAboutTiles(result.code == tilebridge::kTileDownloadFailed ? TileNotice::ServerFailed
+                                                                      : TileNotice::PictureFailed);
+        return;
     }
-    TBMP &picture = page->BackgroundPicture();
-    if (!picture.Assign(std::move(image))) return false;
-    picture.X = origin.x;
-    picture.Y = origin.y;
-    picture.Scale = zoom;
+    if (!picture.Assign(std::move(result.image))) return;
+    picture.X = view.origin.x;
+    picture.Y = view.origin.y;
+    picture.Scale = view.zoom;
     picture.Visible = 1;
     Paint();
-    return true;
+    tellAboutTiles(result.tilesMissing == 0 ? TileNotice::None
+                   : download               ? TileNotice::ServerFailed
+                                            : TileNotice::DownloadOff);
+}
+
+void TKivStradaED::tellAboutTiles(TileNotice notice)
+{
+    if (notice == tileNoticeTold_) return;
+    tileNoticeTold_ = notice;
+    tileNoticeWaiting_ = TileNotice::None;
+    if (notice == TileNotice::None) return;
+    // A message box in the middle of a drag would take the button's release.
+    if (mouseIsDown()) tileNoticeWaiting_ = notice;
+    else showTileNotice(notice);
+}
+
+void TKivStradaED::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The release's handlers may free the control.
+    const QPointer<TKivStradaED> self(this);
+    TKivStrada::mouseReleaseEvent(event);
+    if (self && !mouseIsDown() && tileNoticeWaiting_ != TileNotice::None)
+        showTileNotice(std::exchange(tileNoticeWaiting_, TileNotice::None));
+}
+
+void TKivStradaED::showTileNotice(TileNotice notice)
+{
+    // The message box runs its own event loop: nothing of the control is used after it.
+    switch (notice) {
+    case TileNotice::None: return;
+    case TileNotice::DownloadOff:
+        showPlainMessage(text("Фон карты"),
+                         text("Части карты нет в кэше, а загрузка с сервера выключена. Включите её в окне "
+                              "\"Настройки\", страница \"Редактор карты\": флажок \"Закачивать недостающие данные "
+                              "с сервера Google\"."));
+        return;
+    case TileNotice::ServerFailed:
+        showPlainMessage(text("Ошибка"),
+                         text("Не удалось загрузить фон: сервер карт не ответил или прислал не изображение."));
+        return;
+    case TileNotice::PictureFailed:
+        showPlainMessage(text("Ошибка"), text("Не удалось загрузить фон. Вероятнее всего не достаточно памяти для "
+                                              "создания изображения при этом масштабе."));
+        return;
+    }
 }

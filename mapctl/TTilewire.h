@@ -69,6 +69,9 @@ public:
                                               std::int32_t mapKind, void *bitmap,
                                               std::uint8_t cacheOnly, std::uint8_t caching,
                                               const char *proxy) const;
+    // The entry of CreateRectangleBitmapDiscret (none without it), for a call on another
+    // thread: the library stays loaded while the program runs, so it outlives this wrapper.
+    tilebridge::CreateRectangleBitmapDiscretFn pictureEntry() const { return m_createRectangleBitmapDiscret; }
     std::int32_t CreateCompactCashe(const char *tlzPath, const char *folderPath) const;
     // nullptr without the entry or when the file does not open.
     void *ConnectToCashe(const char *path) const;

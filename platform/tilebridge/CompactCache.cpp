@@ -7,10 +7,18 @@
 #include <QDir>
 
 #include <map>
+#include <mutex>
 
 namespace tilebridge {
 
 namespace {
+
+// Pictures may be drawn on other threads than the one that connects and disconnects.
+std::mutex &openCachesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::map<void *, std::shared_ptr<MbTilesCache>> &openCaches()
 {
@@ -39,17 +47,26 @@ void *OpenCaches::connect(const QString &path)
     std::shared_ptr<MbTilesCache> cache = MbTilesCache::open(path);
     if (!cache) return nullptr;
     void *handle = cache.get();
+    const std::lock_guard guard(openCachesLock());
     openCaches().emplace(handle, std::move(cache));
     return handle;
 }
 
 bool OpenCaches::disconnect(void *handle)
 {
-    return openCaches().erase(handle) == 1;
+    std::shared_ptr<MbTilesCache> closing;
+    const std::lock_guard guard(openCachesLock());
+    const auto it = openCaches().find(handle);
+    if (it == openCaches().end()) return false;
+    // Closed outside the list's lock when this was its last user.
+    closing = std::move(it->second);
+    openCaches().erase(it);
+    return true;
 }
 
 std::shared_ptr<MbTilesCache> OpenCaches::find(void *handle)
 {
+    const std::lock_guard guard(openCachesLock());
     const auto it = openCaches().find(handle);
     return it == openCaches().end() ? nullptr : it->second;
 }

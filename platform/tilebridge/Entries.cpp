@@ -60,7 +60,7 @@ TILEBRIDGE_EXPORT std::int32_t _CreateRectangleBitmapDiscret(
 {
     return guarded(kTileInternalError, [&]() -> std::int32_t {
         if (!bitmap || mapKind != kStreetMap) return kTileBadArgument;
-        const auto &target = *static_cast<const TileBitmap *>(bitmap);
+        auto &target = *static_cast<TileBitmap *>(bitmap);
         if (target.width != width || target.height != height) return kTileBadArgument;
         const std::shared_ptr<MbTilesCache> compact = cache ? OpenCaches::find(cache) : nullptr;
         if (cache && !compact) return kTileBadArgument;

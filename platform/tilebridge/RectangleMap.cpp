@@ -79,9 +79,10 @@ std::size_t collectTiles(const std::vector<TileKey> &keys, const TileSource &sou
 
 } // namespace
 
-std::int32_t drawRectangle(const RectangleRequest &request, const TileBitmap &bitmap,
+std::int32_t drawRectangle(const RectangleRequest &request, TileBitmap &bitmap,
                            const TileSource &source)
 {
+    bitmap.tilesMissing = 0;
     if (!validBitmap(bitmap) || request.cmPerPixel < 1) return kTileBadArgument;
     const auto origin = worldPixel(request.latitude, request.longitude, request.zoom);
     const auto ground = groundPerPixel(request.latitude, request.zoom);
@@ -107,7 +108,9 @@ std::int32_t drawRectangle(const RectangleRequest &request, const TileBitmap &bi
             if (seen.emplace(wrap(x), y).second)
                 keys.push_back({request.zoom, wrap(x), y});
     TileImages images;
-    if (collectTiles(keys, source, images) > 0 && images.empty()) return kTileDownloadFailed;
+    const std::size_t asked = collectTiles(keys, source, images);
+    bitmap.tilesMissing = std::int32_t(keys.size() - images.size());
+    if (asked > 0 && images.empty()) return kTileDownloadFailed;
 
     auto *base = reinterpret_cast<std::uint8_t *>(bitmap.pixels);
     for (std::int32_t j = 0; j < bitmap.height; ++j) {

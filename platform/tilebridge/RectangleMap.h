@@ -28,9 +28,10 @@ inline constexpr std::int32_t kMaxBitmapSide = 8192;
 inline constexpr std::int64_t kMaxTilesPerPicture = 1024;
 inline constexpr std::uint32_t kNoTileColor = 0xFFFFFFFFu;
 
-// The number of tiles drawn, or a failure code (the bitmap is unchanged then):
+// The number of tiles drawn, or a failure code (the bitmap's pixels are unchanged then):
 // kTileDownloadFailed when tiles had to come from the server and none did, nor from the cache.
-std::int32_t drawRectangle(const RectangleRequest &request, const TileBitmap &bitmap,
+// The bitmap's tilesMissing counts the tiles that could not be drawn.
+std::int32_t drawRectangle(const RectangleRequest &request, TileBitmap &bitmap,
                            const TileSource &source);
 
 } // namespace tilebridge

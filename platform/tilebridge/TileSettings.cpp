@@ -5,18 +5,14 @@
 
 namespace tilebridge {
 
-TileSettings TileSettings::load()
-{
-    const registry::Registry settings;
-    using registry::Hive;
-    TileSettings result;
-    result.urlTemplate = cp1251::toQString(
-        settings.readValue(Hive::CurrentUser, "Software\\KIV\\Tilebridge", "TileUrl")
-            .value_or(std::string()));
-    return result;
-}
+namespace {
 
-QUrl TileSettings::tileUrl(const TileKey &key) const
+constexpr std::string_view kKey = "Software\\KIV\\Tilebridge";
+constexpr std::string_view kUrlValue = "TileUrl";
+
+// The template with the tile's numbers in their places; empty unless that makes an http or
+// https address with a host.
+QUrl filled(const QString &urlTemplate, const TileKey &key)
 {
     static const QString places[] = {QStringLiteral("{z}"), QStringLiteral("{x}"),
                                      QStringLiteral("{y}")};
@@ -33,6 +29,34 @@ QUrl TileSettings::tileUrl(const TileKey &key) const
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return QUrl();
     return url;
+}
+
+} // namespace
+
+TileSettings TileSettings::load()
+{
+    const registry::Registry settings;
+    TileSettings result;
+    result.urlTemplate = cp1251::toQString(
+        settings.readValue(registry::Hive::CurrentUser, kKey, kUrlValue).value_or(std::string()));
+    return result;
+}
+
+bool TileSettings::save() const
+{
+    registry::Registry settings;
+    return settings.writeValue(registry::Hive::CurrentUser, kKey, kUrlValue,
+                               cp1251::fromQString(urlTemplate));
+}
+
+bool TileSettings::isTileAddress(const QString &text)
+{
+    return filled(text, TileKey{}).isValid();
+}
+
+QUrl TileSettings::tileUrl(const TileKey &key) const
+{
+    return filled(urlTemplate, key);
 }
 
 } // namespace tilebridge

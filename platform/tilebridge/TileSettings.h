@@ -14,9 +14,14 @@ struct TileSettings {
     QString urlTemplate;
 
     static TileSettings load();
+    // Keeps the address where load finds it; false when the registry could not be written.
+    bool save() const;
 
-    // The tile's address; empty when the template is not an http(s) address with all three
-    // places.
+    // Whether `text` can be a tile address: an http or https address with a host and all
+    // three places.
+    static bool isTileAddress(const QString &text);
+
+    // The tile's address; empty when the template is not a tile address.
     QUrl tileUrl(const TileKey &key) const;
 };
 

@@ -14,6 +14,9 @@ struct TileBitmap {
     std::int32_t height = 0;
     std::int32_t bytesPerLine = 0;
     std::uint32_t *pixels = nullptr;
+    // Written by the library: the tiles the picture needed that neither the cache nor the
+    // tile server gave (so the caller can tell why places stay white).
+    std::int32_t tilesMissing = 0;
 };
 
 // Failure codes.
@@ -58,8 +61,10 @@ using GetDiscretFn = std::int32_t (*)(float latitude, float longitude, std::int3
 // from the cache folder `cachePath` ("" for none), else, when `cacheOnly` is 0, from the tile
 // server named in the library's settings; downloaded tiles are kept in the cache when
 // `keepDownloaded` is not 0. `proxy` is "host:port:user:password" (the password is the rest
-// after the third colon; no proxy when the host is empty). Places without a tile stay white.
-// Returns the number of tiles drawn, or a failure code (the bitmap is unchanged then).
+// after the third colon; no proxy when the host is empty). Places without a tile stay white;
+// their tiles are counted in the bitmap's tilesMissing. Returns the number of tiles drawn, or
+// a failure code (the bitmap's pixels are unchanged then). Any thread may call it, one call
+// at a time per cache handle; downloads wait in an event loop of the calling thread.
 using CreateRectangleBitmapDiscretFn = std::int32_t (*)(
     float latitude, float longitude, std::int32_t width, std::int32_t height,
     std::int32_t cmPerPixel, std::int32_t zoom, void *cache, const char *cachePath,

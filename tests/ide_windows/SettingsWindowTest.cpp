@@ -8,6 +8,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/text/Cp1251.h"
+#include "platform/tilebridge/TileSettings.h"
+#include "tools/tileserver/TileServer.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,6 +201,70 @@ TEST_F(SettingsWindow, OkAppliesFontSizeAndTileSettings)
     settings->GCashe->setText("/elsewhere");
     settings->reject();
     EXPECT_EQ(mapEditor.GoogleCashe, "/tmp/tiles");
+}
+
+// The address typed goes where the tile library reads it: the map editor's tiles come from
+// that server, and the window shows it again.
+TEST_F(SettingsWindow, TheTileAddressTypedReachesTheTileLibrary)
+{
+    TileServer server;
+    std::vector<std::string> messages;
+    mapEditor.useTileLibrary(QStringLiteral(QP_TILEBRIDGE_LIBRARY));
+    mapEditor.resize(320, 240);
+    mapEditor.showPlainMessage = [&](const std::string &, const std::string &text) { messages.push_back(text); };
+    settings->GCashe->setText(dir.filePath("tiles"));
+    settings->GDownload->setChecked(true);
+    settings->GTileUrl->setText(" " + server.urlTemplate() + " ");
+    settings->OkClick();
+    EXPECT_EQ(settings->result(), QDialog::Accepted);
+    EXPECT_EQ(tilebridge::TileSettings::load().urlTemplate, server.urlTemplate());
+
+    mapEditor.SetMode(8);
+    EXPECT_TRUE(mapEditor.get_TileBackground());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mapEditor.tilesLoading(); }));
+    EXPECT_FALSE(server.targets.isEmpty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(mapEditor.currentPage()->BackgroundPicture().Visible);
+
+    const std::unique_ptr<TSettings> again = makeWindow(mapEditor);
+    again->LoadSettings(dialogs);
+    EXPECT_EQ(again->GTileUrl->text(), server.urlTemplate());
+}
+
+// Anything but an http or https address with a host and {z}, {x} and {y} is refused with a
+// message; the window stays open on the field and nothing is applied or kept.
+TEST_F(SettingsWindow, ATileAddressThatCannotBeOneIsRefusedWithAMessage)
+{
+    const QString kept = QStringLiteral("http://kept.example/{z}/{x}/{y}.png");
+    ASSERT_TRUE(tilebridge::TileSettings{kept}.save());
+    const char *bad[] = {"ftp://host/{z}/{x}/{y}.png", "http://host/{z}/{x}.png", "host/{z}/{x}/{y}.png",
+                         "http:///{z}/{x}/{y}.png", "file:///tmp/{z}/{x}/{y}.png", "http://host/{Z}/{x}/{y}"};
+    for (const char *address : bad) {
+        settings->GTileUrl->setText(QString::fromLatin1(address));
+        settings->GCashe->setText("/changed");
+        settings->PageControl1->setCurrentIndex(0);
+        QString shown;
+        {
+            ModalDriver driver([&](QDialog &d) {
+                if (auto *box = qobject_cast<QMessageBox *>(&d)) shown = box->text();
+                d.accept();
+            });
+            settings->OkClick();
+            EXPECT_TRUE(driver.answered()) << address;
+        }
+        EXPECT_EQ(shown, TSettings::BadTileAddressText()) << address;
+        EXPECT_NE(settings->result(), QDialog::Accepted) << address;
+        EXPECT_EQ(settings->PageControl1->currentIndex(), 2) << address;
+        EXPECT_NE(mapEditor.GoogleCashe, "/changed") << address;
+        EXPECT_EQ(tilebridge::TileSettings::load().urlTemplate, kept) << address;
+    }
+    // An https address is one; an empty field clears the address.
+    for (const QString &address : {QStringLiteral("https://tiles.example:8443/{z}/{x}/{y}.png"), QString()}) {
+        settings->GTileUrl->setText(address);
+        settings->OkClick();
+        EXPECT_EQ(settings->result(), QDialog::Accepted);
+        EXPECT_EQ(tilebridge::TileSettings::load().urlTemplate, address);
+    }
 }
 
 TEST_F(SettingsWindow, ColourClassesListedAndChangedAtOnce)

@@ -1,6 +1,7 @@
 // The map editor control's background picture: a BMP file placed by a click, and map tiles
 // of the tile library, served by the local tile server, kept in a folder or ".tlz" cache.
 #include "mapctl/TKivStradaED.h"
+#include "mapctl/TMapNavigate.h"
 #include "mapctl/TTilewire.h"
 
 #include "docmodel/DocMessages.h"
@@ -18,11 +19,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,9 +101,16 @@ protected:
             if (tilebridge::discret(-place.lat, place.lon, z) >= perPixel) return z;
         return 1;
     }
+    // Tile pictures are built off the window's thread; this waits until the last has come.
+    static void waitForTiles(const TKivStradaED &editor)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.tilesLoading(); }, 20000));
+    }
+    void waitForTiles() const { waitForTiles(control); }
     // The picture covers the window one to one and shows the tiles of `level`.
     void expectTilesCoverTheWindow(int level)
     {
+        waitForTiles();
         const TBMP &picture = page->BackgroundPicture();
         EXPECT_EQ(picture.X, page->GetViewCoord().x);
         EXPECT_EQ(picture.Y, page->GetViewCoord().y);
@@ -112,6 +123,16 @@ protected:
         // Away from the compass in the bottom-right corner.
         for (const auto &[i, j] : {std::pair{0, 0}, {319, 0}, {0, 239}, {160, 120}, {250, 150}})
             EXPECT_EQ(frame.pixel(i, j), picture.bitmap().pixel(i, j)) << "shown as it is, " << i << "," << j;
+    }
+    // Tiles on over a folder cache that keeps nothing, so that every picture asks the server.
+    void showTilesFromTheServerOnly()
+    {
+        control.GoogleCashe = dir.filePath("tiles");
+        control.TileCaching = false;
+        control.SetMode(8);
+        waitForTiles();
+        EXPECT_TRUE(control.get_TileBackground());
+        EXPECT_TRUE(messages.empty());
     }
     void rightDrag(QPoint from, QPoint to)
     {
@@ -198,6 +219,7 @@ TEST_F(EditorBackground, TilesFillTheViewAtTwoZoomLevelsAndAreKeptInAFolderCache
     control.GoogleCashe = dir.filePath("cache/tiles"); // made when missing
     control.KLat = 0.5;                                 // the factors take part
     control.SetMode(8);
+    waitForTiles();
     ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_TRUE(control.get_TileBackground());
     EXPECT_EQ(control.tileCache(), nullptr) << "a folder needs no handle";
@@ -243,10 +265,10 @@ TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
     const QString tlz = dir.filePath("cache/map.tlz");
     control.GoogleCashe = tlz;
     control.SetMode(8);
-    ASSERT_TRUE(messages.empty()) << messages[0].text;
     ASSERT_NE(control.tileCache(), nullptr);
     const int level = expectedLevel();
     expectTilesCoverTheWindow(level);
+    ASSERT_TRUE(messages.empty()) << messages[0].text;
     EXPECT_EQ(tileCount(tlz), server.targets.size());
     EXPECT_TRUE(filesUnder(dir.filePath("cache")) == QStringList{"map.tlz"});
     control.SetMode(8);
@@ -264,6 +286,7 @@ TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
     second->SetViewCoord(1000, 2000);
     again.GoogleCashe = tlz;
     again.SetMode(8);
+    waitForTiles(again);
     ASSERT_TRUE(messages.empty());
     EXPECT_EQ(second->BackgroundPicture().bitmap().pixel(0, 0), tilePixel(0, 0, level));
     EXPECT_EQ(second->BackgroundPicture().bitmap().pixel(319, 239), tilePixel(319, 239, level));
@@ -274,6 +297,7 @@ TEST_F(EditorBackground, OnlyALowerCaseTlzIsACompactCache)
 {
     control.GoogleCashe = dir.filePath("maps.TLZ");
     control.SetMode(8);
+    waitForTiles();
     EXPECT_TRUE(control.get_TileBackground());
     EXPECT_EQ(control.tileCache(), nullptr);
     EXPECT_TRUE(QFileInfo(dir.filePath("maps.TLZ")).isDir());
@@ -304,7 +328,8 @@ TEST_F(EditorBackground, WithoutACacheOrTheLibraryTilesStayOff)
     EXPECT_TRUE(server.targets.isEmpty());
 }
 
-// Each failure is told, switches nothing on and leaves the page's background as it was.
+// Each failure is told, leaves the tiles off and the page's background as it was: a cache that
+// cannot be used at once, a first picture that cannot be built when it has been tried.
 TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
 {
     choose(writeBmp("picture.bmp", 6, 4));
@@ -324,12 +349,13 @@ TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
         int status;
         QByteArray body;
         const char *message;
+        std::vector<int> events;
     };
     const Case cases[] = {
-        {"a folder that cannot be made", dir.filePath("plain-file/tiles"), 200, {}, "Не удалось создать папку кэша карт "},
-        {"a .tlz that is no SQLite file", notSqlite.fileName(), 200, {}, "Файл "},
-        {"an unreachable server", dir.filePath("tiles"), 404, {}, "Не удалось загрузить фон: сервер карт"},
-        {"a tile that is no picture", dir.filePath("tiles"), 200, "<html>offline</html>", "Не удалось загрузить фон: сервер карт"},
+        {"a folder that cannot be made", dir.filePath("plain-file/tiles"), 200, {}, "Не удалось создать папку кэша карт ", {28, 29}},
+        {"a .tlz that is no SQLite file", notSqlite.fileName(), 200, {}, "Файл ", {28, 29}},
+        {"an unreachable server", dir.filePath("tiles"), 404, {}, "Не удалось загрузить фон: сервер карт", {28, 29, 28, 29}},
+        {"a tile that is no picture", dir.filePath("tiles"), 200, "<html>offline</html>", "Не удалось загрузить фон: сервер карт", {28, 29, 28, 29}},
     };
     for (const Case &c : cases) {
         messages.clear();
@@ -338,12 +364,13 @@ TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
         server.status = c.status;
         server.body = c.body;
         control.SetMode(8);
+        waitForTiles();
         EXPECT_FALSE(control.get_TileBackground()) << c.name;
         EXPECT_EQ(control.tileCache(), nullptr) << c.name;
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Ошибка")) << c.name;
         EXPECT_EQ(messages[0].text.rfind(cp1251::fromUtf8(c.message), 0), 0u) << c.name;
-        EXPECT_EQ(events, (std::vector<int>{28, 29})) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
         const TBMP &picture = page->BackgroundPicture();
         EXPECT_EQ(picture.get_Width(), 6) << c.name;
         EXPECT_EQ(picture.X, 1010) << c.name;
@@ -355,15 +382,14 @@ TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
 // While the tiles are on, a failing reload is told once and keeps the last tiles in place.
 TEST_F(EditorBackground, AFailingReloadIsToldOnceAndKeepsTheLastTiles)
 {
-    control.GoogleCashe = dir.filePath("tiles");
-    control.TileCaching = false; // every reload asks the server
-    control.SetMode(8);
-    ASSERT_TRUE(control.get_TileBackground());
+    showTilesFromTheServerOnly();
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
     const QImage shown = page->BackgroundPicture().bitmap().copy();
     server.status = 503;
     rightDrag({100, 100}, {0, 0});
+    waitForTiles();
     rightDrag({100, 100}, {0, 0});
+    waitForTiles();
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(control.get_TileBackground());
     EXPECT_EQ(page->BackgroundPicture().X, 1000);
@@ -373,7 +399,139 @@ TEST_F(EditorBackground, AFailingReloadIsToldOnceAndKeepsTheLastTiles)
     expectTilesCoverTheWindow(expectedLevel());
     server.status = 503;
     rightDrag({100, 100}, {0, 0});
+    waitForTiles();
     EXPECT_EQ(messages.size(), 2u) << "told again after a success";
+}
+
+// Whatever changes the view, the tiles of the new view come without a mouse-up, and the
+// window goes on taking events while they are fetched.
+TEST_F(EditorBackground, TheTilesFollowEveryChangeOfTheView)
+{
+    TMapNavigate x;
+    TMapNavigate y;
+    control.set_XNavigator(&x);
+    control.set_YNavigator(&y);
+    control.GoogleCashe = dir.filePath("tiles");
+    control.SetMode(8);
+    expectTilesCoverTheWindow(expectedLevel());
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a right-button drag, the button still held",
+         [&] {
+             QTest::mousePress(&control, Qt::RightButton, {}, {200, 100});
+             QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), control.mapToGlobal(QPointF(40, 30)), Qt::NoButton,
+                              Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(&control, &move);
+         }},
+        {"the release of that drag", [&] { QTest::mouseRelease(&control, Qt::RightButton, {}, {40, 30}); }},
+        {"a zoom out by the scale", [&] { page->set_Scale(25); control.Paint(); }},
+        {"a zoom in by the scale", [&] { page->set_Scale(200); control.Paint(); }},
+        {"a script's view change", [&] { page->SetViewCoord(-70000, 45000); control.Paint(); }},
+        {"the navigators",
+         [&] {
+             x.SetCoord(0, 0, 3);
+             y.SetCoord(0, 0, 2);
+             control.Navigate();
+         }},
+    };
+    for (const Change &change : changes) {
+        const MapPoint before = page->GetViewCoord();
+        const std::int32_t zoom = page->get_Scale();
+        const auto asked = server.targets.size();
+        change.make();
+        EXPECT_TRUE(before.x != page->GetViewCoord().x || before.y != page->GetViewCoord().y ||
+                    zoom != page->get_Scale() || std::string(change.name).find("release") != std::string::npos)
+            << change.name;
+        SCOPED_TRACE(change.name);
+        expectTilesCoverTheWindow(expectedLevel());
+        if (zoom != page->get_Scale()) {
+            EXPECT_GT(server.targets.size(), asked) << "new tiles fetched";
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EditorBackground, FetchingTilesLeavesTheWindowFree)
+{
+    control.GoogleCashe = dir.filePath("tiles");
+    server.stall = true; // the server takes the requests and never answers
+    control.SetMode(8);
+    EXPECT_TRUE(control.get_TileBackground());
+    EXPECT_TRUE(control.tilesLoading()) << "the window's thread does not wait for the tiles";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.targets.isEmpty(); }));
+    // Meanwhile the window pans and paints.
+    rightDrag({100, 100}, {50, 100});
+    EXPECT_EQ(page->GetViewCoord().x, 1050);
+    EXPECT_TRUE(control.tilesLoading());
+    server.stall = false;
+}
+
+// With downloading off, a view the cache does not cover tells the user once what to turn on,
+// and the tiles stay on.
+TEST_F(EditorBackground, WithDownloadingOffAMissingTileIsToldOnce)
+{
+    control.TileDownload = false;
+    control.GoogleCashe = dir.filePath("tiles");
+    control.SetMode(8);
+    waitForTiles();
+    EXPECT_TRUE(control.get_TileBackground());
+    EXPECT_TRUE(page->BackgroundPicture().Visible);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Фон карты"));
+    EXPECT_NE(messages[0].text.find(cp1251::fromUtf8("загрузка с сервера выключена")), std::string::npos);
+    EXPECT_NE(messages[0].text.find(cp1251::fromUtf8("\"Закачивать недостающие данные с сервера Google\"")),
+              std::string::npos);
+    rightDrag({100, 100}, {0, 0});
+    waitForTiles();
+    page->set_Scale(50);
+    control.Paint();
+    waitForTiles();
+    EXPECT_EQ(messages.size(), 1u) << "once";
+    EXPECT_TRUE(server.targets.isEmpty());
+}
+
+// A server that stops answering while the tiles are shown is told once.
+TEST_F(EditorBackground, AStoppedServerIsToldOnce)
+{
+    showTilesFromTheServerOnly();
+    expectTilesCoverTheWindow(expectedLevel());
+    QTcpServer stopped;
+    ASSERT_TRUE(stopped.listen(QHostAddress::LocalHost, 0));
+    settings.setTileUrl(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(stopped.serverPort()));
+    stopped.close();
+    for (const int step : {1, 2, 3}) {
+        page->SetViewCoord(1000 + step * 400, 2000);
+        control.Paint();
+        waitForTiles();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Ошибка"));
+    EXPECT_EQ(messages[0].text, cp1251::fromUtf8("Не удалось загрузить фон: сервер карт не ответил или прислал не изображение."));
+    EXPECT_TRUE(control.get_TileBackground());
+}
+
+// A document replaced while tiles are fetched (here by a timer that fires during the fetch
+// started by a mouse-up) is never touched afterwards, nor its page: the picture goes nowhere.
+TEST_F(EditorBackground, ADocumentReplacedWhileTilesAreFetchedIsNotTouched)
+{
+    showTilesFromTheServerOnly();
+    page->SelectionFrame = {10, 10, 50, 50};
+    page->FrameArmed = true;     // the mouse-up reads its page after the reload
+    const auto asked = server.targets.size();
+    QTimer::singleShot(0, &control, [&] { ASSERT_TRUE(control.set_FileName(QString())); });
+    page->SetViewCoord(5000, 2000);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {5, 5});
+    waitForTiles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control.currentPage() != page; }));
+    EXPECT_GT(server.targets.size(), asked);
+    // The new document's page gets the tiles of its own view.
+    page = control.currentPage();
+    page->GridStep = 0;
+    control.Paint();
+    expectTilesCoverTheWindow(expectedLevel());
 }
 
 TEST_F(EditorBackground, TheProxyTextJoinsTheFourFields)
@@ -393,6 +551,7 @@ TEST_F(EditorBackground, Screenshot)
     control.resize(640, 480);
     control.GoogleCashe = dir.filePath("tiles");
     control.SetMode(8);
+    waitForTiles();
     ASSERT_TRUE(control.get_TileBackground());
     QTest::qWait(300);
     const QImage shot = control.grab().toImage();

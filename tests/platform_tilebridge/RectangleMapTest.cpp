@@ -42,9 +42,11 @@ protected:
         TileSource source{store, keep, TileSettings::load(), &fetcher, download};
         TileBitmap bitmap{image.width(), image.height(), std::int32_t(image.bytesPerLine()),
                           reinterpret_cast<std::uint32_t *>(image.bits())};
-        return drawRectangle({place.latitude, place.longitude,
-                              discret(place.latitude, place.longitude, kZoom), kZoom},
-                             bitmap, source);
+        const std::int32_t drawn = drawRectangle({place.latitude, place.longitude,
+                                                  discret(place.latitude, place.longitude, kZoom), kZoom},
+                                                 bitmap, source);
+        missing = bitmap.tilesMissing;
+        return drawn;
     }
 
     tiletest::PrivateRegistry settings;
@@ -52,6 +54,8 @@ protected:
     QTemporaryDir dir;
     QImage image{300, 200, QImage::Format_RGB32};
     bool download = true;
+    // The tiles the last picture could not draw.
+    std::int32_t missing = -1;
 };
 
 } // namespace
@@ -94,10 +98,12 @@ TEST_F(TilePictures, WithoutDownloadingOnlyTheCacheIsUsed)
     // The program's stored "Download" setting is not the library's to read: the caller decides.
     registry::Registry().writeValue(registry::Hive::CurrentUser, "Software\\KIV\\Quillpad\\Google", "Download", "1");
     EXPECT_EQ(draw(image, 100, 0, &folder), 1);
+    EXPECT_EQ(missing, 1) << "the tile right of it";
     EXPECT_EQ(image.pixel(0, 0), expected(100, 0));
     EXPECT_EQ(image.pixel(299, 0), kNoTileColor) << "the missing tile stays white";
     image.fill(Qt::black);
     EXPECT_EQ(draw(image, 100, 300, &folder), 0) << "nothing cached there, and that is no failure";
+    EXPECT_EQ(missing, 2);
     EXPECT_EQ(image.pixel(0, 0), kNoTileColor);
     EXPECT_TRUE(server.targets.isEmpty());
 }
@@ -109,9 +115,11 @@ TEST_F(TilePictures, FailedDownloadsLeaveWhiteAndKeepNothing)
     const QImage before = image.copy();
     server.status = 404;
     EXPECT_EQ(draw(image, 0, 0, &folder), kTileDownloadFailed);
+    EXPECT_EQ(missing, 2);
     EXPECT_EQ(image, before) << "a picture of nothing but missing tiles is not drawn";
     server.status = 200;
     EXPECT_EQ(draw(image, 0, 0, &folder, /*keep*/ false), 2);
+    EXPECT_EQ(missing, 0);
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty()) << "caching off keeps nothing";
     EXPECT_EQ(draw(image, 0, 0, nullptr), 2);
     // What does not read as a picture is neither drawn nor kept.
@@ -176,7 +184,7 @@ TEST_F(TilePictures, BadRequestsLeaveTheBitmapAsItWas)
         // A picture of 300 tiles at level 20 across.
         {{0, 0, 256 * 15, 20}, bitmap, kTileTooLarge},
     };
-    for (const Case &c : cases) {
+    for (Case c : cases) {
         EXPECT_EQ(drawRectangle(c.request, c.bitmap, source), c.result);
         EXPECT_EQ(image, before);
     }
@@ -248,11 +256,25 @@ TEST(TileAddresses, OnlyHttpTemplatesWithAllThreePlacesMakeAddresses)
         {"https://tiles.example/{z}/{y}/{x}", "https://tiles.example/5/9/17"},
         {"http://tiles.example/{z}/{x}.png", ""},
         {"file:///etc/{z}/{x}/{y}", ""},
+        {"ftp://tiles.example/{z}/{x}/{y}", ""},
+        {"http:///{z}/{x}/{y}", ""},
         {"{z}/{x}/{y}", ""},
         {"", ""},
     };
     for (const Case &c : cases) {
         TileSettings settings{QString::fromUtf8(c.pattern)};
         EXPECT_EQ(settings.tileUrl(key).toString(), QString::fromUtf8(c.url)) << c.pattern;
+        EXPECT_EQ(TileSettings::isTileAddress(settings.urlTemplate), *c.url != 0) << c.pattern;
     }
+}
+
+TEST(TileAddresses, TheAddressKeptIsTheOneTheLibraryReads)
+{
+    tiletest::PrivateRegistry registry;
+    EXPECT_EQ(TileSettings::load().urlTemplate, QString());
+    const TileSettings kept{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")};
+    ASSERT_TRUE(kept.save());
+    EXPECT_EQ(TileSettings::load().urlTemplate, kept.urlTemplate);
+    EXPECT_EQ(registry::Registry().readValue(registry::Hive::CurrentUser, "Software\\KIV\\Tilebridge", "TileUrl"),
+              kept.urlTemplate.toStdString());
 }
