@@ -74,15 +74,25 @@ public:
         const QPixmap glyph = index.data(Qt::DecorationRole).value<QPixmap>();
         if (!glyph.isNull()) painter->drawPixmap(option.rect.topLeft() + QPoint(2, 2), glyph);
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        painter->drawText(option.rect.left() + 27, option.rect.top() + 4 + option.fontMetrics.ascent(),
+        painter->drawText(option.rect.left() + kTextLeft, option.rect.top() + 4 + option.fontMetrics.ascent(),
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
+    // As wide as the glyph and the text it paints after it.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 24};
+        return {kTextLeft + option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4, 24};
     }
+
+private:
+    static constexpr int kTextLeft = 27;
 };
+
+// A list at least as wide as its widest row, so that every class name shows whole.
+void fitWidestRow(QListWidget &list)
+{
+    list.setMinimumWidth(list.sizeHintForColumn(0) + 2 * list.frameWidth());
+}
 
 QLineEdit *edit(int maxLength, const QString &text = QString())
 {
@@ -283,6 +293,10 @@ void TSettings::ShowActiveXPage()
         auto *row = new QListWidgetItem(button.hint, PalActiveX);
         row->setData(Qt::DecorationRole, button.glyph);
     }
+    // The window grows by what the longest names take.
+    fitWidestRow(*ListBox1);
+    fitWidestRow(*PalActiveX);
+    vcl::KeepDialogSize(*this);
 }
 
 void TSettings::AddClick()

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -77,6 +78,10 @@ MessageBox::MessageBox(const BoxTexts &texts, std::optional<QString> input, int 
     if (!texts.button2.isEmpty()) addButton(texts.button2, 2);
     buttons->addStretch();
     layout->addLayout(buttons);
+    // No narrower than the title bar needs to show the caption whole.
+    const QMargins margins = layout->contentsMargins();
+    layout->addSpacerItem(new QSpacerItem(vcl::TitleBarWidth(texts.caption) - margins.left() - margins.right(), 0,
+                                          QSizePolicy::Fixed, QSizePolicy::Fixed));
     // The dialog border: as large as the text and the buttons need, and no larger or smaller.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -357,7 +357,9 @@ const WalkedWindow kWindows[] = {
     {"SettingsWindow",
      [](const std::string &name) {
          // Both of the program's control classes on the palette, and both offered.
-         program->activeX->SetList({controls::ControlClasses()[0].classId});
+         std::vector<std::string> both;
+         for (const controls::ControlClass &c : controls::ControlClasses()) both.push_back(c.classId);
+         program->activeX->SetList(both);
          shown(*program->settings, name);
          // And with the note it shows when there is no password store to keep the password.
          TSettings &settings = *program->settings;
@@ -450,6 +452,15 @@ const WalkedWindow kWindows[] = {
              dialogs().MsgBox(cp("Удаление меню"), cp("Меню с именем\r\nMain_menu\r\nбудет удалено. Продолжить?"),
                               "Ok", cp("Отмена"), 255, TKivDialogs::clBtnFace, "ICONWARNING");
          });
+     }},
+    {"FindFinishedMessage",
+     [](const std::string &name) {
+         // The box the find window leads to when the text is not found again.
+         TMapWin &editor = *program->editor;
+         editor.PageControl1->setCurrentIndex(TMapWin::CodePageIndex);
+         FindReplaceDialog &find = *program->main->FindDialog1;
+         find.setFindText("no such text anywhere");
+         inspectModal(name, [&] { program->main->FindDialogFind(find); });
      }},
     {"InputBox",
      [](const std::string &name) {
