@@ -3,7 +3,9 @@
 // - A property read and a put (the target for a put: 1 us).
 // - Fetching a child object, `L.MapObject(i)` (target: 2 us): over and over from a layer of
 //   1,000 objects, and each object of a layer of 200,000 once (a script value made for each).
-// - A script that builds a layer of 200,000 ten-vertex polylines (target: under 3 s).
+// - A script that builds a layer of 200,000 ten-vertex polylines (target: within 1.5 times the
+//   plain build), beside the same script on plain arrays (target: within 1.3 times a bare
+//   QJSEngine running the same text, no pre-pass, no host objects).
 #include "docmodel/TMapObjects.h"
 #include "platform/com/ComPtr.h"
 #include "platform/script/ScriptControl.h"
@@ -12,6 +14,7 @@
 #include "bench/QtBenchmarkMain.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 
 #include <memory>
 
@@ -50,7 +53,8 @@ const char *const kScripts =
     "function plainBuild(n) { var layer = []; for (var i = 0; i < n; ++i) { var o = []; layer.push(o);"
     " for (var v = 0; v < 10; ++v) o.push([i * 7 + v * 13, i * 3 - v * 11]); } return layer.length; }\n";
 
-// A script engine with a counter and a layer of `objects` polylines named L.
+// A script engine with a counter and a layer of `objects` polylines named L, whose loops
+// give the program its turn, as in the environment.
 struct ScriptedHosts {
     script::ScriptControl control;
     ComPtr<TMapObjects> layer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
@@ -59,6 +63,7 @@ struct ScriptedHosts {
         for (int i = 0; i < objects; ++i) layer->Add(TMapObject::Polyline);
         control.set_Language("JScript");
         control.set_Timeout(-1);
+        control.setStepHook([] {});
         auto *counter = new TCounter;
         control.AddObject("counter", counter);
         counter->Release();
@@ -90,6 +95,27 @@ void runScript(benchmark::State &state, const char *procedure, int n, bool fresh
                                                                  benchmark::Counter::kInvert);
 }
 
+// The same procedure in a QJSEngine with nothing of ours: the engine's own speed.
+void runBare(benchmark::State &state, const char *procedure, int n)
+{
+    double last = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<QJSEngine>();
+        const QJSValue added = engine->evaluate(QString::fromLatin1(kScripts));
+        if (added.isError()) state.SkipWithError(qPrintable(added.toString()));
+        const QJSValue function = engine->globalObject().property(QString::fromLatin1(procedure));
+        state.ResumeTiming();
+        last = function.call({n}).toNumber();
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(last);
+    state.counters["per_op"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+
 constexpr int kCalls = 1000000;
 
 void HostObjectReads(benchmark::State &state) { runScript(state, "hostReads", kCalls); }
@@ -105,6 +131,7 @@ void HostFirstChildFetches(benchmark::State &state)
 // per_op: the time per polyline.
 void HostBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "hostBuild", int(state.range(0)), true); }
 void PlainBuildsTenVertexPolylines(benchmark::State &state) { runScript(state, "plainBuild", int(state.range(0)), true); }
+void BareEngineBuildsTenVertexPolylines(benchmark::State &state) { runBare(state, "plainBuild", int(state.range(0))); }
 
 BENCHMARK(HostObjectReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainObjectReads)->Unit(benchmark::kMillisecond);
@@ -115,6 +142,7 @@ BENCHMARK(PlainChildFetches)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostFirstChildFetches)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareEngineBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

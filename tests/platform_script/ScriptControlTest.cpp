@@ -207,7 +207,7 @@ TEST_F(ScriptControlTest, ScriptsReachOnlyTheBuiltInsAndTheAddedObjects)
         " Uint8ClampedArray WeakMap WeakSet decodeURI decodeURIComponent encodeURI"
         " encodeURIComponent escape eval isFinite isNaN parseFloat parseInt undefined unescape"
         " ScriptEngine ScriptEngineBuildVersion ScriptEngineMajorVersion ScriptEngineMinorVersion"
-        " editor names kinds __quillpadLoopStep ";
+        " editor names kinds __quillpadLoopStep __quillpadLoopBudget __quillpadReceiver ";
     const std::string names = resultOf("names") + " ";
     size_t at = 0;
     while (at < names.size()) {

@@ -97,7 +97,7 @@ TEST_F(QpScriptTest, ErrorsNameTheFileLineAndNumber)
     // A run-time error inside Main is reported in the file of the function it happened in.
     o = run({"good.js", "main.js"});
     EXPECT_NE(o.exitCode, 0);
-    EXPECT_EQ(o.err, QStringLiteral("good.js:2:0: 0x800A1391: missing is not defined\n"));
+    EXPECT_EQ(o.err, QStringLiteral("good.js:2:10: 0x800A1391: missing is not defined\n"));
 }
 
 TEST_F(QpScriptTest, RefusesWhatItCannotRun)

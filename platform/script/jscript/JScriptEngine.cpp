@@ -22,19 +22,19 @@ namespace {
 static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 0 to 3 arguments");
 
 // The proxy every host object hides behind, made with the handle's script value and kept on
-// it. Its target holds the handle (k), the handle's
-// number (h), the handle's lease (l: when the collector takes the proxy, the handle goes) and
-// the binding number of each member name used so far (b), which the proxies of the objects of
-// one member table share (NAMES). A read asks the
-// bridge, which answers the value or, for a member the script calls, the call marker: the read
-// then gives a function that calls the member. Assignments are puts; the rewritten
-// `o.Name(keys) = v` reaches the keyed put through the member KEYED, the rewritten
-// `o.Name(args)` one call of the member through MEMBER_CALL or its counted forms (their
-// functions are kept in c and f), which every other value answers through Object.prototype. No trap falls through to the target, so
-// scripts never see it; only the private symbol HANDLE gives the handle, to pass the object
-// back to a host. The traps make no closures, so a read needs no context.
+// it. Its target holds the handle (k), the handle's number (h), the handle's lease (l: when
+// the collector takes the proxy, the handle goes), the binding number of each member name used
+// so far (b), which the proxies of the objects of one member table share (NAMES), and the
+// functions made for its member calls (m). A read asks the bridge, which answers the value or,
+// for a member the script calls, the call marker: the read then gives a function that calls
+// the member. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed put
+// through the member KEYED. A member call `o.Name(args)` first reads a check name made of
+// CHECK, the count and the name (see KeyedPutRewriter.h), which every other value lacks: a
+// proxy answers an object whose `Name` runs one call of the member. No trap falls through to
+// the target, so scripts never see it; only the private symbol HANDLE gives the handle, to
+// pass the object back to a host. The traps make no closures, so a read needs no context.
 const char kHostProxy[] = R"js(
-(function (bridge, CALL, KEYED, MEMBER_CALL) {
+(function (bridge, CALL, KEYED, CHECK) {
     "use strict";
     // Looked up once: reading a method off the bridge makes a new function object each time.
     const bind = bridge.bind, get = bridge.get, call = bridge.call, put = bridge.put,
@@ -76,63 +76,44 @@ const char kHostProxy[] = R"js(
             return { set value(v) { put(h, n, hostList(keys, v)); } };
         };
     }
-    // The counted member calls (`MEMBER_CALL + " " + count`) by name, and their counts.
-    const COUNTED = Object.create(null);
-    for (let count = 0; count <= 3; ++count) COUNTED[MEMBER_CALL + " " + count] = count;
-    // Made as a proxy first uses them: most objects see calls of one or two counts.
-    function countedCaller(target, count) {
-        const h = target.h, f = target.f || (target.f = []);
+    // What each check name asks: the member and the number of arguments (4: any number).
+    const CHECKS = Object.create(null);
+    function checkOf(name) {
+        let c = CHECKS[name];
+        if (c === undefined && name.startsWith(CHECK)) {
+            const digit = name.charCodeAt(CHECK.length) - 48;
+            const counted = digit >= 0 && digit <= 3;
+            c = CHECKS[name] = { member: name.slice(CHECK.length + (counted ? 1 : 0)), count: counted ? digit : 4 };
+        }
+        return c;
+    }
+    // The counted callers spare the call a list of its arguments.
+    function caller(h, n, count) {
         switch (count) {
-        case 0: return f[0] = function (name) { return fromHost(call0(h, memberOf(target, name))); };
-        case 1: return f[1] = function (name, a) { return fromHost(call1(h, memberOf(target, name), toHost(a))); };
-        case 2: return f[2] = function (name, a, b) {
-            return fromHost(call2(h, memberOf(target, name), toHost(a), toHost(b)));
-        };
-        default: return f[3] = function (name, a, b, c) {
-            return fromHost(call3(h, memberOf(target, name), toHost(a), toHost(b), toHost(c)));
-        };
+        case 0: return function () { return fromHost(call0(h, n)); };
+        case 1: return function (a) { return fromHost(call1(h, n, toHost(a))); };
+        case 2: return function (a, b) { return fromHost(call2(h, n, toHost(a), toHost(b))); };
+        case 3: return function (a, b, c) { return fromHost(call3(h, n, toHost(a), toHost(b), toHost(c))); };
+        default: return method(h, n);
         }
     }
-    function memberCaller(target) {
-        return target.c || (target.c = function (name, ...args) {
-            for (let i = 0; i < args.length; ++i) args[i] = toHost(args[i]);
-            return callHost(target.h, memberOf(target, name), args);
-        });
+    // The object whose member runs the call a check asks for, made as the proxy first calls
+    // the member with that many arguments.
+    function callersFor(target, check) {
+        const m = target.m || (target.m = []);
+        const callers = m[check.count] || (m[check.count] = Object.create(null));
+        if (callers[check.member] === undefined)
+            callers[check.member] = caller(target.h, memberOf(target, check.member), check.count);
+        return callers;
     }
-    // The plain call, for every value that is no host object.
-    function describe(v) {
-        try {
-            return String(v);
-        } catch (e) {
-            return "[object]";
-        }
-    }
-    function plainCall(name) {
-        const f = this[name];
-        if (typeof f !== "function")
-            throw new TypeError("Property '" + name + "' of object " + describe(this) + " is not a function");
-        switch (arguments.length) {
-        case 1: return f.call(this);
-        case 2: return f.call(this, arguments[1]);
-        case 3: return f.call(this, arguments[1], arguments[2]);
-        case 4: return f.call(this, arguments[1], arguments[2], arguments[3]);
-        default: return f.apply(this, Array.prototype.slice.call(arguments, 1));
-        }
-    }
-    for (const name of [MEMBER_CALL, ...Object.keys(COUNTED)])
-        Object.defineProperty(Object.prototype, name, { value: plainCall });
     const handler = {
         get(target, name) {
             let n = target.b[name];
             if (n === undefined) {
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
-                const counted = COUNTED[name];
-                if (counted !== undefined) {
-                    const f = target.f;
-                    return (f !== undefined && f[counted]) || countedCaller(target, counted);
-                }
+                const check = checkOf(name);
+                if (check !== undefined) return callersFor(target, check);
                 if (name === KEYED) return keyedPutter(target);
-                if (name === MEMBER_CALL) return memberCaller(target);
                 n = memberOf(target, name);
             }
             const r = get(target.h, n);
@@ -163,7 +144,7 @@ const char kHostProxy[] = R"js(
     // The bridge gives each new handle's value its proxy at once (see HostBridge::objectValue):
     // reading the handle's properties here would cost more than the call.
     function attach(k, h, names, lease) {
-        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names) }, handler);
+        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names), m: undefined }, handler);
     }
     function wrap(k) { return k[PROXY]; }
     function invoke(f, args) {
@@ -191,7 +172,10 @@ const char kErrorObjects[] = R"js(
         switch (e.name) {
         case "SyntaxError": return FACILITY | 1002;                         // Syntax error
         case "ReferenceError": return FACILITY | 5009;                      // Undefined identifier
-        case "TypeError": return FACILITY | (/not a function|not callable/.test(m) ? 5002 : 5007);
+        case "TypeError":
+            // A member called that the object lacks: "Object doesn't support this property or method".
+            if (/^Property '[^']*' of object (?!\[null\])[\s\S]* is not a function$/.test(m)) return FACILITY | 438;
+            return FACILITY | (/not a function|not callable/.test(m) ? 5002 : 5007);
         case "RangeError": return FACILITY | (/call stack/i.test(m) ? 28 : 5029);
         case "URIError": return FACILITY | (/encod/i.test(m) ? 5024 : 5025);
         default: return 0;                                                  // a script's own Error
@@ -213,19 +197,19 @@ const char kErrorObjects[] = R"js(
 })();
 )js";
 
-// The function the loops of added code call while a step hook is set (see KeyedPutRewriter.h):
-// every few thousand passes it gives the program its turn, through the bridge.
-const char kLoopStepName[] = "__quillpadLoopStep";
-const char kLoopStep[] = R"js(
-(function (global, bridge, name) {
+// The globals the rewritten code uses (see KeyedPutRewriter.h): the receiver a member call
+// keeps while it asks the receiver what it is, and what the loops test while a step hook is
+// set: a count of passes, and every few thousand passes the program's turn, through the bridge.
+const char kLoopCheck[] = "(--__quillpadLoopBudget > 0 || __quillpadLoopStep())";
+const char kRewriteGlobals[] = R"js(
+(function (global, bridge, RECEIVER) {
     "use strict";
     const step = bridge.step;
-    let budget = 4096;
-    Object.defineProperty(global, name, { value: function () {
-        if (--budget <= 0) {
-            budget = 4096;
-            step();
-        }
+    Object.defineProperty(global, RECEIVER, { value: undefined, writable: true });
+    Object.defineProperty(global, "__quillpadLoopBudget", { value: 4096, writable: true });
+    Object.defineProperty(global, "__quillpadLoopStep", { value: function () {
+        global.__quillpadLoopBudget = 4096;
+        step();
         return true;
     } });
 })
@@ -367,9 +351,9 @@ struct JScriptEngine::Private {
             return QJSValue(QString::fromUtf8(member.data(), qsizetype(member.size())));
         };
         const QJSValue proxy = factory.call({engine.newQObject(&bridge), bridge.callMarker(),
-                                             text(kKeyedPutMember), text(kMemberCallMember)});
-        engine.evaluate(QString::fromUtf8(kLoopStep), QStringLiteral("loop-step"))
-            .call({engine.globalObject(), engine.newQObject(&bridge), QJSValue(QString::fromLatin1(kLoopStepName))});
+                                             text(kKeyedPutMember), text(kCallCheckMember)});
+        engine.evaluate(QString::fromUtf8(kRewriteGlobals), QStringLiteral("rewrite-globals"))
+            .call({engine.globalObject(), engine.newQObject(&bridge), text(kReceiverName)});
         wrap = proxy.property(QStringLiteral("wrap"));
         bridge.setProxyMaker(proxy.property(QStringLiteral("attach")));
         invoke = proxy.property(QStringLiteral("invoke"));
@@ -398,7 +382,10 @@ struct JScriptEngine::Private {
         return v.isQObject() ? wrap.call({v}) : v;
     }
 
-    script::ScriptError errorOf(const QJSValue &thrown, const QStringList *trace) const;
+    // `compiled`: the rewrite of block `compiledBlock`, being added, whose columns the engine
+    // tells.
+    script::ScriptError errorOf(const QJSValue &thrown, const QStringList *trace,
+                                const RewrittenScript *compiled = nullptr, int compiledBlock = -1) const;
     script::ScriptError interruption() const;
 
     // One addCode or run; the outermost one resets the stop and arms the watchdog.
@@ -438,7 +425,8 @@ struct JScriptEngine::Private {
     Watchdog watchdog;
 };
 
-script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, const QStringList *trace) const
+script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, const QStringList *trace,
+                                                    const RewrittenScript *compiled, int compiledBlock) const
 {
     script::ScriptError error;
     const QJSValue number = thrown.property(QStringLiteral("number"));
@@ -453,10 +441,14 @@ script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, cons
     Location at = trace ? locateInTrace(*trace) : Location{};
     if (at.block < 0 && thrown.isError()) at = locateInStack(thrown.property(QStringLiteral("stack")).toString());
     if (at.block >= 0 && size_t(at.block) < blocks.size()) {
+        const std::string &block = blocks[size_t(at.block)];
         error.block = at.block;
         error.line = at.line;
-        error.column = at.column;
-        error.text = lineOf(blocks[size_t(at.block)], at.line);
+        error.text = lineOf(block, at.line);
+        // The engine tells the column of a compilation error only.
+        const bool told = at.column > 0 && compiled && at.block == compiledBlock;
+        error.column = told ? compiled->sourceColumn(block, at.line, at.column)
+                            : guessColumn(error.text, cp1251::fromQString(name), error.description);
     }
     return error;
 }
@@ -484,14 +476,14 @@ bool JScriptEngine::addCode(const std::string &code, script::ScriptError &error)
     const size_t index = d->blocks.size();
     d->blocks.push_back(code);
     QStringList trace;
-    const std::string compiled = rewriteHostAccess(code, d->bridge.hasStepHook() ? kLoopStepName : "");
-    const QJSValue result = d->engine.evaluate(cp1251::toQString(compiled), blockName(index), 1, &trace);
+    const RewrittenScript compiled = rewriteHostAccess(code, d->bridge.hasStepHook() ? kLoopCheck : "");
+    const QJSValue result = d->engine.evaluate(cp1251::toQString(compiled.text), blockName(index), 1, &trace);
     if (entry.interrupted()) {
         error = d->interruption();
         return false;
     }
     if (trace.isEmpty()) return true;
-    error = d->errorOf(result, &trace);
+    error = d->errorOf(result, &trace, &compiled, int(index));
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace jscript {
@@ -219,11 +221,15 @@ private:
     size_t noRegexBefore_ = 0;
 };
 
+// A replacement of source[begin, end) by `text`; edits at one place go in `rank` order.
 struct Edit {
     size_t begin;
     size_t end;
     std::string text;
+    long long rank = 0;
 };
+
+constexpr long long kFirst = std::numeric_limits<long long>::min();
 
 bool isPunct(std::string_view s, const Token &t, std::string_view p)
 {
@@ -233,6 +239,23 @@ bool isPunct(std::string_view s, const Token &t, std::string_view p)
 bool isIdentifier(std::string_view s, const Token &t, std::string_view word)
 {
     return t.kind == TokenKind::Identifier && s.substr(t.begin, t.end - t.begin) == word;
+}
+
+std::string_view textOf(std::string_view s, const Token &t) { return s.substr(t.begin, t.end - t.begin); }
+
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Words that never name a value (`this` aside), and `of`, which may continue a `for`.
+bool isKeyword(std::string_view s, const Token &t)
+{
+    return t.kind == TokenKind::Identifier &&
+           isOneOf(textOf(s, t), {"break", "case", "catch", "class", "const", "continue", "debugger", "default",
+                                  "delete", "do", "else", "export", "extends", "finally", "for", "function", "if",
+                                  "import", "in", "instanceof", "new", "return", "super", "switch", "throw", "try",
+                                  "typeof", "var", "void", "while", "with", "yield", "await", "of"});
 }
 
 // For each bracket, the index of the token that matches it (0 when none); one pass, so long
@@ -281,6 +304,74 @@ bool underNew(std::string_view s, const std::vector<Token> &tokens, const std::v
     return false;
 }
 
+// True when a "(" or "[" after token t calls or indexes the value t ends.
+bool endsOperand(std::string_view s, const Token &t)
+{
+    switch (t.kind) {
+    case TokenKind::Identifier:
+        return !isKeyword(s, t);
+    case TokenKind::Number:
+    case TokenKind::String:
+    case TokenKind::Regex:
+        return true;
+    case TokenKind::Template:
+        return textOf(s, t).back() == '`';
+    case TokenKind::Punct:
+        return isPunct(s, t, ")") || isPunct(s, t, "]");
+    }
+    return false;
+}
+
+constexpr size_t kNone = size_t(-1);
+
+// The first token of the receiver of the member call whose "." is tokens[dot]; kNone where
+// the call stays as written: a literal (no host object), an optional chain, or what the
+// pass cannot tell apart (a function or object literal, a private name).
+size_t receiverStart(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match, size_t dot)
+{
+    if (dot == 0) return kNone;
+    size_t k = dot - 1;
+    for (;;) {
+        const Token &t = tokens[k];
+        if (isPunct(s, t, ")") || isPunct(s, t, "]")) {
+            const size_t open = match[k];
+            if (open == 0 && k != 0 && !(isPunct(s, tokens[0], "(") || isPunct(s, tokens[0], "["))) return kNone;
+            if (open > 0 && endsOperand(s, tokens[open - 1])) {
+                k = open - 1; // arguments or an index: the chain goes on before them
+                continue;
+            }
+            if (isPunct(s, t, "]") || (open > 0 && isPunct(s, tokens[open - 1], "}"))) return kNone;
+            return open; // a parenthesized group
+        }
+        if (t.kind != TokenKind::Identifier || (isKeyword(s, t) && !isIdentifier(s, t, "this"))) return kNone;
+        if (k >= 2 && isPunct(s, tokens[k - 1], ".")) {
+            k -= 2;
+            continue;
+        }
+        if (k > 0 && (isPunct(s, tokens[k - 1], "?.") || isPunct(s, tokens[k - 1], "#") ||
+                      isPunct(s, tokens[k - 1], "."))) return kNone;
+        return k;
+    }
+}
+
+// True when a "(" put before tokens[first] would make the line before it go on into it,
+// where the script relied on the line break to end the statement.
+bool needsSemicolonBefore(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
+                          size_t first)
+{
+    if (first == 0) return false;
+    const Token &prev = tokens[first - 1];
+    const std::string_view between = s.substr(prev.end, tokens[first].begin - prev.end);
+    if (between.find('\n') == std::string_view::npos && between.find('\r') == std::string_view::npos) return false;
+    if (isPunct(s, prev, ")")) {
+        const size_t open = match[first - 1];
+        // the head of `if (...)`, `while (...)`, `for (...)` and `with (...)`: a statement follows
+        return !(open > 0 && tokens[open - 1].kind == TokenKind::Identifier &&
+                 isOneOf(textOf(s, tokens[open - 1]), {"if", "while", "for", "with"}));
+    }
+    return endsOperand(s, prev) || isPunct(s, prev, "}") || isPunct(s, prev, "++") || isPunct(s, prev, "--");
+}
+
 // The number of arguments between the brackets open and close; -1 when one is spread.
 int argumentCount(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
                   size_t open, size_t close)
@@ -297,25 +388,47 @@ int argumentCount(std::string_view s, const std::vector<Token> &tokens, const st
     return count;
 }
 
-// The member a call with `count` arguments goes through (see the header).
-std::string memberCallName(int count)
+// The name a call of `member` with `count` arguments asks its receiver (see the header).
+std::string callCheckName(int count, std::string_view member)
 {
-    std::string name(kMemberCallMember);
-    if (count >= 0 && count <= kMaxCountedArguments) {
-        name += ' ';
-        name += char('0' + count);
-    }
+    std::string name(kCallCheckMember);
+    if (count >= 0 && count <= kMaxCountedArguments) name += char('0' + count);
+    name.append(member);
     return name;
 }
 
-// `.Name(` becomes `[member]("Name"` plus ", " when arguments follow; line breaks between
-// ".", the name and "(" stay, so later lines keep their numbers.
-Edit memberHead(std::string_view source, const std::vector<Token> &tokens, size_t dot, std::string_view member,
-                bool hasArguments)
+// The edits that put the host object check before the member call whose "." is tokens[dot]:
+// `(r?.check ?? r)` for a name, `((receiver = r)?.check ?? receiver)` for anything else.
+void addCallCheck(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
+                  size_t dot, size_t close, bool namesOnce, std::vector<Edit> &edits)
+{
+    const size_t first = receiverStart(s, tokens, match, dot);
+    if (first == kNone) return;
+    const std::string check =
+        "?." + callCheckName(argumentCount(s, tokens, match, dot + 2, close), textOf(s, tokens[dot + 1])) + " ?? ";
+    const Token &last = tokens[dot - 1];
+    std::string head = needsSemicolonBefore(s, tokens, match, first) ? ";(" : "(";
+    std::string tail;
+    if (first == dot - 1 && namesOnce) {
+        const std::string_view receiver = textOf(s, last);
+        head.append(receiver).append(check);
+        tail = ")";
+    } else {
+        head.append("(").append(kReceiverName).append(" = ");
+        tail.append(")").append(check).append(kReceiverName).append(")");
+    }
+    // An outer call's receiver holds an inner one's: at one place, the wider one opens first.
+    edits.push_back({tokens[first].begin, tokens[first].begin, std::move(head), -static_cast<long long>(last.end)});
+    edits.push_back({last.end, last.end, std::move(tail)});
+}
+
+// `.Name(` becomes `["keyed put"]("Name"` plus ", " when arguments follow; line breaks
+// between ".", the name and "(" stay, so later lines keep their numbers.
+Edit keyedPutHead(std::string_view source, const std::vector<Token> &tokens, size_t dot, bool hasArguments)
 {
     const Token &name = tokens[dot + 1];
     std::string head = "[\"";
-    head += member;
+    head += kKeyedPutMember;
     head += "\"](\"";
     head.append(source.substr(name.begin, name.end - name.begin));
     head += '"';
@@ -325,9 +438,9 @@ Edit memberHead(std::string_view source, const std::vector<Token> &tokens, size_
     return {begin, end, std::move(head)};
 }
 
-// The edits that make the loop whose keyword is tokens[i] call `step` in its condition.
-void addLoopStep(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
-                 size_t i, std::string_view step, std::vector<Edit> &edits)
+// The edits that make the loop whose keyword is tokens[i] test `check` in its condition.
+void addLoopCheck(std::string_view s, const std::vector<Token> &tokens, const std::vector<size_t> &match,
+                  size_t i, std::string_view check, std::vector<Edit> &edits)
 {
     const bool isWhile = isIdentifier(s, tokens[i], "while");
     if ((!isWhile && !isIdentifier(s, tokens[i], "for")) || i + 1 >= tokens.size() ||
@@ -347,61 +460,138 @@ void addLoopStep(std::string_view s, const std::vector<Token> &tokens, const std
         from = semicolons[0];
         to = semicolons[1];
     }
-    const std::string call = std::string(step) + "()";
     if (to == from + 1) {
-        edits.push_back({tokens[from].end, tokens[from].end, " " + call});
+        edits.push_back({tokens[from].end, tokens[from].end, " " + std::string(check), kFirst});
         return;
     }
-    edits.push_back({tokens[from + 1].begin, tokens[from + 1].begin, call + " && ("});
+    edits.push_back({tokens[from + 1].begin, tokens[from + 1].begin, std::string(check) + " && (", kFirst});
     edits.push_back({tokens[to].begin, tokens[to].begin, ")"});
 }
 
-std::string rewrite(std::string_view source, bool memberCalls, std::string_view loopStep)
+// A string literal with its legacy octal escapes ("\101", "\0" before a digit) and "\8", "\9"
+// as the engine takes them; empty when it has none.
+std::string withoutLegacyEscapes(std::string_view literal)
+{
+    std::string out;
+    bool changed = false;
+    for (size_t i = 0; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c != '\\' || i + 1 >= literal.size()) {
+            out += c;
+            continue;
+        }
+        const char d = literal[i + 1];
+        const bool octal = d >= '0' && d <= '7';
+        if (d == '8' || d == '9') {
+            out += d;
+            changed = true;
+            ++i;
+        } else if (octal && !(d == '0' && (i + 2 >= literal.size() || !isDigit(static_cast<unsigned char>(literal[i + 2]))))) {
+            // Up to three digits from 0-3, two from 4-7.
+            const size_t most = d <= '3' ? 3 : 2;
+            int value = 0;
+            size_t n = 0;
+            while (n < most && i + 1 + n < literal.size() && literal[i + 1 + n] >= '0' && literal[i + 1 + n] <= '7')
+                value = value * 8 + (literal[i + 1 + n++] - '0');
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out.append("\\x").append(1, kHex[value >> 4]).append(1, kHex[value & 15]);
+            changed = true;
+            i += n;
+        } else {
+            out.append(literal.substr(i, 2)); // any other escape, "\\" included
+            ++i;
+        }
+    }
+    return changed ? out : std::string();
+}
+
+RewrittenScript rewrite(std::string_view source, bool memberCalls, std::string_view loopCheck)
 {
     const std::vector<Token> tokens = Tokenizer(source).run();
     const std::vector<size_t> match = matchBrackets(source, tokens);
+    // Under `with` a name may be a member of an object: it is read once, like any receiver.
+    bool namesOnce = true;
     std::vector<Edit> edits;
-    for (size_t i = 0; i < tokens.size() && !loopStep.empty(); ++i)
-        addLoopStep(source, tokens, match, i, loopStep, edits);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!loopCheck.empty()) addLoopCheck(source, tokens, match, i, loopCheck, edits);
+        if (isIdentifier(source, tokens[i], "with") && i + 1 < tokens.size() && isPunct(source, tokens[i + 1], "("))
+            namesOnce = false;
+        if (memberCalls && tokens[i].kind == TokenKind::String) {
+            std::string plain = withoutLegacyEscapes(textOf(source, tokens[i]));
+            if (!plain.empty()) edits.push_back({tokens[i].begin, tokens[i].end, std::move(plain)});
+        }
+    }
     for (size_t i = 0; i + 3 < tokens.size(); ++i) {
         if (!isPunct(source, tokens[i], ".") || tokens[i + 1].kind != TokenKind::Identifier ||
             !isPunct(source, tokens[i + 2], "("))
             continue;
         const size_t close = match[i + 2];
         if (close == 0 || !isPunct(source, tokens[close], ")")) continue;
-        const bool hasArguments = close != i + 3;
         if (close + 1 < tokens.size() && isPunct(source, tokens[close + 1], "=")) {
-            edits.push_back(memberHead(source, tokens, i, kKeyedPutMember, hasArguments));
+            edits.push_back(keyedPutHead(source, tokens, i, close != i + 3));
             edits.push_back({tokens[close].end, tokens[close].end, ".value"});
         } else if (memberCalls && !(i > 0 && isIdentifier(source, tokens[i - 1], "super")) &&
                    !underNew(source, tokens, match, i)) {
-            const std::string member = memberCallName(argumentCount(source, tokens, match, i + 2, close));
-            edits.push_back(memberHead(source, tokens, i, member, hasArguments));
+            addCallCheck(source, tokens, match, i, close, namesOnce, edits);
         }
     }
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
-    std::string out;
-    out.reserve(source.size() + edits.size() * 8);
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.rank < b.rank;
+    });
+    RewrittenScript out;
+    out.text.reserve(source.size() + edits.size() * 24);
+    out.spans.reserve(edits.size());
     size_t at = 0;
     for (const Edit &e : edits) {
-        out.append(source.substr(at, e.begin - at));
-        out += e.text;
+        out.text.append(source.substr(at, e.begin - at));
+        out.spans.push_back({e.begin, e.end, out.text.size(), out.text.size() + e.text.size()});
+        out.text += e.text;
         at = e.end;
     }
-    out.append(source.substr(at));
+    out.text.append(source.substr(at));
     return out;
+}
+
+// The offset of 1-based `line`, `column` in `text`; npos when the text has no such line.
+size_t offsetOf(std::string_view text, int line, int column)
+{
+    size_t begin = 0;
+    for (int n = 1; n < line; ++n) {
+        begin = text.find('\n', begin);
+        if (begin == std::string_view::npos) return begin;
+        ++begin;
+    }
+    return begin + size_t(std::max(column, 1) - 1);
 }
 
 } // namespace
 
 std::string rewriteKeyedPuts(std::string_view source)
 {
-    return rewrite(source, false, {});
+    return rewrite(source, false, {}).text;
 }
 
-std::string rewriteHostAccess(std::string_view source, std::string_view loopStep)
+RewrittenScript rewriteHostAccess(std::string_view source, std::string_view loopCheck)
 {
-    return rewrite(source, true, loopStep);
+    return rewrite(source, true, loopCheck);
+}
+
+int RewrittenScript::sourceColumn(std::string_view source, int line, int column) const
+{
+    const size_t offset = offsetOf(text, line, column);
+    if (offset == std::string_view::npos) return column;
+    // The last span that starts at or before the offset: inside it the offset stands for the
+    // start of what the span replaced, after it the source runs on unchanged.
+    const auto after = std::upper_bound(spans.begin(), spans.end(), offset,
+                                        [](size_t o, const Span &span) { return o < span.begin; });
+    size_t sourceOffset = offset;
+    if (after != spans.begin()) {
+        const Span &span = *(after - 1);
+        sourceOffset = offset < span.end ? span.sourceBegin : span.sourceEnd + (offset - span.end);
+    }
+    const size_t lineStart = offsetOf(source, line, 1);
+    if (lineStart == std::string_view::npos || sourceOffset < lineStart) return column;
+    return int(sourceOffset - lineStart) + 1;
 }
 
 } // namespace jscript

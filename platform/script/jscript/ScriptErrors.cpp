@@ -1,6 +1,42 @@
 #include "platform/script/jscript/ScriptErrors.h"
 
 namespace jscript {
+namespace {
+
+bool isNamePart(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u >= 0x80;
+}
+
+// The name the engine's message is about: "... 'name' ..." or "name is not defined".
+std::string_view namedIn(std::string_view message)
+{
+    const size_t open = message.find('\'');
+    if (open != std::string_view::npos) {
+        const size_t close = message.find('\'', open + 1);
+        if (close != std::string_view::npos) return message.substr(open + 1, close - open - 1);
+    }
+    const size_t space = message.find(" is not defined");
+    return space == std::string_view::npos ? std::string_view() : message.substr(0, space);
+}
+
+} // namespace
+
+int guessColumn(std::string_view line, std::string_view errorName, std::string_view message)
+{
+    const std::string_view name = errorName == "TypeError" || errorName == "ReferenceError" ? namedIn(message)
+                                                                                            : std::string_view();
+    for (size_t at = name.empty() ? std::string_view::npos : line.find(name); at != std::string_view::npos;
+         at = line.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !isNamePart(line[at - 1])) && (end == line.size() || !isNamePart(line[end])))
+            return int(at) + 1;
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos ? 0 : int(first) + 1;
+}
 
 HostFailure describeHostFailure(HRESULT hr, const EXCEPINFO &info)
 {

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <string_view>
 
 namespace jscript {
 
@@ -23,6 +24,12 @@ struct HostFailure {
     HRESULT number;
     QString description;
 };
+
+// The 1-based column of a run-time error on its source line `line`, where the engine tells
+// only the line: the name that an error of the engine (`errorName` TypeError or
+// ReferenceError) is about, where the line has it, else the line's first character; 0 for an
+// empty line.
+int guessColumn(std::string_view line, std::string_view errorName, std::string_view message);
 
 // A failed Invoke or name lookup: the host's exception text when it gave one.
 HostFailure describeHostFailure(HRESULT hr, const EXCEPINFO &info);
