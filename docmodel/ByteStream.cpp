@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 std::int64_t ByteStream::readLimit() const
 {
     const std::int64_t streamEnd = size();
-    return readLimits_.empty() ? streamEnd : std::min(readLimits_.back(), streamEnd);
+    return readLimits_.empty() ? streamEnd : std::min(readLimits_.back().end, streamEnd);
+}
+
+std::int64_t ByteStream::declaredLimit() const
+{
+    return readLimits_.empty() ? std::numeric_limits<std::int64_t>::max() : readLimits_.back().declared;
 }
 
 std::span<const std::uint8_t> ByteStream::contiguousAt(std::int64_t) const

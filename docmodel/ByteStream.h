@@ -15,11 +15,14 @@
 class QFileDevice;
 
 // What a load left out: per chunk kind (the high 16 bits of the tag, 0 where not even a tag
-// could be read), how many chunks were skipped because their bytes did not read.
+// could be read), how many elements were skipped because their bytes did not read or lay
+// beyond a frame that did not fit; and whether the file ended inside a chunk (it was cut
+// short, so everything after the cut is missing too).
 struct LoadDamage {
     std::map<std::uint16_t, int> skipped;
+    bool cut = false;
 
-    bool empty() const { return skipped.empty(); }
+    bool empty() const { return skipped.empty() && !cut; }
     int count(std::uint16_t kind) const
     {
         const auto it = skipped.find(kind);
@@ -55,6 +58,9 @@ public:
 
     // Where reading must stop: the end of the innermost chunk being read, else the size.
     std::int64_t readLimit() const;
+    // Where the innermost chunk being read ends by its frame, which lies past readLimit()
+    // when the file was cut short inside it; unbounded while no chunk is being read.
+    std::int64_t declaredLimit() const;
 
     // The chunks that readers skipped since the last clearDamage(): a chunk whose fields,
     // counts or children did not fit its body, or whose frame did not fit where it stood.
@@ -70,7 +76,12 @@ protected:
 
 private:
     friend class ByteReader;
-    std::vector<std::int64_t> readLimits_;
+    friend class ChunkReader;
+    struct ReadLimit {
+        std::int64_t end;      // within the stream
+        std::int64_t declared; // as the frame gives it
+    };
+    std::vector<ReadLimit> readLimits_;
     LoadDamage damage_;
     mutable std::uint64_t memoryMoves_ = 0;
 };

@@ -5,21 +5,23 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <vector>
 
 // ---- ByteReader ----------------------------------------------------------------------------
 
 ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end)
-    : ByteReader(stream, begin, end, true)
+    : ByteReader(stream, begin, end, true, true)
 {
 }
 
-ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok)
-    : stream_(stream), ok_(ok)
+ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok, bool holdsList)
+    : stream_(stream), ok_(ok), holdsList_(holdsList)
 {
-    const std::int64_t limit = stream.readLimit();
-    end_ = std::clamp<std::int64_t>(end, 0, limit);
+    end_ = std::clamp<std::int64_t>(end, 0, stream.readLimit());
+    declaredEnd_ = std::clamp<std::int64_t>(end, end_, std::max(end_, stream.declaredLimit()));
     cursor_ = std::clamp<std::int64_t>(begin, 0, end_);
-    stream_.readLimits_.push_back(end_);
+    stream_.readLimits_.push_back({end_, declaredEnd_});
     if (ok_) inWindow(0); // most readers find all their fields in this first window
 }
 
@@ -52,10 +54,16 @@ bool ByteReader::inWindow(std::int64_t count)
     return count <= windowEnd_ - cursor_;
 }
 
+void ByteReader::missing(std::int64_t count)
+{
+    if (cutShort() && count >= 0 && count <= declaredEnd_ - cursor_) stop();
+    else fail();
+}
+
 bool ByteReader::readRaw(void *data, std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {
-        fail();
+        missing(count);
         return false;
     }
     if (count == 0) return ok_;
@@ -89,7 +97,7 @@ bool ByteReader::readByte(std::uint8_t &out)
 bool ByteReader::readBytes(std::int64_t count, std::string &out)
 {
     if (count < 0 || count > bytesLeft()) {
-        fail();
+        missing(count);
         return false;
     }
     std::string bytes(size_t(count), '\0');
@@ -101,7 +109,7 @@ bool ByteReader::readBytes(std::int64_t count, std::string &out)
 bool ByteReader::readView(std::int64_t count, std::string &buffer, std::string_view &out)
 {
     if (count < 0 || count > bytesLeft()) {
-        fail();
+        missing(count);
         return false;
     }
     if (count > 0 && inWindow(count)) {
@@ -123,7 +131,7 @@ bool ByteReader::readInto(void *data, std::int64_t count)
 bool ByteReader::skip(std::int64_t count)
 {
     if (count < 0 || count > bytesLeft()) {
-        fail();
+        missing(count);
         return false;
     }
     cursor_ += count;
@@ -154,7 +162,10 @@ bool ByteReader::readCount(std::int32_t &out, std::int64_t minBytesEach)
 {
     std::int32_t count;
     if (!readInt32(count)) return false;
-    if (count < 0 || count > bytesLeft() / std::max<std::int64_t>(minBytesEach, 1)) {
+    // A list cut short may count elements beyond the cut: its reading ends there. Anything
+    // else allocates by its count, so the count must fit the bytes that are there.
+    const std::int64_t room = holdsList_ ? declaredEnd_ - cursor_ : bytesLeft();
+    if (count < 0 || count > room / std::max<std::int64_t>(minBytesEach, 1)) {
         fail();
         return false;
     }
@@ -175,9 +186,23 @@ std::optional<std::uint32_t> ByteReader::nextTag()
 bool ByteReader::skipChild()
 {
     if (!ok_) return false;
-    ChunkReader child(stream_, cursor_);
-    const std::int64_t next = child.chunkEnd();
-    return takeChild(child.valid() ? next : 0);
+    std::int64_t next = 0;
+    {
+        const ChunkReader child(stream_, cursor_);
+        if (child.valid()) next = child.chunkEnd();
+    }
+    return takeChild(next);
+}
+
+void ByteReader::skipped(std::uint16_t kind, std::int64_t count)
+{
+    if (count > 0 && countsLosses())
+        stream_.damage_.skipped[kind] += int(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+}
+
+void ByteReader::countUnread(std::uint16_t kind, std::int64_t unread)
+{
+    skipped(kind, unread - (kind == lostKind_ ? lostFound_ : 0));
 }
 
 bool ByteReader::takeChild(std::int64_t next)
@@ -189,22 +214,74 @@ bool ByteReader::takeChild(std::int64_t next)
 
 bool ByteReader::passFailedChild()
 {
+    const std::int64_t left = end_ - cursor_;
+    // The file ends here or inside the next child's frame: the list ends at the cut.
+    if (cutShort() && left < docfile::FrameSize) {
+        if (left > 0) stream_.damage_.cut = true;
+        stop();
+        return false;
+    }
     // A child missing at the end of the body: this chunk is the damaged one.
-    if (cursor_ >= end_) {
+    if (left <= 0) {
         fail();
         return false;
     }
     const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, cursor_);
     std::uint16_t kind = 0;
     if (frame) kind = chunktag::kindOf(frame->tag);
-    else if (end_ - cursor_ >= 4 && stream_.seek(cursor_)) {
+    else if (left >= 4 && stream_.seek(cursor_)) {
         unsigned char bytes[4];
         if (stream_.read(bytes, 4) == 4) kind = chunktag::kindOf(le::getU32(bytes));
     }
-    ++stream_.damage_.skipped[kind];
-    if (frame && frame->bodyEnd > cursor_) cursor_ = frame->bodyEnd;
-    else stop(); // where the next child would begin is unknown
+    skipped(kind, 1);
+    if (frame) {
+        cursor_ = std::min(frame->bodyEnd, end_);
+        return false;
+    }
+    // Where the next child would begin is unknown: the rest of the list is lost.
+    if (countsLosses()) countLostAfter(cursor_, kind);
+    stop();
     return false;
+}
+
+void ByteReader::countLostAfter(std::int64_t badAt, std::uint16_t kind)
+{
+    // The elements behind the bad frame are found as the first row of sound frames, each of a
+    // kind of this file, that begins with one of the bad frame's kind and fills the rest of
+    // the body exactly (or runs into the end of a file cut short). Failing that, a row that
+    // begins with any kind: the bad element was the last of its list, and the row holds its
+    // own children and what follows the list. Every position is tried once per search, as a
+    // row from it always ends the same way (the second search runs only after the first found
+    // nothing, or in its place).
+    const std::int64_t first = badAt + 1;
+    if (end_ - first < docfile::FrameSize) return;
+    // The parts of elements (schemas, values) also lie inside the elements after them, where
+    // a row that begins with one would miss those elements: a row from the earliest start.
+    const bool preferSameKind = chunktag::isKnownKind(kind) && !chunktag::isPart(kind);
+    for (const bool sameKind : {preferSameKind, false}) {
+        std::vector<bool> tried(size_t(end_ - first));
+        for (std::int64_t start = first; start <= end_ - docfile::FrameSize; ++start) {
+            std::map<std::uint16_t, std::int64_t> row;
+            bool filled = false;
+            for (std::int64_t at = start; at < end_ && !tried[size_t(at - first)];) {
+                const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, at);
+                const std::uint16_t rowKind = frame ? chunktag::kindOf(frame->tag) : 0;
+                if (frame && sameKind && at == start && rowKind != kind) break; // may yet lie in a row
+                tried[size_t(at - first)] = true;
+                if (!frame || !chunktag::isKnownKind(rowKind)) break;
+                ++row[rowKind];
+                filled = frame->bodyEnd >= end_;
+                at = frame->bodyEnd;
+            }
+            if (!filled) continue;
+            // Parts of elements are lost with their elements, unless they are the list.
+            for (const auto &[rowKind, count] : row)
+                if (rowKind == kind || !chunktag::isPart(rowKind)) skipped(rowKind, count);
+            lostKind_ = kind;
+            lostFound_ = row[kind];
+            return;
+        }
+    }
 }
 
 // ---- ChunkReader ---------------------------------------------------------------------------
@@ -212,6 +289,7 @@ bool ByteReader::passFailedChild()
 std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std::int64_t position)
 {
     const std::int64_t limit = stream.readLimit();
+    const std::int64_t declaredLimit = stream.declaredLimit();
     if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
     unsigned char bytes[docfile::FrameSize];
     if (const std::span<const std::uint8_t> piece = stream.contiguousAt(position);
@@ -221,8 +299,12 @@ std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std
         return std::nullopt;
     const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
     const std::int64_t bodyBegin = position + docfile::FrameSize;
-    if (length < 0 || length > limit - bodyBegin) return std::nullopt;
-    return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length};
+    if (length < 0) return std::nullopt;
+    if (length <= limit - bodyBegin) return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length, false};
+    // Past the end of the stream but inside the parent's frame: the file was cut short here.
+    if (length <= declaredLimit - bodyBegin)
+        return Frame{le::getU32(bytes), bodyBegin, bodyBegin + length, true};
+    return std::nullopt;
 }
 
 ChunkReader::ChunkReader(ByteStream &stream, std::int64_t position)
@@ -231,18 +313,22 @@ ChunkReader::ChunkReader(ByteStream &stream, std::int64_t position)
 }
 
 ChunkReader::ChunkReader(ByteStream &stream, const std::optional<Frame> &frame)
-    : ByteReader(stream, frame ? frame->bodyBegin : 0, frame ? frame->bodyEnd : 0, frame.has_value()),
+    : ByteReader(stream, frame ? frame->bodyBegin : 0, frame ? frame->bodyEnd : 0, frame.has_value(),
+                 frame && chunktag::holdsList(chunktag::kindOf(frame->tag))),
       valid_(frame.has_value()),
       tag_(frame ? frame->tag : 0),
-      chunkEnd_(frame ? frame->bodyEnd : 0)
+      chunkEnd_(frame ? end() : 0)
 {
+    if (frame && frame->cut) stream_.damage_.cut = true;
 }
 
 std::int64_t ChunkReader::finish()
 {
     if (!valid_) return 0;
     stream_.seek(chunkEnd_);
-    return failed() ? 0 : chunkEnd_;
+    // An element that the cut of a file runs through is dropped whole.
+    const bool dropped = failed() || (cutShort() && !holdsList());
+    return dropped ? 0 : chunkEnd_;
 }
 
 // ---- ByteWriter ----------------------------------------------------------------------------

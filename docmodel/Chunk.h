@@ -38,7 +38,15 @@
 // the stream (ByteStream::damage()), passes over its bytes and reads on: the rest of a list
 // survives a bad element. A child whose frame does not fit the parent is counted too, but
 // nothing after it can be found, so it ends the parent's reading, which keeps what it read.
-// A chunk whose tag a reader does not accept is skipped whole by finish().
+// A chunk whose tag a reader does not accept is skipped whole by finish(). The elements that
+// follow a frame that does not fit are counted as lost with it: by the list's stored count
+// where it has one, else by the row of sound frames found after the bad one.
+//
+// A file cut short (an interrupted copy) ends inside chunks whose frames fit their parents
+// but not the file. Such a chunk is read as far as the file goes: one that holds a list
+// (chunktag::holdsList) keeps the elements that lie wholly before the cut and ends there
+// without failing; any other is one element and fails, so it is dropped whole. The stream's
+// damage then says that the file was cut (LoadDamage::cut).
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -46,6 +54,7 @@
 #include "docmodel/LittleEndian.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +63,11 @@
 // reader of the file header and of the top-level chunks that follow it.
 class ByteReader {
 public:
-    // Reads [begin, end), clipped to the stream's current read limit.
+    // Reads [begin, end), clipped to the stream's current read limit. An `end` past the end
+    // of the stream (ToEndOfFile for the top level of a document) lets the chunks at the
+    // end run past the file: the file was cut short there.
     ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end);
+    static constexpr std::int64_t ToEndOfFile = std::numeric_limits<std::int64_t>::max();
     ~ByteReader();
     ByteReader(const ByteReader &) = delete;
     ByteReader &operator=(const ByteReader &) = delete;
@@ -129,6 +141,10 @@ public:
     }
     // Moves past the chunk at the cursor without reading it.
     bool skipChild();
+    // A counted list of children of `kind` ended with `unread` of its elements not read
+    // (after a child whose frame did not fit, or at the end of a file cut short): they are
+    // counted as skipped, less those already found after the bad frame.
+    void countUnread(std::uint16_t kind, std::int64_t unread);
 
     // Ends the reader: later reads fail and more() is false.
     void stop();
@@ -137,11 +153,18 @@ public:
     bool failed() const { return failed_; }
 
 protected:
-    // `ok` false gives a reader that has nothing to read (an invalid chunk frame).
-    ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok);
+    // `ok` false gives a reader that has nothing to read (an invalid chunk frame);
+    // `holdsList` tells whether the chunk keeps what it read when the file ends inside it.
+    ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end, bool ok, bool holdsList);
+
+    // Whether the file ends before this reader's end by its frame.
+    bool cutShort() const { return declaredEnd_ > end_; }
+    // Whether what this reader passes over is counted: not inside an element that the cut
+    // runs through, which is counted as one when it is dropped.
+    bool countsLosses() const { return holdsList_ || !cutShort(); }
+    bool holdsList() const { return holdsList_; }
 
     ByteStream &stream_;
-
 
 private:
     bool readRaw(void *data, std::int64_t count);
@@ -151,11 +174,23 @@ private:
     bool takeChild(std::int64_t next);
     // After a child failed: counts it as skipped and moves past it when its frame fits.
     bool passFailedChild();
+    // A read of `count` bytes that are not there: the reader stops where the file was cut
+    // short, and fails otherwise.
+    void missing(std::int64_t count);
+    // Counts as skipped the elements that followed the bad frame at `badAt`.
+    void countLostAfter(std::int64_t badAt, std::uint16_t kind);
+    void skipped(std::uint16_t kind, std::int64_t count);
 
     std::int64_t cursor_ = 0;
     std::int64_t end_ = 0;
+    std::int64_t declaredEnd_ = 0;
     bool ok_ = true;
     bool failed_ = false;
+    bool holdsList_ = true;
+    // After a bad frame of kind lostKind_: how many frames of that kind countLostAfter()
+    // found behind it.
+    std::uint16_t lostKind_ = 0;
+    std::int64_t lostFound_ = 0;
     // The piece of stream memory that fields are copied from without a read() call each:
     // the bytes [windowBegin_, windowEnd_) at window_, taken when the stream's memory had
     // moved windowMoves_ times. Kept across children while the stream keeps that memory, so
@@ -183,9 +218,11 @@ public:
     struct Frame {
         std::uint32_t tag = 0;
         std::int64_t bodyBegin = 0;
-        std::int64_t bodyEnd = 0;
+        std::int64_t bodyEnd = 0; // by the frame: past the stream's end when `cut`
+        bool cut = false;
     };
-    // The frame at `position` when it lies inside the stream's current read limit.
+    // The frame at `position` when it lies inside the stream's current read limit, or runs
+    // past the end of a file cut short but not past the frame of its parent (`cut`).
     static std::optional<Frame> readFrame(ByteStream &stream, std::int64_t position);
 
 private:
@@ -271,14 +308,16 @@ void readChildList(ByteReader &reader, Make &&make, Keep &&keep)
     }
 }
 
-// The same for a list of `count` children, as a counted list stores them.
+// The same for a list of `count` children of `kind`, as a counted list stores them.
 template <class Make, class Keep>
-void readCountedChildList(ByteReader &reader, std::int32_t count, Make &&make, Keep &&keep)
+void readCountedChildList(ByteReader &reader, std::uint16_t kind, std::int32_t count, Make &&make, Keep &&keep)
 {
-    for (std::int32_t i = 0; i < count && reader.ok(); ++i) {
+    std::int32_t i = 0;
+    for (; i < count && reader.more(); ++i) {
         auto element = make();
         if (reader.readChild(*element)) keep(std::move(element));
     }
+    reader.countUnread(kind, count - i);
 }
 
 // The 12-byte file header: magic, format version, a reserved word.

@@ -49,6 +49,36 @@ constexpr std::uint32_t Forms = 0x80080001; // TMapForms
 
 constexpr std::uint16_t ScriptDataKind = 0x8006;
 
+// The kinds of the table above.
+constexpr bool isKnownKind(std::uint16_t kind)
+{
+    return (kind >= 0x0001 && kind <= 0x0009) || (kind >= 0x0010 && kind <= 0x0014) ||
+           (kind >= 0x8001 && kind <= 0x8008);
+}
+
+// Kinds that are parts of the element that holds them (its property schemas and values, its
+// state table) rather than elements of their own.
+constexpr bool isPart(std::uint16_t kind)
+{
+    return kind == kindOf(Param) || kind == kindOf(Params) || kind == kindOf(ObjectParam) ||
+           kind == kindOf(CommStatus);
+}
+
+// Kinds whose chunks hold a list of elements (a schema, a layer, a page, the pages, ...).
+// Read from a file cut short inside it, such a chunk keeps what lies before the cut; any
+// other chunk that the cut runs through is one element, dropped whole.
+constexpr bool holdsList(std::uint16_t kind)
+{
+    switch (kind) {
+    case kindOf(Params): case kindOf(Layer): case kindOf(Page): case kindOf(Pages):
+    case kindOf(Comms): case kindOf(CommLevels): case kindOf(Marks): case kindOf(Functions):
+    case kindOf(Menus): case kindOf(ScriptData): case kindOf(Forms):
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace chunktag
 
 namespace docfile {

@@ -88,8 +88,9 @@ std::string LoadDamageMessage(const LoadDamage &damage)
         if (!counts.contains(name)) order.push_back(name);
         counts[name] += count;
     }
-    std::string text = "Файл повреждён: открыто то, что удалось прочитать.\nПропущено — ";
+    std::string text = damage.cut ? "Файл обрезан: открыто то, что лежит в нём до места обрыва."
+                                  : "Файл повреждён: открыто то, что удалось прочитать.";
     for (size_t i = 0; i < order.size(); ++i)
-        text += (i ? ", " : "") + order[i] + ": " + std::to_string(counts[order[i]]);
-    return cp1251::fromUtf8(text + ".");
+        text += (i ? ", " : "\nПропущено — ") + order[i] + ": " + std::to_string(counts[order[i]]);
+    return cp1251::fromUtf8(text + (order.empty() ? "" : "."));
 }

@@ -24,5 +24,6 @@ void ShowMessage(std::string_view text);
 // 3 unsupported version; empty for any other value.
 std::string LoadErrorMessage(int error);
 
-// What a damaged file that opened lost: one line of the skipped chunks counted by kind.
+// What a damaged file that opened lost: whether it was cut short, and one line of the
+// skipped elements counted by kind.
 std::string LoadDamageMessage(const LoadDamage &damage);

@@ -436,8 +436,10 @@ std::int64_t TMapComm::ReadChunk(ByteStream &stream, std::int64_t position)
         // A node chunk is at least its frame and fixed fields.
         if (!r.readCount(count, docfile::FrameSize + 36)) count = 0;
         Clear();
-        for (int i = 0; i < count && r.ok(); ++i)
+        int i = 0;
+        for (; i < count && r.more(); ++i)
             if (!r.readChild(*putNode(nodes_.size(), 0, 0))) nodes_.remove(nodes_.size() - 1);
+        r.countUnread(chunktag::kindOf(chunktag::CommNode), count - i);
         states_->DeleteAll();
         markIndex_ = mark;
         UpdateBounds();

@@ -151,45 +151,24 @@ std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t posit
         lastLoadError_ = LoadUnsupportedVersion;
         return position;
     }
-    // Damage inside a chunk is absorbed there (Chunk.h), but a top-level chunk that runs
-    // past the end of the file means the file was cut short: it is refused before anything
-    // here changes.
-    const std::int64_t content = position + docfile::HeaderSize;
-    if (!topLevelFramesFit(stream, content, topLevelChunkCount(*version))) {
-        lastLoadError_ = LoadUnknownFormat;
-        return position;
-    }
+    // Damage inside a chunk is absorbed there, and a file cut short opens with what lies
+    // before the cut (Chunk.h); the damage says what was lost.
     lastLoadError_ = LoadOk;
     stream.clearDamage();
-    const std::int64_t end = readContent(stream, content, *version);
+    const std::int64_t end = readContent(stream, position + docfile::HeaderSize, *version);
     loadDamage_ = stream.damage();
     return end;
 }
 
-int TMapDocument::topLevelChunkCount(std::int32_t version)
-{
-    constexpr int kUpToPages = 6;
-    return kUpToPages + (version == 4 ? 1 : 0) + (version >= 3 ? 1 : 0);
-}
-
-bool TMapDocument::topLevelFramesFit(ByteStream &stream, std::int64_t position, int count)
-{
-    ByteReader top(stream, position, stream.size());
-    for (int i = 0; i < count && top.more(); ++i) {
-        const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream, top.position());
-        if (!frame) return false;
-        top.skip(frame->bodyEnd - top.position());
-    }
-    return true;
-}
-
 std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version)
 {
-    ByteReader top(stream, position, stream.size());
+    // The last chunks may run past the end of a file cut short.
+    ByteReader top(stream, position, ByteReader::ToEndOfFile);
     // A chunk missing at the end of the file reads as an empty one.
     auto read = [&](auto &element) {
-        if (top.more()) top.readChild(element);
-        else element.ReadChunk(stream, top.position());
+        if (top.more()) return top.readChild(element);
+        element.ReadChunk(stream, top.position());
+        return false;
     };
 
     read(*schema_);
@@ -201,7 +180,9 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     read(*pages_);
     if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
     if (version == 4 && top.more()) top.skipChild(); // a chunk this program does not use
-    if (version >= 3) read(*scriptData_); // a version-2 file keeps the script data it had
+    // A version-2 file keeps the script data it had; one cut short before its script data
+    // has none.
+    if (version >= 3 && !read(*scriptData_) && stream.damage().cut) scriptData_->Clear();
     addLibraryGuids();
     return top.position();
 }

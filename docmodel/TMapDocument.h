@@ -81,11 +81,6 @@ protected:
     ~TMapDocument() override;
 
 private:
-    // How many top-level chunks a file of `version` holds after its header.
-    static int topLevelChunkCount(std::int32_t version);
-    // Whether the first `count` top-level chunks at `position` (fewer where the stream
-    // ends between two of them) each lie inside the stream.
-    static bool topLevelFramesFit(ByteStream &stream, std::int64_t position, int count);
     // Reads the top-level chunks after the header.
     std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version);
 

@@ -328,7 +328,8 @@ std::int64_t TMapForms::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     std::int32_t count = 0;
     if (r.tag() == chunktag::Forms && r.readCount(count, kMinFormChunk)) {
-        readCountedChildList(r, count, [this] { return ComPtr<TMapForm>::adopt(newForm({}, 0)); },
+        readCountedChildList(r, chunktag::kindOf(chunktag::Form), count,
+                             [this] { return ComPtr<TMapForm>::adopt(newForm({}, 0)); },
                              [this](ComPtr<TMapForm> form) { forms_.append(form.detach()); });
     }
     return r.finish();

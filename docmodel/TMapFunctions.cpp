@@ -153,7 +153,8 @@ std::int64_t TMapFunctions::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     std::int32_t count = 0;
     if (r.tag() == chunktag::Functions && r.readInt32(language_) && r.readCount(count, kMinFunctionChunk)) {
-        readCountedChildList(r, count, [] { return std::make_unique<TMapFunction>(); },
+        readCountedChildList(r, chunktag::kindOf(chunktag::Function), count,
+                             [] { return std::make_unique<TMapFunction>(); },
                              [this](std::unique_ptr<TMapFunction> function) { list_.push_back(std::move(function)); });
     }
     return r.finish();

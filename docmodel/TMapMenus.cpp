@@ -219,6 +219,7 @@ private:
                 levels_.push_back({child, std::move(chunk), &reader, &child->items(), count});
                 continue;
             }
+            top.reader->countUnread(chunktag::kindOf(chunktag::MenuItem), top.itemsLeft);
             if (levels_.size() == first) return;
             Level done = std::move(levels_.back());
             levels_.pop_back();
@@ -426,7 +427,8 @@ std::int64_t TMapMenus::ReadChunk(ByteStream &stream, std::int64_t position)
     ChunkReader r(stream, position);
     std::int32_t count = 0;
     if (r.tag() == chunktag::Menus && r.readCount(count, kMinChildChunk)) {
-        readCountedChildList(r, count, [] { return ComPtr<TMapMenu>::adopt(new TMapMenu); },
+        readCountedChildList(r, chunktag::kindOf(chunktag::Menu), count,
+                             [] { return ComPtr<TMapMenu>::adopt(new TMapMenu); },
                              [this](ComPtr<TMapMenu> menu) { menus_.append(menu.detach()); });
     }
     return r.finish();

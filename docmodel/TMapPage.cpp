@@ -383,13 +383,15 @@ std::int64_t TMapPage::ReadChunk(ByteStream &stream, std::int64_t position)
     EnsureDefaultParams();
     std::int32_t layerCount = 0;
     if (r.readCount(layerCount, docfile::FrameSize)) {
-        for (std::int32_t i = 0; i < layerCount && r.ok(); ++i) {
+        std::int32_t i = 0;
+        for (; i < layerCount && r.more(); ++i) {
             currentLayer_ = AddLayer();
             if (!r.readChild(*layers_.at(currentLayer_))) {
                 layers_.remove(currentLayer_);
                 currentLayer_ = layers_.size() - 1;
             }
         }
+        r.countUnread(chunktag::kindOf(chunktag::Layer), layerCount - i);
     }
     r.readChild(*commLevels_);
     return r.finish();

@@ -28,13 +28,18 @@ std::int64_t TMapScriptData::WriteChunk(ByteStream &stream, std::int64_t positio
     return w.finish();
 }
 
+void TMapScriptData::Clear()
+{
+    menus_->Clear();
+    functions_->Clear();
+    forms_->Clear();
+}
+
 std::int64_t TMapScriptData::ReadChunk(ByteStream &stream, std::int64_t position)
 {
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::ScriptData || r.tag() == chunktag::ScriptDataV1) {
-        menus_->Clear();
-        functions_->Clear();
-        forms_->Clear();
+        Clear();
         // A list missing at the end of the body reads as empty.
         if (r.more()) r.readChild(*menus_);
         if (r.more()) r.readChild(*functions_);

@@ -28,6 +28,9 @@ public:
     TMapFunctions *Functions() const { return functions_.get(); }
     TMapForms *Forms() const { return forms_; }
 
+    // Empties the three lists.
+    void Clear();
+
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     // Empties the three lists and reads them; a chunk of another tag leaves them as they
     // were. A version-1 chunk holds no forms.

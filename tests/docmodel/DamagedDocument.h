@@ -47,17 +47,19 @@ inline void garble(Bytes &bytes, size_t at)
     std::fill(bytes.begin() + std::ptrdiff_t(at + 8), bytes.begin() + std::ptrdiff_t(at + 8 + length), 0xFF);
 }
 
-// Polylines at x 0, 100, 200; comms of colour 0x100, 0x101, 0x102; functions F0, F1, F2.
-inline Bytes threeOfEach()
+// Polylines at x 0, 100, 200, ...; comms of colour 0x100, 0x101, ...; functions F0, F1, ...:
+// `n` of each on one page. With `captions`, each polyline has a caption "line i" too.
+inline Bytes nOfEach(int n, bool captions = false)
 {
     auto *doc = new TMapDocument;
     TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
     TMapObjects *layer = page->get_Layer(page->AddLayer());
     TMapComms *comms = page->commLevels()->get_Layer(page->commLevels()->Add());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < n; ++i) {
         TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
         line->AddTop(i * 100, 0);
         line->AddTop(i * 100 + 50, 50);
+        if (captions) line->values()->SetValue(TMapObjects::Caption, "line " + std::to_string(i));
         comms->get_CommObject(comms->Add())->set_Color(0x100 + std::uint32_t(i));
         doc->scriptData()->Functions()->Add("F" + std::to_string(i));
     }
@@ -66,6 +68,8 @@ inline Bytes threeOfEach()
     doc->Release();
     return out.bytes();
 }
+
+inline Bytes threeOfEach() { return nOfEach(3); }
 
 // threeOfEach() with the second object, comm and function damaged.
 inline Bytes middleOnesDamaged()

@@ -327,27 +327,25 @@ TEST(DocumentFile, HostileFrames)
     le::putU32(childPastParent.data() + 28, 0x7FFF); // the page schema's length
     Bytes shortBody = Fixture().chunk(chunktag::Page, Fixture().i32(1).bytes).bytes;
 
-    // A file cut short at the top level is refused.
-    expectRefusedAndUnchanged(concat({file(3, {}), Fixture().u32(chunktag::Pages).i32(1000).bytes}), 2,
-                              "pages length past the file");
-    expectRefusedAndUnchanged(concat({file(3, pagesOf(goodPage)), Bytes{1, 2, 3}}), 2,
-                              "a few bytes where the script data begins");
-
     // Damage inside a chunk is absorbed there: the file opens with what could be read, a
     // sound page after the damaged one included, and says what was skipped.
     const struct {
         const char *what;
         Bytes pages;
         std::vector<std::string> names; // of the pages that opened
-        std::uint32_t skippedTag;
+        std::map<std::uint16_t, int> skipped;
     } cases[] = {
+        // The bad page and the sound one after it, which cannot be found.
         {"page length -8 ends the list", pagesOf(concat({goodPage, negativeLength, goodPage})), {"p"},
-         chunktag::Page},
-        {"layer count beyond the bytes", pagesOf(concat({hugeLayerCount, goodPage})), {"p"}, chunktag::Page},
-        {"page body too short", pagesOf(concat({shortBody, goodPage})), {"p"}, chunktag::Page},
+         {{chunktag::kindOf(chunktag::Page), 2}}},
+        {"layer count beyond the bytes", pagesOf(concat({hugeLayerCount, goodPage})), {"p"},
+         {{chunktag::kindOf(chunktag::Page), 1}}},
+        {"page body too short", pagesOf(concat({shortBody, goodPage})), {"p"}, {{chunktag::kindOf(chunktag::Page), 1}}},
         // The page keeps what it read before its schema; its values are gone, so its name
-        // is the default one.
-        {"child past its parent", pagesOf(childPastParent), {"New page"}, chunktag::Params},
+        // is the default one, and so are its layer and its comm layers.
+        {"child past its parent", pagesOf(childPastParent), {"New page"},
+         {{chunktag::kindOf(chunktag::Params), 1}, {chunktag::kindOf(chunktag::Layer), 1},
+          {chunktag::kindOf(chunktag::CommLevels), 1}}},
     };
     for (const auto &c : cases) {
         Owned<TMapDocument> doc(richDocument());
@@ -356,34 +354,151 @@ TEST(DocumentFile, HostileFrames)
         for (int i = 0; i < doc->pages()->get_Count(); ++i)
             names.push_back(doc->pages()->get_Page(i)->values()->GetValue(TMapPage::PageName));
         EXPECT_EQ(names, c.names) << c.what;
-        EXPECT_EQ(doc->lastLoadDamage().skipped,
-                  (std::map<std::uint16_t, int>{{chunktag::kindOf(c.skippedTag), 1}}))
-            << c.what;
+        EXPECT_EQ(doc->lastLoadDamage().skipped, c.skipped) << c.what;
     }
 }
 
-TEST(DocumentFile, EveryTruncationIsRefusedOrEndsAtAChunk)
+// What a document holds that a cut can take away, in file order: the captions of the
+// objects of every layer, the colours of the comms and the names of the functions.
+std::vector<std::string> contentOf(const TMapDocument &doc)
 {
-    Owned<TMapDocument> source(richDocument());
-    const Bytes whole = savedBytes(*source);
-    // Ends of the top-level chunks: a file cut there is whole, with the later chunks missing.
-    std::vector<size_t> ends{size_t(docfile::HeaderSize)};
-    while (ends.back() < whole.size())
-        ends.push_back(ends.back() + 8 + le::getU32(whole.data() + ends.back() + 4));
-    ASSERT_EQ(ends.back(), whole.size());
-    for (size_t n = 0; n < whole.size(); ++n) {
-        const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
-        // A header of magic and version is enough; its reserved word is never read.
-        if (n >= 8 && n <= size_t(docfile::HeaderSize)) {
-            Owned<TMapDocument> doc(new TMapDocument);
-            EXPECT_EQ(openBytes(*doc, cut), 0) << n;
-        } else if (std::find(ends.begin(), ends.end(), n) != ends.end()) {
-            Owned<TMapDocument> doc(new TMapDocument);
-            EXPECT_EQ(openBytes(*doc, cut), 0) << n;
-        } else {
-            expectRefusedAndUnchanged(cut, 2, "cut at " + std::to_string(n));
-        }
+    std::vector<std::string> content;
+    for (int p = 0; p < doc.pages()->get_Count(); ++p) {
+        TMapPage *page = doc.pages()->get_Page(p);
+        for (int l = 0; l < page->get_LayerCount(); ++l)
+            for (int i = 0; i < page->get_Layer(l)->get_Count(); ++i)
+                content.push_back(page->get_Layer(l)->get_MapObject(i)->values()->GetValue(TMapObjects::Caption));
+        for (int l = 0; l < page->commLevels()->get_Count(); ++l)
+            for (int i = 0; i < page->commLevels()->get_Layer(l)->get_Count(); ++i)
+                content.push_back(std::to_string(page->commLevels()->get_Layer(l)->get_CommObject(i)->get_Color()));
     }
+    for (int i = 0; i < doc.scriptData()->Functions()->get_Count(); ++i)
+        content.push_back(doc.scriptData()->Functions()->get_Items(i)->Name);
+    return content;
+}
+
+TEST(DocumentFile, AFileCutShortOpensWithWhatLiesWhollyBeforeTheCut)
+{
+    const Bytes whole = damaged::nOfEach(6, true);
+    Owned<TMapDocument> source(new TMapDocument);
+    ASSERT_EQ(openBytes(*source, whole), 0);
+    const std::vector<std::string> all = contentOf(*source);
+    ASSERT_EQ(all.size(), 18u);
+    // Where each element's chunk ends, in the order of contentOf().
+    std::vector<size_t> ends;
+    for (std::uint32_t tag : {chunktag::ObjectPolyline, chunktag::Comm, chunktag::Function})
+        for (int i = 0; i < 6; ++i) {
+            const size_t at = damaged::nthChunk(whole, tag, i);
+            ends.push_back(at + 8 + le::getU32(whole.data() + at + 4));
+        }
+    std::vector<size_t> topLevelEnds{size_t(docfile::HeaderSize)};
+    while (topLevelEnds.back() < whole.size())
+        topLevelEnds.push_back(topLevelEnds.back() + 8 + le::getU32(whole.data() + topLevelEnds.back() + 4));
+
+    std::vector<size_t> cuts;
+    for (size_t n = 8; n < whole.size(); n += 5) cuts.push_back(n);
+    cuts.insert(cuts.end(), topLevelEnds.begin(), topLevelEnds.end() - 1);
+    for (size_t n : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(n) + " of " + std::to_string(whole.size()));
+        Owned<TMapDocument> doc(richDocument());
+        doc->scriptData()->Functions()->Add("Old");
+        ASSERT_EQ(openBytes(*doc, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))), 0);
+        std::vector<std::string> before;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (ends[i] <= n) before.push_back(all[i]);
+        // A file that ends between two top-level chunks is whole, with the later chunks
+        // missing; without the script data's chunk, the script data stays as it was.
+        const bool atAChunkEnd = n <= size_t(docfile::HeaderSize) ||
+                                 std::find(topLevelEnds.begin(), topLevelEnds.end(), n) != topLevelEnds.end();
+        if (atAChunkEnd) before.push_back("Old");
+        EXPECT_EQ(contentOf(*doc), before);
+        EXPECT_EQ(doc->lastLoadDamage().cut, !atAChunkEnd);
+        // Saved, it opens again as it was shown, sound.
+        const Bytes saved = savedBytes(*doc);
+        Owned<TMapDocument> again(new TMapDocument);
+        ASSERT_EQ(openBytes(*again, saved), 0);
+        EXPECT_TRUE(again->lastLoadDamage().empty());
+        EXPECT_EQ(contentOf(*again), before);
+        EXPECT_EQ(savedBytes(*again), saved);
+    }
+    // Shorter than magic and version, the header is not known to be ours.
+    for (size_t n : {0, 3, 7}) expectRefusedAndUnchanged(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)), 2, "header cut");
+}
+
+TEST(DocumentFile, WhatACutTakesIsCounted)
+{
+    const Bytes whole = damaged::nOfEach(6, true);
+    auto cutInside = [&](std::uint32_t tag, int n) {
+        const size_t at = damaged::nthChunk(whole, tag, n);
+        return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(at + 12));
+    };
+    const struct {
+        const char *what;
+        Bytes bytes;
+        std::map<std::uint16_t, int> skipped;
+    } cases[] = {
+        // The object the cut runs through; what follows it has no count in the file.
+        {"inside object 2", cutInside(chunktag::ObjectPolyline, 2), {{chunktag::kindOf(chunktag::ObjectPolyline), 1}}},
+        {"inside comm 4", cutInside(chunktag::Comm, 4), {{chunktag::kindOf(chunktag::Comm), 1}}},
+        // The function list stores its count: the functions after the cut are counted too.
+        {"inside function 1", cutInside(chunktag::Function, 1), {{chunktag::kindOf(chunktag::Function), 5}}},
+        {"between functions 3 and 4", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(damaged::nthChunk(whole, chunktag::Function, 4))),
+         {{chunktag::kindOf(chunktag::Function), 2}}},
+        {"pages length past the file", concat({file(3, {}), Fixture().u32(chunktag::Pages).i32(1000).bytes}), {}},
+        {"a few bytes where the script data begins", concat({file(3, {}), Bytes{1, 2, 3}}), {}},
+    };
+    for (const auto &c : cases) {
+        Owned<TMapDocument> doc(new TMapDocument);
+        RecordedMessages messages;
+        EXPECT_EQ(openBytes(*doc, c.bytes), 0) << c.what;
+        EXPECT_TRUE(doc->lastLoadDamage().cut) << c.what;
+        EXPECT_EQ(doc->lastLoadDamage().skipped, c.skipped) << c.what;
+    }
+    LoadDamage cut;
+    cut.cut = true;
+    EXPECT_EQ(cp1251::toUtf8(LoadDamageMessage(cut)), "Файл обрезан: открыто то, что лежит в нём до места обрыва.");
+    cut.skipped[chunktag::kindOf(chunktag::ObjectPolyline)] = 1;
+    EXPECT_EQ(cp1251::toUtf8(LoadDamageMessage(cut)),
+              "Файл обрезан: открыто то, что лежит в нём до места обрыва.\nПропущено — объекты карты: 1.");
+}
+
+TEST(DocumentFile, AListEndedByABadFrameCountsEveryElementItHeld)
+{
+    const Bytes sixty = damaged::nOfEach(60, true);
+    const Bytes five = damaged::nOfEach(5, true);
+    // The n-th chunk of each tag given a length that runs past its parent.
+    auto badLengths = [](Bytes bytes, std::initializer_list<std::pair<std::uint32_t, int>> chunks) {
+        std::vector<size_t> at;
+        for (const auto &[tag, n] : chunks) at.push_back(damaged::nthChunk(bytes, tag, n));
+        for (size_t a : at) le::putU32(bytes.data() + a + 4, 0x7FFFFFFF);
+        return bytes;
+    };
+    const std::uint16_t objects = chunktag::kindOf(chunktag::ObjectPolyline);
+    const std::uint16_t comms = chunktag::kindOf(chunktag::Comm);
+    const std::uint16_t functions = chunktag::kindOf(chunktag::Function);
+    const struct {
+        const char *what;
+        Bytes bytes;
+        std::map<std::uint16_t, int> skipped;
+        size_t opened; // elements of contentOf()
+    } cases[] = {
+        {"object 1 of 60", badLengths(sixty, {{chunktag::ObjectPolyline, 1}}), {{objects, 59}}, 1 + 60 + 60},
+        {"the last object", badLengths(sixty, {{chunktag::ObjectPolyline, 59}}), {{objects, 1}}, 59 + 60 + 60},
+        {"comm 0 of 5", badLengths(five, {{chunktag::Comm, 0}}), {{comms, 5}}, 5 + 0 + 5},
+        {"function 2 of 5", badLengths(five, {{chunktag::Function, 2}}), {{functions, 3}}, 5 + 5 + 2},
+        // The stored count of the function list counts what no row of frames shows.
+        {"functions 1 and 4", badLengths(five, {{chunktag::Function, 1}, {chunktag::Function, 4}}), {{functions, 4}},
+         5 + 5 + 1},
+    };
+    for (const auto &c : cases) {
+        Owned<TMapDocument> doc(new TMapDocument);
+        EXPECT_EQ(openBytes(*doc, c.bytes), 0) << c.what;
+        EXPECT_FALSE(doc->lastLoadDamage().cut) << c.what;
+        EXPECT_EQ(doc->lastLoadDamage().skipped, c.skipped) << c.what;
+        EXPECT_EQ(contentOf(*doc).size(), c.opened) << c.what;
+    }
+    EXPECT_EQ(cp1251::toUtf8(LoadDamageMessage(LoadDamage{{{objects, 59}}})),
+              "Файл повреждён: открыто то, что удалось прочитать.\nПропущено — объекты карты: 59.");
 }
 
 TEST(DocumentFile, RandomDamageNeverCrashesAndKeepsTheDocumentOnRefusal)
@@ -543,7 +658,9 @@ TEST(DocumentFile, OpenShowsTheLoadErrors)
         {dir.path(), 1, "Ошибка открытия файла"},
         {write("magic.vmd", badMagic), 2, "Неизвестный формат файла"},
         {write("v5.vmd", header(5)), 3, "Неподдерживаемая версия файла"},
-        {write("cut.vmd", concat({goodHeader, Fixture().u32(chunktag::Params).i32(100).bytes})), 2,
+        {write("cut.vmd", concat({goodHeader, Fixture().u32(chunktag::Params).i32(100).bytes})), 0,
+         "Файл обрезан: открыто то, что лежит в нём до места обрыва."},
+        {write("picture.vmd", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}), 2,
          "Неизвестный формат файла"},
         {write("short.vmd", cut), 0, nullptr},
         {write("good.vmd", header(3)), 0, nullptr},

@@ -112,8 +112,6 @@ TEST_F(DocumentSafety, LoadErrorsShowInMessageBoxes)
     const damaged::Bytes header{0x20, 0x64, 0x6D, 0x76, 3, 0, 0, 0, 0, 0, 0, 0};
     damaged::Bytes version5 = header;
     version5[4] = 5;
-    damaged::Bytes cut = header;
-    for (std::uint8_t b : {0x01, 0x00, 0x02, 0x00, 0xFF, 0x00, 0x00, 0x00}) cut.push_back(b);
     const struct {
         QString file;
         const char *message;
@@ -121,7 +119,7 @@ TEST_F(DocumentSafety, LoadErrorsShowInMessageBoxes)
         {path("missing.vmd"), "Ошибка открытия файла"},
         {write("garbage.vmd", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'a', 'p'}), "Неизвестный формат файла"},
         {write("v5.vmd", version5), "Неподдерживаемая версия файла"},
-        {write("cut.vmd", cut), "Неизвестный формат файла"},
+        {write("picture.vmd", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}), "Неизвестный формат файла"},
         {QStringLiteral("http://127.0.0.1:1/none.vmd"), "Error loading map!"},
     };
     for (const auto &c : cases) {
@@ -136,6 +134,25 @@ TEST_F(DocumentSafety, LoadErrorsShowInMessageBoxes)
     DialogSequence answers({expectMessage(QStringLiteral("Ошибка открытия файла"))});
     TMapScriptData data;
     EXPECT_EQ(data.LoadFromFile(path("missing.vmd")), TMapScriptData::LoadOpenFailed);
+}
+
+TEST_F(DocumentSafety, AFileCutShortOpensWithWhatPrecedesTheCutAndItsFirstSaveAsks)
+{
+    damaged::Bytes bytes = damaged::threeOfEach();
+    bytes.resize(damaged::nthChunk(bytes, chunktag::ObjectPolyline, 1) + 20);
+    const QString file = write("cut.vmd", bytes);
+    {
+        DialogSequence answers({expectMessage(QString::fromUtf8("Файл обрезан: открыто то, что лежит в нём до места "
+                                                                "обрыва.\nПропущено — объекты карты: 1."))});
+        open(file);
+    }
+    ASSERT_EQ(main->FileName, file);
+    EXPECT_EQ(document()->pages()->get_Page(0)->get_Layer(0)->get_Count(), 1);
+    {
+        DialogSequence answers({answer(kDamagedSave, QStringLiteral("Отмена"))});
+        main->SaveClick();
+    }
+    EXPECT_EQ(contentOf(file), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
 }
 
 TEST_F(DocumentSafety, ADamagedFileOpensSaysWhatWasSkippedAndItsFirstSaveAsks)

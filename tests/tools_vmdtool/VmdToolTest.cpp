@@ -167,10 +167,16 @@ TEST_F(VmdTool, DumpOfADamagedFileShowsWhereTheTreeBreaks)
     bytes.chop(3);
     writeFile(path("cut.vmd"), bytes);
     const ToolRun run = vmdtool({"dump", path("cut.vmd")});
-    EXPECT_EQ(run.exitCode, 1);
+    // The tree shows where the file ends; the model opens what lies before the cut.
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains("does not fit")) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("Неизвестный формат файла")) << run.err.toStdString();
-    EXPECT_FALSE(run.out.contains("pages: "));
+    EXPECT_TRUE(run.err.contains("Файл обрезан")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("pages: "));
+    writeFile(path("picture.vmd"), QByteArray("\x89PNG\r\n\x1a\n", 8) + bytes);
+    const ToolRun picture = vmdtool({"dump", path("picture.vmd")});
+    EXPECT_EQ(picture.exitCode, 1);
+    EXPECT_TRUE(picture.err.contains("Неизвестный формат файла")) << picture.err.toStdString();
+    EXPECT_FALSE(picture.out.contains("pages: "));
 }
 
 TEST_F(VmdTool, RoundtripRewritesTheFile)
