@@ -249,13 +249,21 @@ HRESULT ScriptObject::GetIDsOfNames(REFIID, OLECHAR **names, UINT, LCID, DISPID 
 }
 
 HRESULT ScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params,
-                             VARIANT *result, EXCEPINFO *, UINT *argErr)
+                             VARIANT *result, EXCEPINFO *excepInfo, UINT *argErr)
 {
     DISPPARAMS none;
     if (!params) params = &none;
     if (params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
     try {
         return invokeMember(id, flags, params, result, argErr);
+    } catch (const ScriptFault &fault) {
+        VariantRelease(result);
+        if (excepInfo) {
+            *excepInfo = EXCEPINFO{};
+            excepInfo->bstrDescription = SysAllocString(cp1251::toUtf16(fault.what()));
+            excepInfo->scode = DISP_E_EXCEPTION;
+        }
+        return DISP_E_EXCEPTION;
     } catch (...) { // nothing crosses the automation boundary
         VariantRelease(result);
         return DISP_E_EXCEPTION;

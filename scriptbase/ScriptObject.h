@@ -31,10 +31,18 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+// Thrown by a member to end the call with a script error whose description is the text
+// (cp1251): the script's error handling sees it as the member's exception.
+class ScriptFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What a dispatch id outside the table yields: VT_NULL or the integer 0.
 enum class UnknownIdResult : std::uint8_t { Null, Zero };

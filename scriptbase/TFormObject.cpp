@@ -30,7 +30,11 @@ HRESULT TFormObject::invokeMember(DISPID id, WORD, DISPPARAMS *params, VARIANT *
     if (result) {
         if (!name.empty()) read(name, result);
     } else if (!name.empty() && params->cArgs > 0) {
-        table->SetPropertyValue(name, params->rgvarg[0]);
+        // A value refused for a reason (a grid larger than its store) is the script's error;
+        // the control keeps what it had.
+        std::string reason;
+        if (table->SetPropertyValue(name, params->rgvarg[0], &reason) != 0 && !reason.empty())
+            throw ScriptFault(reason);
     }
     return S_OK;
 }

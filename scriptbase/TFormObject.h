@@ -21,7 +21,8 @@ public:
 
 protected:
     // A call with a result VARIANT reads, one without writes the first argument; flags and
-    // counts are not examined, and a write without an argument does nothing.
+    // counts are not examined, and a write without an argument does nothing. A write the
+    // control refuses with a reason raises that reason as the script's error.
     HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result,
                          UINT *argErr) override;
 

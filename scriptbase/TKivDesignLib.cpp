@@ -226,7 +226,7 @@ VARIANT TKivDesignLib::GetPropertyValue(std::string_view name) const
     return v;
 }
 
-int TKivDesignLib::SetPropertyValue(std::string_view name, const VARIANT &value)
+int TKivDesignLib::SetPropertyValue(std::string_view name, const VARIANT &value, std::string *reason)
 {
     const int i = IndexOfName(name);
     if (i < 0 || !control_) return 0;
@@ -238,6 +238,9 @@ int TKivDesignLib::SetPropertyValue(std::string_view name, const VARIANT &value)
         const DesignProp p = props_[size_t(i)];
         if (i >= commonCount_ && !contains(classProps(classIndex_).settable, p)) return 0;
         write(p, value);
+    } catch (const DesignValueRefused &refusal) {
+        if (reason) *reason = refusal.what();
+        return 1;
     } catch (...) {
         return 1;
     }

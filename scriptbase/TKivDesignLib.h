@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ extern const std::string CommonPropertyNames;
 
 // The lines of a CR LF list.
 std::vector<std::string> ListLines(std::string_view list);
+
+// A value a control refuses for a reason the script that wrote it is told; the other
+// refusals only give the result 1.
+class DesignValueRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TKivDesignLib : public QObject {
     Q_OBJECT
@@ -53,9 +61,10 @@ public:
 
     // An unknown name gives VT_EMPTY. The caller owns the result (VariantRelease).
     VARIANT GetPropertyValue(std::string_view name) const;
-    // 0, or 1 when the control refused the value. Unknown names and object-valued names
-    // are ignored (0). The VARIANT stays the caller's.
-    int SetPropertyValue(std::string_view name, const VARIANT &value);
+    // 0, or 1 when the control refused the value; `reason` (when given) then receives the
+    // reason of a DesignValueRefused. Unknown names and object-valued names are ignored (0).
+    // The VARIANT stays the caller's.
+    int SetPropertyValue(std::string_view name, const VARIANT &value, std::string *reason = nullptr);
     // The align names for exactly "Align", "" for every other name.
     std::string PropertyValueList(std::string_view name) const;
 

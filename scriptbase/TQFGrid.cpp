@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 using P = DesignProp;
 
@@ -29,6 +31,11 @@ TQFGrid::TQFGrid(QWidget *owner)
 }
 
 TQFGrid::~TQFGrid() { cells_->Release(); }
+
+int TQFGrid::LargestCount(int otherCount)
+{
+    return int(std::min<std::int64_t>(kMaxCount, TGridCells::kMaxCells / std::max(otherCount, 1)));
+}
 
 namespace {
 
@@ -113,9 +120,12 @@ void TQFGrid::setClassNumber(DesignProp prop, std::int32_t value)
     switch (prop) {
     case P::ColCount:
     case P::RowCount: {
-        if (value > kMaxCount) invalidGridOperation("grid too large");
-        value = std::max(value, 1);
         const bool cols = prop == P::ColCount;
+        if (value > LargestCount(cols ? rowCount_ : colCount_))
+            throw DesignValueRefused("Grid too large: ColCount x RowCount may not exceed "
+                                     + std::to_string(TGridCells::kMaxCells) + " cells, and each at most "
+                                     + std::to_string(kMaxCount));
+        value = std::max(value, 1);
         int &count = cols ? colCount_ : rowCount_;
         int &fixed = cols ? fixedCols_ : fixedRows_;
         int &current = cols ? col_ : row_;

@@ -11,8 +11,12 @@
 
 class TQFGrid : public QAbstractScrollArea, public TQFControlBase {
 public:
-    // Column and row counts are kept within 1..kMaxCount.
+    // Column and row counts are kept within 1..kMaxCount, and their product within what the
+    // cell store holds: a count that would pass it is refused whole (DesignValueRefused),
+    // so that every cell of the grid has its record.
     static constexpr int kMaxCount = 2048;
+    // The largest count of one kind the store allows beside `otherCount` of the other.
+    static int LargestCount(int otherCount);
     static constexpr int kColWidth = 64;
     static constexpr int kRowHeight = 24;
     static constexpr int kLineWidth = 1;

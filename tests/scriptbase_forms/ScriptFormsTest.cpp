@@ -87,3 +87,35 @@ TEST_P(ScriptFormsTest, ScriptsReadAndWriteControlsByName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptFormsTest, ::testing::Values("JScript", "VBScript"));
+
+// A grid larger than its cell store can hold is refused whole, with a script error that
+// says why; the grid and its store keep one shape whatever the order of the counts.
+TEST_P(ScriptFormsTest, AGridTooLargeForItsStoreIsAScriptErrorAndKeepsItsShape)
+{
+    const bool js = std::string(GetParam()) == "JScript";
+    struct Case {
+        const char *first, *second;
+        int cols, rows; // what the grid keeps
+    } const cases[] = {{"RowCount", "ColCount", 5, 600}, {"ColCount", "RowCount", 600, 5}};
+    for (const Case &c : cases) {
+        const std::string go = js ? std::string("function Go") + c.first + "() { Grid1." + c.first + " = 600; Grid1."
+                                        + c.second + " = 600; return 0; }"
+                                  : std::string("Function Go") + c.first + "()\nGrid1." + c.first + " = 600\nGrid1."
+                                        + c.second + " = 600\nGo" + c.first + " = 0\nEnd Function\n";
+        TQFControlBase *grid = named("Grid1");
+        ASSERT_TRUE(control.AddCode(go)) << control.Error().Description();
+        control.Error().Clear();
+        EXPECT_FALSE(control.Run(std::string("Go") + c.first)) << c.first;
+        EXPECT_NE(control.Error().Description().find("Grid too large"), std::string::npos)
+            << c.first << ": " << control.Error().Description();
+        EXPECT_EQ(grid->numberValue(DesignProp::ColCount), c.cols) << c.first;
+        EXPECT_EQ(grid->numberValue(DesignProp::RowCount), c.rows) << c.first;
+        const TGridCells *cells = grid->designCells();
+        EXPECT_EQ(cells->ColCount(), c.cols) << c.first;
+        EXPECT_EQ(cells->RowCount(), c.rows) << c.first;
+        EXPECT_EQ(cells->RecordCount(), c.cols * c.rows) << c.first;
+        // Back to the start for the next order.
+        grid->Tag()->SetPropertyValue("RowCount", I4(5));
+        grid->Tag()->SetPropertyValue("ColCount", I4(5));
+    }
+}
