@@ -11,6 +11,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/FontDialog.h"
 #include "scriptbase/TKivDesignLib.h"
+#include "scriptbase/TQFGrid.h"
 #include "scriptbase/VariantHelpers.h"
 
 #include <QHeaderView>
@@ -42,6 +43,20 @@ bool fitsTheValue(const TKivDesignLib &table, const std::string &name, const QSt
     bool number = false;
     value.trimmed().toInt(&number, 10);
     return number;
+}
+
+// A grid keeps only the cells its store holds: a count typed beyond that is cut to the
+// largest that fits beside the other count.
+QString fittedGridCount(const TKivDesignLib &table, const std::string &name, const QString &value)
+{
+    DesignProp prop{};
+    if (!table.control() || !table.propertyOf(name, prop) || (prop != DesignProp::ColCount && prop != DesignProp::RowCount))
+        return value;
+    bool number = false;
+    const int count = value.trimmed().toInt(&number, 10);
+    const DesignProp other = prop == DesignProp::ColCount ? DesignProp::RowCount : DesignProp::ColCount;
+    const int largest = TQFGrid::LargestCount(table.control()->numberValue(other));
+    return number && count > largest ? QString::number(largest) : value;
 }
 
 // 0, or 1 when the control refused the text.
@@ -226,7 +241,8 @@ void TDesignerGrids::write(const QString &key, const QString &value)
 {
     if (!current_ || key.isEmpty()) return;
     const std::string name = cp1251::fromQString(key);
-    if (!fitsTheValue(*current_, name, value) || writeText(*current_, name, cp1251::fromQString(value)) != 0)
+    if (!fitsTheValue(*current_, name, value)
+        || writeText(*current_, name, cp1251::fromQString(fittedGridCount(*current_, name, value))) != 0)
         refuse(key, value);
 }
 

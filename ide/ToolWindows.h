@@ -56,4 +56,6 @@ public:
     virtual ~FormDesigner() = default;
     // Opens a form by name in the designer; "" closes the open one.
     virtual void EditForm(const std::string & /*name*/) {}
+    // Stores what the designer holds unapplied of the form of that name, when it shows it.
+    virtual void ApplyForm(const std::string & /*name*/) {}
 };

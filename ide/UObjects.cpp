@@ -41,9 +41,13 @@ namespace {
 std::string cp(const char *utf8) { return cp1251::fromUtf8(utf8); }
 std::string pasted(std::string_view text) { return TKivDialogs::DescriptionText(text); }
 
-// What a tree node shows, kept in the node: the kind and the (uncounted) script object.
-enum NodeRole { KindRole = Qt::UserRole, ObjectRole };
+// What a tree node shows, kept in the node: the kind and the (uncounted) script object, and
+// for an item the menu or item whose list holds it (the node above it only down to the
+// depth the tree shows as such).
+enum NodeRole { KindRole = Qt::UserRole, ObjectRole, OwnerKindRole, OwnerRole };
 enum NodeKind { MenuNode = 1, ItemNode = 2 };
+
+QVariant pointerData(const void *object) { return QVariant::fromValue(reinterpret_cast<quintptr>(object)); }
 
 QColor fromColorRef(unsigned c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 
@@ -102,6 +106,14 @@ TMapMenuItem *NodeItem(const QTreeWidgetItem *node)
 {
     if (!node || node->data(0, KindRole).toInt() != ItemNode) return nullptr;
     return reinterpret_cast<TMapMenuItem *>(node->data(0, ObjectRole).value<quintptr>());
+}
+
+MenuItemList *NodeOwnerList(const QTreeWidgetItem *node)
+{
+    if (!NodeItem(node)) return nullptr;
+    const auto owner = node->data(0, OwnerRole).value<quintptr>();
+    if (node->data(0, OwnerKindRole).toInt() == MenuNode) return &reinterpret_cast<TMapMenu *>(owner)->items();
+    return &reinterpret_cast<TMapMenuItem *>(owner)->items();
 }
 
 TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
@@ -211,16 +223,44 @@ void TObjectsForm::Refresh()
     FillFormList();
 }
 
-void TObjectsForm::addItemNodes(QTreeWidgetItem *parent, const TMapMenuItem &item)
+void TObjectsForm::addItemNodes(QTreeWidgetItem *root, TMapMenu &menu)
 {
-    for (int i = 0; i < item.get_Count(); ++i) {
-        TMapMenuItem *child = item.get_Items(i);
-        auto *node = new QTreeWidgetItem(parent, {cp1251::toQString(child->Caption)});
+    // One entry per list being filled, never the call stack: a menu may be nested to any depth.
+    struct Level {
+        QTreeWidgetItem *node; // where the list's items hang
+        int ownerKind;
+        const void *owner;
+        const MenuItemList *list;
+        int depth; // of the list's items: 1 for the menu's own
+        int next = 0;
+    };
+    std::vector<Level> levels{{root, MenuNode, &menu, &menu.items(), 1}};
+    const QString flatHint = QStringLiteral("Пункты глубже %1 уровней показаны одним списком; "
+                                            "в квадратных скобках — уровень пункта")
+                                 .arg(kMenuTreeDepth);
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next >= level.list->get_Count()) {
+            levels.pop_back();
+            continue;
+        }
+        TMapMenuItem *item = level.list->get_Items(level.next++);
+        const int depth = level.depth;
+        QTreeWidgetItem *under = level.node;
+        // The tree's own walks (painting, layout, destruction) recurse once per level: the
+        // items below the deepest level shown as such follow it in one list, with their level.
+        const bool listed = depth > kMenuTreeDepth || (depth == kMenuTreeDepth && item->get_Count() > 0);
+        QString text = cp1251::toQString(item->Caption);
+        if (listed) text = QStringLiteral("[%1] ").arg(depth) + text;
+        auto *node = new QTreeWidgetItem(under, {text});
+        if (listed) node->setToolTip(0, flatHint);
         node->setData(0, KindRole, ItemNode);
-        node->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
-        node->setIcon(0, glyphIcon(child->get_Glyph()));
-        addItemNodes(node, *child);
-        node->setExpanded(child->expanded);
+        node->setData(0, ObjectRole, pointerData(item));
+        node->setData(0, OwnerKindRole, level.ownerKind);
+        node->setData(0, OwnerRole, pointerData(level.owner));
+        node->setIcon(0, glyphIcon(item->get_Glyph()));
+        if (item->get_Count() > 0)
+            levels.push_back({depth < kMenuTreeDepth ? node : under, ItemNode, item, &item->items(), depth + 1});
     }
 }
 
@@ -233,23 +273,24 @@ void TObjectsForm::FillMenuTree()
     if (!data) return;
     const QIcon menuIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
     const TMapMenus *menus = data->Menus();
+    // The nodes are made apart from the tree and given to it at once.
+    QList<QTreeWidgetItem *> roots;
     for (int m = 0; m < menus->get_Count(); ++m) {
         TMapMenu *menu = menus->get_Menu(m);
-        auto *root = new QTreeWidgetItem(MenuTree, {cp1251::toQString(menu->get_Name())});
+        auto *root = new QTreeWidgetItem(QStringList{cp1251::toQString(menu->get_Name())});
         root->setData(0, KindRole, MenuNode);
-        root->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(menu)));
+        root->setData(0, ObjectRole, pointerData(menu));
         root->setIcon(0, menuIcon);
-        // An item's children are its own; the menu's items hang below the root.
-        for (int i = 0; i < menu->get_Count(); ++i) {
-            TMapMenuItem *item = menu->get_Items(i);
-            auto *node = new QTreeWidgetItem(root, {cp1251::toQString(item->Caption)});
-            node->setData(0, KindRole, ItemNode);
-            node->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
-            node->setIcon(0, glyphIcon(item->get_Glyph()));
-            addItemNodes(node, *item);
-            node->setExpanded(item->expanded);
-        }
-        root->setExpanded(menu->expanded);
+        addItemNodes(root, *menu);
+        roots.append(root);
+    }
+    MenuTree->addTopLevelItems(roots);
+    // Expanding needs the tree; a node opens as its menu or item was left.
+    for (QTreeWidgetItemIterator it(MenuTree); *it; ++it) {
+        QTreeWidgetItem *node = *it;
+        if (node->childCount() == 0) continue;
+        if (const TMapMenu *menu = NodeMenu(node)) node->setExpanded(menu->expanded);
+        else if (const TMapMenuItem *item = NodeItem(node)) node->setExpanded(item->expanded);
     }
 }
 
@@ -375,14 +416,13 @@ void TObjectsForm::MenuTreeDragDrop(QTreeWidgetItem *target)
     if (!dragged || !target || target == DragNode) return;
     TMapMenuItem *targetItem = NodeItem(target);
     if (targetItem && dragged->items().Reaches(targetItem)) return;
-    if (targetItem) {
-        QTreeWidgetItem *from = DragNode->parent();
-        QTreeWidgetItem *to = target->parent();
-        // The list's reference moves with the item; Insert adds its own.
-        TMapMenuItem *taken = NodeItem(from) ? NodeItem(from)->Extract(dragged) : NodeMenu(from)->Extract(dragged);
-        if (taken) {
-            if (TMapMenuItem *parent = NodeItem(to)) parent->Insert(parent->IndexOf(targetItem), taken);
-            else if (TMapMenu *menu = NodeMenu(to)) menu->Insert(menu->IndexOf(targetItem), taken);
+    MenuItemList *from = NodeOwnerList(DragNode), *to = NodeOwnerList(target);
+    if (targetItem && from && to) {
+        const int at = from->IndexOf(dragged);
+        // The list's reference moves with the item; Insert adds its own. An item the target's
+        // list does not take goes back where it was.
+        if (TMapMenuItem *taken = from->Extract(dragged)) {
+            if (!to->Insert(to->IndexOf(targetItem), taken)) from->Insert(at, taken);
             taken->Release();
         }
     }
@@ -480,8 +520,7 @@ void TObjectsForm::N5Click()
                   "Отмена")
         != 1)
         return;
-    if (TMapMenuItem *parent = NodeItem(node->parent())) parent->Delete(parent->IndexOf(item));
-    else if (TMapMenu *menu = NodeMenu(node->parent())) menu->Delete(menu->IndexOf(item));
+    if (MenuItemList *owner = NodeOwnerList(node)) owner->Delete(owner->IndexOf(item));
     FillMenuTree();
 }
 
@@ -667,6 +706,9 @@ void TObjectsForm::N14Click()
     const QListWidgetItem *entry = FormList->currentItem();
     TMapForm *form = data && entry ? data->Forms()->FormByName(cp1251::fromQString(entry->text())) : nullptr;
     if (!form) return;
+    // The designer's work on the form is stored first, so the dialog shows the size it has,
+    // and what is typed there is what the form keeps.
+    Environment::instance().designer().ApplyForm(form->get_Name());
     const std::int32_t type = form->get_Type();
     const char *typeText = type == 1 ? "HTML форма" : type == 2 ? "Обычная форма" : "Неопределен";
     std::string name = form->get_Name(), caption = form->get_Caption();

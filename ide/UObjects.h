@@ -20,6 +20,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TKivDialogs;
 class TMapMenu;
+class MenuItemList;
 class TMapMenuItem;
 class TMapScriptData;
 
@@ -97,7 +98,8 @@ protected:
 private:
     void FormCreate();
     void buildPopups();
-    void addItemNodes(QTreeWidgetItem *parent, const TMapMenuItem &item);
+    // The nodes of the menu's items at every depth, below its root node.
+    void addItemNodes(QTreeWidgetItem *root, TMapMenu &menu);
     QTreeWidgetItem *selectedNode() const;
     int askDelete(const char *captionUtf8, const std::string &text, const char *yesUtf8,
                   const char *noUtf8) const;
@@ -112,6 +114,13 @@ private:
     QPoint pressPoint_;
 };
 
+// The tree shows items nested this deep as a tree; the items below them follow the deepest
+// shown so, in one list, each with its level.
+constexpr int kMenuTreeDepth = 32;
+
 // The tree node's script object: a menu for a root node, an item below.
 TMapMenu *NodeMenu(const QTreeWidgetItem *node);
 TMapMenuItem *NodeItem(const QTreeWidgetItem *node);
+
+// The list (of a menu or an item) that holds an item node's item; none for another node.
+MenuItemList *NodeOwnerList(const QTreeWidgetItem *node);

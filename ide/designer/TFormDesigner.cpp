@@ -225,6 +225,13 @@ void TFormDesigner::EditForm(TMapForm *form)
     editor_.activateWindow();
 }
 
+void TFormDesigner::ApplyForm(const std::string &name)
+{
+    if (name.empty() || name != editor_.CurrentForm) return;
+    FinishGridEdits();
+    if (HasUnappliedChanges()) SpeedButton2Click();
+}
+
 void TFormDesigner::openAsText(TMapForm &form)
 {
     // An HTML form is edited as markup; any other form that is not designed shows a text,
@@ -363,7 +370,7 @@ bool TFormDesigner::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         // The wheel scrolls the designer; it never turns a list or a box on the form.
         const QPoint point = static_cast<QWheelEvent *>(event)->globalPosition().toPoint();
-        if (!DesignForm || !isVisible() || !DesignerHitTest(DesignForm, point).control) return false;
+        if (!DesignForm || !isVisible() || !showsDesignForm(point)) return false;
         QCoreApplication::sendEvent(ScrollBox1->viewport(), event);
         return true;
     }
@@ -386,7 +393,7 @@ bool TFormDesigner::DesignerMouseHook(QEvent::Type type, Qt::MouseButton button,
     const bool down = left && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick);
     const bool up = left && type == QEvent::MouseButtonRelease;
 
-    DesignerHit hit = DesignerHitTest(DesignForm, screenPoint);
+    DesignerHit hit = showsDesignForm(screenPoint) ? DesignerHitTest(DesignForm, screenPoint) : DesignerHit{};
     // A resize goes on outside the form.
     if (!hit.control && (DragMode == DesignerHit::RightEdge || DragMode == DesignerHit::BottomEdge))
         hit.control = DesignForm;
@@ -414,6 +421,17 @@ bool TFormDesigner::DesignerMouseHook(QEvent::Type type, Qt::MouseButton button,
     return taken;
 }
 
+bool TFormDesigner::showsDesignForm(QPoint screenPoint) const
+{
+    // The form may reach far beyond what the scroll box shows, under its scroll bars and
+    // under the window's other widgets: only its visible part is the designer's.
+    QWidget *viewport = ScrollBox1->viewport();
+    if (!viewport->rect().contains(viewport->mapFromGlobal(screenPoint))) return false;
+    QWidget *window = viewport->window();
+    QWidget *under = window->childAt(window->mapFromGlobal(screenPoint));
+    return under && (under == DesignForm || DesignForm->isAncestorOf(under));
+}
+
 void TFormDesigner::press(QWidget *hit, int edge, QPoint screenPoint)
 {
     SelectedControl = hit;
@@ -422,7 +440,8 @@ void TFormDesigner::press(QWidget *hit, int edge, QPoint screenPoint)
     ResizeTarget = resizing ? hit : nullptr;
     DragMode = edge;
     Dragging = true;
-    VCFormMouseDown(screenPoint);
+    created_ = VCFormMouseDown(screenPoint);
+    if (created_) ShowDesignLib(created_);
     RepaintDesigner();
     ScrollBox1->setFocus(Qt::MouseFocusReason);
 }
@@ -437,7 +456,9 @@ void TFormDesigner::release(QWidget *hit)
     SelectedControl = nullptr;
     ResizeTarget = nullptr;
     DragMode = 0;
-    ShowDesignLib(hit);
+    // A control just placed stays in the grids; the release lies on its corner, outside it.
+    ShowDesignLib(created_ ? created_.data() : hit);
+    created_ = nullptr;
     resetScreenCursor();
 }
 
@@ -476,23 +497,25 @@ void TFormDesigner::resetScreenCursor()
 
 // ---- Creation ---------------------------------------------------------------------------
 
-void TFormDesigner::VCFormMouseDown(QPoint screenPoint)
+QWidget *TFormDesigner::VCFormMouseDown(QPoint screenPoint)
 {
     ComponentPalette *palette = Environment::instance().main ? Environment::instance().main->Palette : nullptr;
-    if (!palette) return;
+    if (!palette) return nullptr;
     const DesignerHit hit = DesignerHitTest(DesignForm, screenPoint);
     QWidget *parent = isGroupBox(hit.control) ? hit.control : DesignForm.data();
     const QPoint at = parent->mapFromGlobal(screenPoint);
+    TQFControlBase *created = nullptr;
     if (hit.control && palette->standardNoneDown() && !palette->activeXNoneDown()) {
         const int index = palette->activeXDownIndex();
         const std::vector<std::string> &classes = palette->activeXClasses();
         if (index >= 0 && std::size_t(index) < classes.size())
-            PlaceActiveXControl(parent, at, classes[std::size_t(index)]);
+            created = PlaceActiveXControl(parent, at, classes[std::size_t(index)]);
     }
     if (hit.control && !palette->standardNoneDown())
-        CreatePaletteControl(palette->selectedEntry(), parent, true, at.y(), at.x());
+        created = CreatePaletteControl(palette->selectedEntry(), parent, true, at.y(), at.x());
     keepControlsFromFocus();
     palette->PalNULLClick();
+    return created ? created->widget() : nullptr;
 }
 
 TQFControlBase *TFormDesigner::PlaceActiveXControl(QWidget *parent, QPoint at, const std::string &classId)

@@ -6,8 +6,9 @@
 // form back as form-description text, Preview shows it as it will run.
 //
 // The mouse goes through an application-wide event filter that sees every mouse event of
-// the editor window before any widget does: presses and releases on the designer form are
-// the designer's, so the controls on it never react.
+// the editor window before any widget does: presses and releases on the part of the designer
+// form that the scroll box shows are the designer's, so the controls on it never react;
+// everywhere else (scroll bars, tabs, the error box) they go where they are aimed.
 //
 // The property and event grids follow the designer through three signals: which control's
 // property table to show, which table is about to be destroyed, and when a value still open
@@ -47,6 +48,8 @@ public:
     // included; emptying the page (the form deleted, or the document replaced) frees them
     // unapplied.
     void EditForm(TMapForm *form);
+    // Applies the open form when it is the form of that name and has unapplied changes.
+    void ApplyForm(const std::string &name) override;
 
     void SpeedButton2Click();  // Apply
     void SpeedButton7Click();  // Preview
@@ -125,7 +128,10 @@ private:
     // The grids show nothing, and let go of the control they showed first.
     void releaseShown();
     // Creates the control the palette has chosen at the press, then resets the palette.
-    void VCFormMouseDown(QPoint screenPoint);
+    // The control created, none when the palette chose nothing.
+    QWidget *VCFormMouseDown(QPoint screenPoint);
+    // Whether the scroll box shows the designer form at the point, uncovered.
+    bool showsDesignForm(QPoint screenPoint) const;
     void VCFormPaint(QPainter &painter);
     void designFormResized();
     // Designer controls never take the keyboard: keys go to the designer's shortcuts.
@@ -148,5 +154,6 @@ private:
     Content applied_; // the open form's content as opened or last applied
     QWidget *canvas_ = nullptr; // the scroll box's content
     QPointer<QWidget> shown_;   // the control the grids show
+    QPointer<QWidget> created_; // the control the press under way placed
     bool cursorSet_ = false;
 };

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -16,10 +18,36 @@ constexpr int kStyleRole = Qt::UserRole;
 constexpr int kPickListRole = Qt::UserRole + 1;
 constexpr int kReadOnlyRole = Qt::UserRole + 2;
 
-// A line edit with the ellipsis button beside it.
+// A text that shows from its start as far as it fits, elided at the right end, with the whole
+// text as its tool tip.
+class ElidedText : public QLabel {
+public:
+    explicit ElidedText(QWidget *parent) : QLabel(parent) { setTextInteractionFlags(Qt::NoTextInteraction); }
+    void setWholeText(const QString &text)
+    {
+        whole_ = text;
+        setToolTip(text);
+        elide();
+    }
+    const QString &wholeText() const { return whole_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width())); }
+    QString whole_;
+};
+
+// A value with the ellipsis button beside it: a line edit when it can be typed, the elided
+// text when it cannot.
 class EllipsisEditor : public QWidget {
 public:
-    explicit EllipsisEditor(QWidget *parent) : QWidget(parent), edit(new QLineEdit(this))
+    EllipsisEditor(QWidget *parent, bool readOnly) : QWidget(parent)
     {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -27,12 +55,33 @@ public:
         button = new QToolButton(this);
         button->setText(QStringLiteral("…"));
         button->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(edit, 1);
+        // As wide as a scroll bar, as the class library draws it, leaving the value the rest.
+        button->setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2);
+        if (readOnly) {
+            shown_ = new ElidedText(this);
+            shown_->setContentsMargins(2, 0, 2, 0);
+            shown_->setAutoFillBackground(true);
+            layout->addWidget(shown_, 1);
+            setFocusPolicy(Qt::StrongFocus);
+        } else {
+            edit_ = new QLineEdit(this);
+            layout->addWidget(edit_, 1);
+            setFocusProxy(edit_);
+        }
         layout->addWidget(button);
-        setFocusProxy(edit);
     }
-    QLineEdit *edit;
+    void setText(const QString &text)
+    {
+        if (edit_) edit_->setText(text);
+        else shown_->setWholeText(text);
+    }
+    QString text() const { return edit_ ? edit_->text() : shown_->wholeText(); }
+
     QToolButton *button;
+
+private:
+    QLineEdit *edit_ = nullptr;
+    ElidedText *shown_ = nullptr;
 };
 
 class ValueDelegate : public QStyledItemDelegate {
@@ -45,8 +94,7 @@ public:
         const int row = index.row() + 1;
         switch (grid_->editStyle(row)) {
         case ValueListEditor::esEllipsis: {
-            auto *editor = new EllipsisEditor(parent);
-            editor->edit->setReadOnly(grid_->readOnly(row));
+            auto *editor = new EllipsisEditor(parent, grid_->readOnly(row));
             QObject::connect(editor->button, &QToolButton::clicked, grid_,
                              [grid = grid_, row] { emit grid->editButtonClicked(row); });
             return editor;
@@ -72,19 +120,23 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = index.data(Qt::EditRole).toString();
-        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) e->edit->setText(text);
+        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) e->setText(text);
         else if (auto *c = qobject_cast<QComboBox *>(editor)) {
             const int at = c->findText(text, Qt::MatchExactly);
             if (c->isEditable()) c->setEditText(text);
             else c->setCurrentIndex(at);
-        } else if (auto *l = qobject_cast<QLineEdit *>(editor)) l->setText(text);
+        } else if (auto *l = qobject_cast<QLineEdit *>(editor)) {
+            l->setText(text);
+            // A value that is only read shows from its start.
+            if (l->isReadOnly()) l->setCursorPosition(0);
+        }
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
         QString text;
-        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) text = e->edit->text();
+        if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) text = e->text();
         else if (auto *c = qobject_cast<QComboBox *>(editor)) text = c->currentText();
         else if (auto *l = qobject_cast<QLineEdit *>(editor)) text = l->text();
         model->setData(index, text, Qt::EditRole);
@@ -148,6 +200,7 @@ int ValueListEditor::addRow(const QString &key, const QString &value)
     keyItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     setItem(at, 0, keyItem);
     auto *valueItem = new QTableWidgetItem(value);
+    valueItem->setToolTip(value); // the whole value, where the cell elides it
     valueItem->setData(kStyleRole, int(esSimple));
     setItem(at, 1, valueItem);
     return at + 1;
@@ -171,7 +224,10 @@ QString ValueListEditor::value(int row) const
 
 void ValueListEditor::setValue(int row, const QString &value)
 {
-    if (QTableWidgetItem *it = valueItem(row)) it->setText(value);
+    if (QTableWidgetItem *it = valueItem(row)) {
+        it->setText(value);
+        it->setToolTip(value);
+    }
 }
 
 int ValueListEditor::currentDataRow() const

@@ -324,4 +324,38 @@ TEST_F(ScriptMenuHost, TargetsThatAreGoneCountAsUnset)
     EXPECT_TRUE(plain.actions().isEmpty());
 }
 
+// A menu nested deeper than a walk nesting once per level could go on a sanitizer build's
+// stack is built into the menu bar and the popup, reached level by level and clicked at its
+// bottom, and freed again. (Each level is a menu window of its own: a hundred thousand take
+// about 2 GB in the sanitizer build.)
+TEST_F(ScriptMenuHost, DeepMenusBuildAndFreeWithoutNesting)
+{
+    constexpr int kDepth = 30000;
+    TMapMenuItem *item = help;
+    for (int level = 1; level < kDepth; ++level) item = item->get_Items(item->Add("Level"));
+    item->Function = "Bottom";
+    main->ApplyMenu(window->menuBar(), menus->clickHandler());
+    main->ApplyMenu(popup, menus->clickHandler());
+    // As in a host, the event loop runs before the menus are used (or freed).
+    QCoreApplication::processEvents();
+    QMenu *sub = entries(popup)[1]->menu();
+    int levels = 1; // the entry of "Help"
+    while (sub && sub->actions().size() == 1) {
+        QAction *entry = sub->actions()[0];
+        ++levels;
+        if (!entry->menu()) {
+            entry->trigger();
+            break;
+        }
+        sub = entry->menu();
+    }
+    EXPECT_EQ(levels, kDepth);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0]->Function, "Bottom");
+    // Rebuilt and freed twice: once by the next build, once by the closing window.
+    main->ApplyMenu(popup, menus->clickHandler());
+    QCoreApplication::processEvents();
+    window.reset();
+}
+
 } // namespace

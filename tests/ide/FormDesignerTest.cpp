@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -613,4 +615,80 @@ TEST_F(FormDesignerTest, TheActiveXPalettePlacesALiveMapViewThatShowsWhenTheForm
     });
     designer->SpeedButton7->click();
     EXPECT_EQ(shown, QSize(300, 200)) << "the view's own minimum height, cut by the host";
+}
+
+// A form far larger than the scroll box, scrolled: presses on the scroll bar, the error box
+// and the page tabs reach them, although the form's rectangle extends under them; presses
+// on what the scroll box shows of the form are still the designer's.
+TEST_F(FormDesignerTest, PressesOutsideWhatTheScrollBoxShowsReachTheOtherWidgets)
+{
+    editor->resize(500, 400);
+    addForm("Big", TMapForm::DesignedForm,
+            "FORM()\r\n{\r\nTQFBUTTON(Left=\"400\" Top=\"420\" )\r\n\r\n}", 2000, 2000);
+    open("Big");
+    editor->setErrorBoxHeight(60);
+    editor->ErrorBox->addItem(QStringLiteral("Error line"));
+    QCoreApplication::processEvents();
+    QScrollBar *vertical = designer->ScrollBox1->verticalScrollBar();
+    ASSERT_TRUE(vertical->isVisible());
+    vertical->setValue(400);
+    designer->ScrollBox1->horizontalScrollBar()->setValue(300);
+    QCoreApplication::processEvents();
+    const auto centre = [](QWidget *w, QRect r) { return w->mapToGlobal(r.center()); };
+
+    // The scroll bar's page below its handle pages down.
+    const int before = vertical->value();
+    click(vertical->mapToGlobal(QPoint(vertical->width() / 2, vertical->height() - 25)));
+    EXPECT_GT(vertical->value(), before) << "the scroll bar took the press";
+
+    // The error box's line is chosen.
+    QListWidget *errors = editor->ErrorBox;
+    const QRect line = errors->visualItemRect(errors->item(0));
+    ASSERT_TRUE(surface()->rect().contains(surface()->mapFromGlobal(centre(errors->viewport(), line))))
+        << "the form lies under the error box";
+    click(centre(errors->viewport(), line));
+    EXPECT_EQ(errors->currentRow(), 0);
+
+    // A press on what the scroll box shows still selects the control there.
+    const TQFControlBase *button = controls(surface())[0];
+    designer->ScrollBox1->ensureWidgetVisible(button->widget());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(designer->ScrollBox1->viewport()->rect().contains(
+        designer->ScrollBox1->viewport()->mapFromGlobal(button->widget()->mapToGlobal(QPoint(10, 10)))));
+    click(button->widget()->mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(designer->CurrentDesignLib(), button->Tag());
+
+    // The tab "Карта" above the scroll box opens its page.
+    QTabBar *tabs = editor->PageControl1->tabBar();
+    const QPoint tab = centre(tabs, tabs->tabRect(TMapWin::MapPageIndex));
+    ASSERT_TRUE(surface()->rect().contains(surface()->mapFromGlobal(tab))) << "the form lies under the tabs";
+    mouse(QTest::MousePress, tab);
+    mouse(QTest::MouseRelease, tab);
+    EXPECT_EQ(editor->PageControl1->currentIndex(), TMapWin::MapPageIndex);
+}
+
+// A control placed with the palette is the one the grids show once the button comes up,
+// even while another control was shown before.
+TEST_F(FormDesignerTest, TheGridsShowTheControlJustPlaced)
+{
+    addForm("Dialog", TMapForm::DesignedForm, "FORM()\r\n{\r\nTQFLABEL(Left=\"20\" Top=\"20\" )\r\n\r\n}");
+    open("Dialog");
+    TQFControlBase *label = controls(surface())[0];
+    click(at(30, 25));
+    ASSERT_EQ(designer->CurrentDesignLib(), label->Tag());
+
+    std::vector<TKivDesignLib *> shown;
+    QObject listener;
+    QObject::connect(designer, &TFormDesigner::designLibShown, &listener,
+                     [&](TKivDesignLib *table) { shown.push_back(table); });
+    for (const int kind : {1, 6}) { // on the form, then into nothing shown before
+        pick(kind);
+        click(at(100 + 40 * kind, 100));
+        const TQFControlBase *placed = controls(surface()).back();
+        ASSERT_NE(placed, label);
+        EXPECT_EQ(designer->CurrentDesignLib(), placed->Tag()) << kind;
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), placed->Tag()) << kind;
+        EXPECT_TRUE(designer->SpeedButton9->isEnabled()) << kind;
+    }
 }

@@ -25,6 +25,7 @@
 #include "platform/vcl/FontDialog.h"
 #include "scriptbase/DesignControls.h"
 #include "scriptbase/FormText.h"
+#include "scriptbase/TGridCells.h"
 #include "scriptbase/VariantHelpers.h"
 
 #include <QCheckBox>
@@ -758,4 +759,48 @@ TEST_F(GridsThroughTheDesigner, AValueStillOpenInACellIsKeptWhenAnotherFormOpens
     ASSERT_TRUE(stored);
     EXPECT_NE(stored->get_Code().find("Caption=\"Saved\""), std::string::npos);
     reread->Release();
+}
+
+// A count typed for a grid that its cell store cannot hold beside the other count is cut to
+// the largest that fits: the grid and its store keep one shape, and nothing is refused.
+TEST_F(GridsTest, AGridCountTooLargeForTheStoreIsCutToTheLargestThatFits)
+{
+    TKivDesignLib *table = show(11); // a grid
+    const TGridCells *cells = object<TGridCells>(*table, "Cells");
+    ASSERT_TRUE(cells);
+    type("ColCount", "600");
+    type("RowCount", "600");
+    const int rows = int(TGridCells::kMaxCells / 600);
+    EXPECT_EQ(text(*table, "ColCount"), "600");
+    EXPECT_EQ(text(*table, "RowCount"), std::to_string(rows));
+    EXPECT_EQ(shown("RowCount"), QString::number(rows));
+    EXPECT_EQ(cells->ColCount(), 600);
+    EXPECT_EQ(cells->RowCount(), rows);
+    EXPECT_EQ(cells->RecordCount(), 600 * rows);
+}
+
+// The event cell of a narrow inspector shows the handler from its start, eliding only what
+// cannot fit at its right end, with the whole name as its tool tip.
+TEST_F(GridsTest, TheEventCellShowsTheHandlerFromItsStart)
+{
+    TKivDesignLib *table = show(1);
+    VARIANT handler;
+    VariantFromString(&handler, "Button1Click");
+    ASSERT_EQ(table->SetPropertyValue("onClick", handler), 0);
+    VariantRelease(&handler);
+    inspector->ShowDesignLib(table);
+    grids().PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QWidget *editor = grids().QFEvents->openEditor(rowOf(grids().QFEvents, "onClick"));
+    ASSERT_TRUE(editor);
+    QCoreApplication::processEvents();
+    const auto *shownName = editor->findChild<QLabel *>();
+    ASSERT_TRUE(shownName) << "the handler shows as text, not in a scrolled line";
+    EXPECT_EQ(shownName->toolTip(), "Button1Click");
+    const QString visible = shownName->text();
+    if (visible != "Button1Click") {
+        ASSERT_TRUE(visible.endsWith(QChar(0x2026))) << visible.toStdString();
+        EXPECT_TRUE(QStringLiteral("Button1Click").startsWith(visible.chopped(1))) << visible.toStdString();
+    }
+    EXPECT_LE(shownName->fontMetrics().horizontalAdvance(visible), shownName->contentsRect().width());
 }

@@ -11,6 +11,8 @@
 #include "ide/Environment.h"
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
+#include "ide/designer/TDesignForm.h"
+#include "ide/designer/TFormDesigner.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/OwnerDrawMenu.h"
 
@@ -443,6 +445,42 @@ TEST_F(ObjectsForm, FormsAreAddedWithinTheSizeRangesAndDeletedFromTheDesigner)
     EXPECT_EQ(data()->Forms()->get_Count(), 0);
     EXPECT_EQ(designer.opened.back(), "");
     EXPECT_EQ(editor->CurrentForm, "");
+}
+
+// "Свойства" of the form open in the designer stores the designer's unapplied work first, so
+// the size typed in the dialog is the size the form keeps and the designer shows.
+TEST_F(ObjectsForm, FormPropertiesKeepTheTypedSizeOverUnappliedDesignerWork)
+{
+    TFormDesigner *real = editor->Designer;
+    Environment::instance().setDesigner(real);
+    TMapForm *stored = data()->Forms()->get_Form(data()->Forms()->Add("Main", TMapForm::DesignedForm));
+    stored->set_Code("FORM()\r\n{\r\n\r\n}");
+    stored->SetSize(300, 200);
+    form->FillFormList();
+    form->FormList->setCurrentRow(0);
+    form->FormListDblClick();
+    ASSERT_TRUE(real->DesignForm);
+    real->DesignForm->resize(320, 180); // widened with the mouse, not applied
+    ASSERT_TRUE(real->HasUnappliedChanges());
+    int shownWidth = 0;
+    {
+        ModalDriver driver([&](QDialog &d) {
+            const QList<QSpinBox *> boxes = d.findChildren<QSpinBox *>();
+            ASSERT_EQ(boxes.size(), 2);
+            shownWidth = boxes[0]->value();
+            boxes[0]->setValue(500);
+            boxes[1]->setValue(400);
+            clickButton(d, "Ok");
+        });
+        form->N14Click();
+    }
+    EXPECT_EQ(shownWidth, 320) << "the dialog shows the size the designer has";
+    EXPECT_EQ(stored->bounds().Width, 500);
+    EXPECT_EQ(stored->bounds().Height, 400);
+    ASSERT_TRUE(real->DesignForm);
+    EXPECT_EQ(real->DesignForm->size(), QSize(500, 380));
+    EXPECT_FALSE(real->HasUnappliedChanges());
+    Environment::instance().setDesigner(&designer);
 }
 
 TEST_F(ObjectsForm, ANameWithDescriptionCharactersCannotAddElements)

@@ -4,6 +4,7 @@
 #include "platform/vcl/ValueListEditor.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -102,12 +103,14 @@ TEST_F(ValueGrid, AReadOnlyValueIsNotTyped)
     for (int row : {1, 2}) {
         QWidget *editor = grid.openEditor(row);
         ASSERT_TRUE(editor) << row;
+        // The ellipsis shows a value that is only read as text, with no line to type in.
         QLineEdit *line = qobject_cast<QLineEdit *>(editor);
         if (!line) line = editor->findChild<QLineEdit *>();
-        ASSERT_TRUE(line) << row;
+        EXPECT_EQ(line == nullptr, row == 2) << row;
+        QWidget *typedInto = line ? line : editor;
         const QString before = grid.value(row);
-        QTest::keyClicks(line, "9");
-        QTest::keyClick(line, Qt::Key_Return);
+        QTest::keyClicks(typedInto, "9");
+        QTest::keyClick(typedInto, Qt::Key_Return);
         EXPECT_EQ(grid.value(row), before) << row;
     }
     EXPECT_TRUE(grid.openEditor(2)->findChild<QToolButton *>()->isEnabled()) << "the ellipsis still reports";
@@ -148,5 +151,36 @@ TEST(ValueGridWidth, TheValueColumnFillsANarrowGridWithoutAScrollBar)
         const int viewport = grid.viewport()->width();
         EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), viewport) << width;
         EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << width;
+    }
+}
+
+TEST(ValueGridEllipsis, AValueThatIsOnlyReadShowsFromItsStartAndElidesOnlyWhatCannotFit)
+{
+    const QString name = QStringLiteral("Button1Click");
+    struct Case {
+        int width;
+        bool fits;
+    } const cases[] = {{400, true}, {150, false}};
+    for (const Case &c : cases) {
+        ValueListEditor grid;
+        grid.resize(c.width, 200);
+        grid.addRow("onClick", name);
+        grid.setItemProps(1, ValueListEditor::esEllipsis, {}, true);
+        grid.show();
+        QCoreApplication::processEvents();
+        QWidget *editor = grid.openEditor(1);
+        ASSERT_TRUE(editor) << c.width;
+        QCoreApplication::processEvents();
+        auto *shown = editor->findChild<QLabel *>();
+        ASSERT_TRUE(shown) << c.width;
+        EXPECT_EQ(shown->toolTip(), name) << c.width;
+        EXPECT_EQ(grid.item(0, 1)->toolTip(), name) << c.width;
+        if (c.fits) {
+            EXPECT_EQ(shown->text(), name);
+        } else {
+            ASSERT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+            EXPECT_TRUE(name.startsWith(shown->text().chopped(1))) << shown->text().toStdString();
+        }
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->contentsRect().width()) << c.width;
     }
 }
