@@ -120,6 +120,8 @@ TDesignerGrids::TDesignerGrids(QWidget *parent) : QWidget(parent), fileDialogs(F
     PageControl1->addTab(TabSheet2, QStringLiteral("События"));
     QFProperty = grid(QStringLiteral("Свойство"), QStringLiteral("Значение"), TabSheet1);
     QFEvents = grid(QStringLiteral("Событие"), QStringLiteral("Обработчик"), TabSheet2);
+    // The one event name is short: the handler's name gets the room it leaves.
+    QFEvents->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(QFProperty, &ValueListEditor::editButtonClicked, this,
             [this] { afterGridEvent([this] { QFPropertyEditButtonClick(); }); });
     connect(QFEvents, &ValueListEditor::editButtonClicked, this,

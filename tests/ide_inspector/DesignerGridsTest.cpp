@@ -794,6 +794,8 @@ TEST_F(GridsTest, TheEventCellShowsTheHandlerFromItsStart)
     QWidget *editor = grids().QFEvents->openEditor(rowOf(grids().QFEvents, "onClick"));
     ASSERT_TRUE(editor);
     QCoreApplication::processEvents();
+    EXPECT_GT(grids().QFEvents->columnWidth(1), grids().QFEvents->columnWidth(0))
+        << "the short event name leaves the handler the room";
     const auto *shownName = editor->findChild<QLabel *>();
     ASSERT_TRUE(shownName) << "the handler shows as text, not in a scrolled line";
     EXPECT_EQ(shownName->toolTip(), "Button1Click");
