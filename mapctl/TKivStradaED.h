@@ -94,6 +94,17 @@ public:
     void LoadBGImageFromGoogle();
     // A tile picture is being built or waits to be.
     bool tilesLoading() const { return tileLoader_.busy(); }
+    // How tiles are scaled for a page's view. The ground a window pixel shows is the one the
+    // page's geography gives (the angle of a map point on the tiles' sphere, times the
+    // longitude factor), so that the tiles move with the map; the library draws at whole
+    // centimetres per pixel, and the window's pixels show that picture's pixels
+    // (i + 0.5) * pictureStep.
+    struct TileScale {
+        double cmPerWindowPixel = 0;
+        std::int32_t cmPerPixel = 0; // 0: the view shows no ground
+        double pictureStep = 1;
+    };
+    static TileScale tileScaleOf(const TMapPage &page, double lonFactor);
     // Loads the tile library from `path` in place of the one in the program's folder.
     void useTileLibrary(const QString &path);
     TTilewire &tileLibrary() const { return *tiles_; }

@@ -9,12 +9,15 @@
 #include "mapctl/TTilewire.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Cp1251.h"
-#include "platform/text/Numeric.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -182,17 +185,34 @@ void TKivStradaED::followViewWithTiles(bool always)
                      });
 }
 
+TKivStradaED::TileScale TKivStradaED::tileScaleOf(const TMapPage &page, double lonFactor)
+{
+    TileScale scale;
+    const double half = page.halfCircumference();
+    const std::int32_t zoom = page.get_Scale();
+    if (half <= 0 || zoom <= 0) return scale;
+    const double cm = std::numbers::pi * tilebridge::kEarthRadiusCm * std::abs(lonFactor) / half * 100.0 / zoom;
+    if (!std::isfinite(cm) || cm <= 0) return scale;
+    scale.cmPerWindowPixel = cm;
+    const double whole = std::round(cm);
+    // Within a millionth of a whole centimetre, the window's pixels are the picture's.
+    const bool exact = whole >= 1 && std::abs(cm - whole) <= 1e-6 * whole;
+    scale.cmPerPixel = std::int32_t(std::clamp(exact ? whole : std::floor(cm), 1.0, 2147483647.0));
+    scale.pictureStep = exact && scale.cmPerPixel == whole ? 1.0 : cm / scale.cmPerPixel;
+    return scale;
+}
+
 TilePictureLoader::Request TKivStradaED::tileRequest(const TMapPage &page) const
 {
     const MapPoint origin = page.GetViewCoord();
-    const std::int32_t zoom = page.get_Scale();
     // The page counts northern latitudes negative; the library positive.
     const GeoPoint place = page.LinearToGeoCoord(origin.x, origin.y, KLat, KLon);
     TilePictureLoader::Request request;
     request.latitude = -place.lat;
     request.longitude = place.lon;
-    // Centimetres of ground per window pixel.
-    request.cmPerPixel = zoom == 0 ? 0 : num::clampToI32(std::int64_t(page.discret()) * 100 / zoom);
+    const TileScale scale = tileScaleOf(page, KLon);
+    request.cmPerPixel = scale.cmPerPixel;
+    request.pictureStep = scale.pictureStep;
     request.level = 1;
     for (int z = kFinestLevel; z >= kCoarsestSearchedLevel; --z)
         if (tiles_->GetDiscret(request.latitude, request.longitude, z) >= request.cmPerPixel) {
@@ -202,6 +222,9 @@ TilePictureLoader::Request TKivStradaED::tileRequest(const TMapPage &page) const
     request.entry = tiles_->pictureEntry();
     request.width = width();
     request.height = height();
+    // Enough picture for the window's last pixel.
+    request.pictureWidth = std::max(1, int(std::ceil(request.width * scale.pictureStep)));
+    request.pictureHeight = std::max(1, int(std::ceil(request.height * scale.pictureStep)));
     request.cache = tileCache_;
     request.cachePath = QFile::encodeName(GoogleCashe);
     request.download = TileDownload;

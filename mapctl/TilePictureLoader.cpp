@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <optional>
 
 struct TilePictureLoader::Shared {
@@ -54,18 +55,39 @@ bool TilePictureLoader::busy() const
     return shared_->running || shared_->waiting;
 }
 
+namespace {
+
+// The picture seen through `shown`-sized pixels, each taking the picture pixel under it.
+QImage resampled(const QImage &picture, QSize shown, double step)
+{
+    QImage image(shown, QImage::Format_RGB32);
+    if (image.isNull() || picture.isNull()) return image;
+    const auto sourceOf = [step](int i, int limit) { return std::min(int((i + 0.5) * step), limit - 1); };
+    for (int j = 0; j < shown.height(); ++j) {
+        const auto *from = reinterpret_cast<const QRgb *>(picture.constScanLine(sourceOf(j, picture.height())));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(j));
+        for (int i = 0; i < shown.width(); ++i) to[i] = from[sourceOf(i, picture.width())];
+    }
+    return image;
+}
+
+} // namespace
+
 TilePictureLoader::Result TilePictureLoader::build(const Request &request)
 {
     Result result;
-    result.image = QImage(request.width, request.height, QImage::Format_RGB32);
-    result.image.fill(Qt::white);
-    tilebridge::TileBitmap bitmap = TTilewire::BitmapOf(result.image);
+    QImage picture(request.pictureWidth, request.pictureHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    tilebridge::TileBitmap bitmap = TTilewire::BitmapOf(picture);
     result.code = !request.entry ? tilebridge::kTileBadArgument
-                                 : request.entry(request.latitude, request.longitude, request.width, request.height,
-                                                 request.cmPerPixel, request.level, request.cache,
-                                                 request.cachePath.constData(), tilebridge::kStreetMap, &bitmap,
-                                                 request.download ? 0 : 1, request.caching ? 1 : 0,
+                                 : request.entry(request.latitude, request.longitude, request.pictureWidth,
+                                                 request.pictureHeight, request.cmPerPixel, request.level,
+                                                 request.cache, request.cachePath.constData(), tilebridge::kStreetMap,
+                                                 &bitmap, request.download ? 0 : 1, request.caching ? 1 : 0,
                                                  request.proxy.c_str());
     result.tilesMissing = bitmap.tilesMissing;
+    const QSize shown(request.width, request.height);
+    result.image = picture.size() == shown && request.pictureStep == 1 ? std::move(picture)
+                                                                       : resampled(picture, shown, request.pictureStep);
     return result;
 }

@@ -23,9 +23,15 @@ public:
         tilebridge::CreateRectangleBitmapDiscretFn entry = nullptr;
         float latitude = 0;
         float longitude = 0;
+        // The picture the library draws, at cmPerPixel centimetres of ground per pixel...
+        std::int32_t pictureWidth = 0;
+        std::int32_t pictureHeight = 0;
+        std::int32_t cmPerPixel = 0;
+        // ...and the one handed back, width x height pixels that show picture pixels
+        // (i + 0.5) * pictureStep (the nearest below; 1 takes the picture as it is).
         std::int32_t width = 0;
         std::int32_t height = 0;
-        std::int32_t cmPerPixel = 0;
+        double pictureStep = 1;
         std::int32_t level = 0;
         void *cache = nullptr;
         QByteArray cachePath;
@@ -34,7 +40,7 @@ public:
         std::string proxy;
     };
     struct Result {
-        QImage image;          // white where no tile was drawn
+        QImage image;          // width x height; white where no tile was drawn
         std::int32_t code = 0; // the library's result: tiles drawn, or a failure code
         std::int32_t tilesMissing = 0;
     };

@@ -1,5 +1,7 @@
 #include "platform/tilebridge/TileMath.h"
 
+#include "platform/tilebridge/TilebridgeEntries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,7 +11,7 @@ namespace tilebridge {
 namespace {
 
 // The equator's length in centimetres over the pixels of level 0.
-constexpr double kEquatorCm = 2.0 * std::numbers::pi * 6378137.0 * 100.0;
+constexpr double kEquatorCm = 2.0 * std::numbers::pi * kEarthRadiusCm;
 
 bool validZoom(int zoom) { return zoom >= 0 && zoom <= kMaxZoom; }
 

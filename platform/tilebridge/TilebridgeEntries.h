@@ -30,6 +30,9 @@ inline constexpr std::int32_t kTileDownloadFailed = -5;
 // The map kind the editor asks for: the map of the tile address in the library's settings.
 inline constexpr std::int32_t kStreetMap = 9;
 
+// The radius of the sphere the tiles are drawn on (Web Mercator), in centimetres.
+inline constexpr double kEarthRadiusCm = 637813700.0;
+
 using DllInfoFn = std::int32_t (*)(char *buffer, std::int32_t bufferSize);
 using GetBlockNumFn = std::int32_t (*)(std::int32_t *, std::int32_t *, std::int32_t *,
                                        std::int32_t *, std::int32_t, std::int32_t, std::int32_t);

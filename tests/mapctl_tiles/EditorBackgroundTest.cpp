@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@
 namespace {
 
 const QString kLibrary = QStringLiteral(QP_TILEBRIDGE_LIBRARY);
+// Half its circumference spans pi * 637813700 map points, one per metre of the tiles' sphere.
+constexpr std::int32_t kMetrePageRadius = 6378137;
 
 struct Message {
     std::string caption;
@@ -49,7 +53,7 @@ protected:
         control.useTileLibrary(kLibrary);
         control.resize(320, 240);
         control.show();
-        page = control.currentPage();
+        page = useMetrePage(control);
         page->AddLayer();
         page->setCurrentLayerIndex(0);
         page->SetViewCoord(1000, 2000);
@@ -64,6 +68,15 @@ protected:
     }
     ~EditorBackground() override { SetMessageSink({}); }
 
+    // A map whose point is a metre on the tiles' sphere, so that window pixels are the
+    // library's pixels (the default page's geography makes a point a centimetre).
+    static TMapPage *useMetrePage(TKivStradaED &editor)
+    {
+        TMapPages *pages = editor.Document()->pages();
+        pages->Add(kMetrePageRadius, 100);
+        pages->Delete(0);
+        return editor.currentPage();
+    }
     QString writeBmp(const QString &name, int w, int h)
     {
         QImage image(w, h, QImage::Format_RGB32);
@@ -79,24 +92,28 @@ protected:
     {
         control.choosePicture = [file] { return file; };
     }
-    // The tile pixel that window pixel (i, j) shows at the current view and tile level.
+    // The tile pixel that window pixel (i, j) shows at the current view and tile level: the
+    // picture pixel under it, and the tile pixel under that one's centre.
     QRgb tilePixel(int i, int j, int level) const
     {
         const MapPoint origin = page->GetViewCoord();
         const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
         const auto world = tilebridge::worldPixel(-place.lat, place.lon, level);
-        const std::int32_t perPixel = page->discret() * 100 / page->get_Scale();
-        const double step = perPixel / *tilebridge::groundPerPixel(-place.lat, level);
-        const auto x = std::int64_t(world->x + (i + 0.5) * step);
-        const auto y = std::int64_t(world->y + (j + 0.5) * step);
+        const TKivStradaED::TileScale scale = TKivStradaED::tileScaleOf(*page, control.KLon);
+        const double step = scale.cmPerPixel / *tilebridge::groundPerPixel(-place.lat, level);
+        const auto picturePixel = [&](int k, int side) {
+            return std::min(int((k + 0.5) * scale.pictureStep), int(std::ceil(side * scale.pictureStep)) - 1);
+        };
+        const auto x = std::int64_t(world->x + (picturePixel(i, control.width()) + 0.5) * step);
+        const auto y = std::int64_t(world->y + (picturePixel(j, control.height()) + 0.5) * step);
         return qRgb(int(x % 256), int(y % 256), TileServer::tileBlue(level, x / 256, y / 256));
     }
-    // The level the editor asks for: the finest one not finer than a window pixel.
+    // The level the editor asks for: the finest one not finer than a picture pixel.
     int expectedLevel() const
     {
         const MapPoint origin = page->GetViewCoord();
         const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
-        const std::int32_t perPixel = page->discret() * 100 / page->get_Scale();
+        const std::int32_t perPixel = TKivStradaED::tileScaleOf(*page, control.KLon).cmPerPixel;
         for (int z = 20; z >= 2; --z)
             if (tilebridge::discret(-place.lat, place.lon, z) >= perPixel) return z;
         return 1;
@@ -281,7 +298,7 @@ TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
     again.useTileLibrary(kLibrary);
     again.resize(control.size());
     again.showPlainMessage = control.showPlainMessage;
-    TMapPage *second = again.currentPage();
+    TMapPage *second = useMetrePage(again);
     second->AddLayer();
     second->SetViewCoord(1000, 2000);
     again.GoogleCashe = tlz;
@@ -452,6 +469,36 @@ TEST_F(EditorBackground, TheTilesFollowEveryChangeOfTheView)
         }
     }
     EXPECT_TRUE(messages.empty());
+}
+
+// On any page, the ground under a window pixel moves with the map: after a pan the tiles
+// show at a pixel what they showed where that place was before. The default page's
+// geography makes a map point a centimetre, finer than the finest tiles.
+TEST_F(EditorBackground, TheTilesMoveWithTheMap)
+{
+    control.set_FileName(QString());
+    page = control.currentPage();
+    page->SetViewCoord(1000, 2000);
+    page->GridStep = 0;
+    EXPECT_NEAR(TKivStradaED::tileScaleOf(*page, 1.0).cmPerWindowPixel, 1.0, 0.01);
+    control.GoogleCashe = dir.filePath("tiles");
+    control.SetMode(8);
+    expectTilesCoverTheWindow(expectedLevel());
+    const QImage before = page->BackgroundPicture().bitmap().copy();
+    rightDrag({200, 150}, {140, 110});
+    ASSERT_EQ(page->GetViewCoord().x, 1060);
+    ASSERT_EQ(page->GetViewCoord().y, 2040);
+    expectTilesCoverTheWindow(expectedLevel());
+    const QImage after = page->BackgroundPicture().bitmap();
+    // The same place, give or take the pixel a rounding may move it by.
+    const auto samePlace = [&](int i, int j) {
+        for (int di = -1; di <= 1; ++di)
+            for (int dj = -1; dj <= 1; ++dj)
+                if (after.pixel(i, j) == before.pixel(i + 60 + di, j + 40 + dj)) return true;
+        return false;
+    };
+    for (const auto &[i, j] : {std::pair{1, 1}, {100, 50}, {200, 150}, {258, 198}, {30, 190}})
+        EXPECT_TRUE(samePlace(i, j)) << i << "," << j;
 }
 
 TEST_F(EditorBackground, FetchingTilesLeavesTheWindowFree)
