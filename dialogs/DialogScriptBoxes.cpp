@@ -7,10 +7,13 @@
 
 namespace {
 
-// The caption of the button that gives `answer` (vbOK .. vbNo); "" for none.
-std::string captionOf(std::int32_t answer)
+// The caption of the button that gives `answer` (vbOK .. vbNo); "" for none. OK and Cancel are
+// the service's own captions, as its input box shows them.
+std::string captionOf(const TKivDialogs &dialogs, std::int32_t answer)
 {
-    static const char *const kCaptions[] = {"", "Ok", "Отмена", "Прервать", "Повторить", "Пропустить", "Да", "Нет"};
+    static const char *const kCaptions[] = {"", "", "", "Прервать", "Повторить", "Пропустить", "Да", "Нет"};
+    if (answer == 1) return dialogs.Button1();
+    if (answer == 2) return dialogs.Button2();
     return answer > 0 && answer < std::int32_t(std::size(kCaptions)) ? cp1251::fromUtf8(kCaptions[answer]) : std::string();
 }
 
@@ -33,8 +36,8 @@ std::int32_t DialogScriptBoxes::messageBox(const std::string &prompt, std::int32
 {
     const std::array<std::int32_t, 3> answers = script::messageBoxAnswers(buttons);
     const std::int32_t last = answers[2] ? answers[2] : answers[1] ? answers[1] : answers[0];
-    const std::int32_t pressed = dialogs_.MsgBox(title.value_or(caption_), prompt, captionOf(answers[0]),
-                                                 captionOf(answers[1]), dialogs_.TextColor(),
+    const std::int32_t pressed = dialogs_.MsgBox(title.value_or(caption_), prompt, captionOf(dialogs_, answers[0]),
+                                                 captionOf(dialogs_, answers[1]), dialogs_.TextColor(),
                                                  dialogs_.FonColor(), iconOf(buttons));
     if (pressed == 1 || pressed == 2) return answers[size_t(pressed - 1)];
     return last;

@@ -1,5 +1,6 @@
 // Scripts' MsgBox and InputBox shown by the dialog service, titled with the program's caption
-// where the script gives no title. The service's box has two buttons: a button set of three
+// where the script gives no title; OK and Cancel carry the service's two captions, the other
+// buttons Russian ones. The service's box has two buttons: a button set of three
 // shows its first two, and closing the box (its frame, Escape) answers with the set's last
 // button (vbCancel, vbNo, vbIgnore; vbOK for vbOKOnly).
 #pragma once

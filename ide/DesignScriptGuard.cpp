@@ -96,8 +96,21 @@ bool DesignScriptGuard::inWindow(QObject *object) const
     return false;
 }
 
+DesignScriptGuard::UserWait::UserWait(DesignScriptGuard *guard) : guard_(guard)
+{
+    if (guard_) ++guard_->userWaits_;
+}
+
+DesignScriptGuard::UserWait::~UserWait()
+{
+    if (!guard_) return;
+    --guard_->userWaits_;
+    guard_->clock_.restart();
+}
+
 bool DesignScriptGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (userWaits_ > 0) return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         stop();
         return true;

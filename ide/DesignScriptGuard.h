@@ -27,6 +27,19 @@ public:
     // The stop window, once shown.
     QWidget *window() const { return window_.get(); }
 
+    // While the script waits for the user (its MsgBox or InputBox): the user's input reaches
+    // the box, and the wait does not count as the script's running time. `guard` may be null.
+    class UserWait {
+    public:
+        explicit UserWait(DesignScriptGuard *guard);
+        ~UserWait();
+        UserWait(const UserWait &) = delete;
+        UserWait &operator=(const UserWait &) = delete;
+
+    private:
+        DesignScriptGuard *guard_;
+    };
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -40,4 +53,5 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QWidget> window_;
     bool stopped_ = false;
+    int userWaits_ = 0;
 };

@@ -159,7 +159,7 @@ void DocTypePipeline::runDesignScript()
     engine_ = std::make_unique<script::ScriptControl>();
     script::ScriptControl &engine = *engine_;
     engine.Reset();
-    engine.setBoxes(&boxes_);
+    engine.setBoxes(this);
     // A failing design-time script reports nothing: its error is cleared and the rest goes on.
     engine.setOnError([this] {
         if (engine_) engine_->Error().Clear();
@@ -238,7 +238,22 @@ void DocTypePipeline::setPageVisible(int page, bool visible)
     editor_.setPageVisible(page, visible);
 }
 
+std::int32_t DocTypePipeline::messageBox(const std::string &prompt, std::int32_t buttons,
+                                         const std::optional<std::string> &title)
+{
+    DesignScriptGuard::UserWait wait(guard_);
+    return boxes_.messageBox(prompt, buttons, title);
+}
+
+std::string DocTypePipeline::inputBox(const std::string &prompt, const std::optional<std::string> &title,
+                                      const std::string &defaultText)
+{
+    DesignScriptGuard::UserWait wait(guard_);
+    return boxes_.inputBox(prompt, title, defaultText);
+}
+
 void DocTypePipeline::alert(const std::string &text)
 {
+    DesignScriptGuard::UserWait wait(guard_);
     dialogs_.MsgBox(kCaption, text, "ICONLOGO");
 }

@@ -22,7 +22,9 @@ class TMapWin;
 class DesignScriptGuard;
 class QWidget;
 
-class DocTypePipeline : public DesignTimeHost {
+// The design-time script's MsgBox and InputBox are the dialog service's boxes; while one
+// waits for the user, the stop window's guard lets it (see DesignScriptGuard::UserWait).
+class DocTypePipeline : public DesignTimeHost, private script::ScriptBoxes {
 public:
     DocTypePipeline(TMapWin &editor, const TKivDialogs &dialogs);
     ~DocTypePipeline() override;
@@ -71,6 +73,12 @@ public:
     void alert(const std::string &text) override;
 
 private:
+    // ScriptBoxes
+    std::int32_t messageBox(const std::string &prompt, std::int32_t buttons,
+                            const std::optional<std::string> &title) override;
+    std::string inputBox(const std::string &prompt, const std::optional<std::string> &title,
+                         const std::string &defaultText) override;
+
     QString chooseScriptPath(const QString &fileName, const QString &templatePath) const;
     void loadDesignData(const QString &path);
     void runDesignScript();
@@ -78,7 +86,7 @@ private:
 
     TMapWin &editor_;
     const TKivDialogs &dialogs_;
-    DialogScriptBoxes boxes_; // the design-time script's MsgBox and InputBox
+    DialogScriptBoxes boxes_;
     std::unique_ptr<TMapScriptData> designData_;
     std::unique_ptr<script::ScriptControl> engine_;
     GUID runtimeClass_{};

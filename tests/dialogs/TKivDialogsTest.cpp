@@ -353,15 +353,15 @@ TEST_F(DialogService, ScriptBoxesShowTheButtonSetAndGiveItsAnswers)
     } cases[] = {
         {0, "Ok", 1, "Ok|"},                      // vbOKOnly
         {0, nullptr, 1, "Ok|"},
-        {1, "Отмена", 2, "Ok|Отмена|"},           // vbOKCancel
-        {1, nullptr, 2, "Ok|Отмена|"},
+        {1, "Cancel", 2, "Ok|Cancel|"},           // vbOKCancel: the service's captions
+        {1, nullptr, 2, "Ok|Cancel|"},
         {2, "Прервать", 3, "Прервать|Повторить|"}, // vbAbortRetryIgnore: closing ignores
         {2, nullptr, 5, "Прервать|Повторить|"},
         {3 + 32, "Да", 6, "Да|Нет|"},             // vbYesNoCancel + vbQuestion: closing cancels
         {3, nullptr, 2, "Да|Нет|"},
         {4 + 16 + 256, "Нет", 7, "Да|Нет|"},      // vbYesNo + vbCritical + vbDefaultButton2
         {4, nullptr, 7, "Да|Нет|"},
-        {5, "Повторить", 4, "Повторить|Отмена|"},  // vbRetryCancel
+        {5, "Повторить", 4, "Повторить|Cancel|"},  // vbRetryCancel
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.buttons) + (c.pressed ? c.pressed : " frame"));

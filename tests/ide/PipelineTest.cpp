@@ -224,6 +224,32 @@ TEST_F(PipelineTest, DesignScriptsAskThroughTheDialogService)
     EXPECT_EQ(document()->values()->GetValue(TMapDocument::DocType), cp1251::fromUtf8("7дороги"));
 }
 
+TEST_F(PipelineTest, ABoxOfALongDesignScriptTakesTheUsersAnswer)
+{
+    // The stop window shows at the first step; a box the script shows after it (alert, MsgBox,
+    // InputBox) still takes the user's clicks and keys.
+    main->pipeline()->stopPatienceMs = 0;
+    main->dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    ASSERT_TRUE(WriteDocument(path("t.vmd"), "QUILLPAD",
+        {{"Main", "", "For i = 1 To 10000: x = x + i: Next\r\n"
+                      "editor.alert \"Long\"\r\n"
+                      "editor.Script(\"SCRIPTTYPE\") = MsgBox(\"Go on?\", vbYesNo) & InputBox(\"Name\")"}}, 1));
+    const QString doc = path("doc.vmd");
+    ASSERT_TRUE(WriteDocument(doc, "", {}, 1));
+    {
+        DialogSequence boxes({
+            [](QDialog &d) { clickButton(d, QStringLiteral("Ok")); },
+            [](QDialog &d) { clickButton(d, QStringLiteral("Да")); },
+            [](QDialog &d) {
+                QTest::keyClicks(d.findChild<QLineEdit *>(), "typed");
+                clickButton(d, QStringLiteral("Ok"));
+            },
+        });
+        run(doc, path("t.vmd"));
+    }
+    EXPECT_EQ(document()->values()->GetValue(TMapDocument::DocType), "6typed");
+}
+
 TEST_F(PipelineTest, AnEndlessDesignScriptIsStoppedByTheUserOrByClosing)
 {
     main->pipeline()->stopPatienceMs = 0; // the stop window shows at the first step

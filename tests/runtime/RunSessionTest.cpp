@@ -112,7 +112,7 @@ TEST_F(RunSessionTest, ScriptsAskThroughTheDialogService)
             [](QDialog &d) {
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Карта"));
                 EXPECT_TRUE(dialogText(d).contains(QStringLiteral("Сохранить?")));
-                clickButton(d, QStringLiteral("Отмена"));
+                clickButton(d, QStringLiteral("Cancel"));
             },
             [](QDialog &d) {
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Kiv Quillpad"));
