@@ -270,7 +270,8 @@ void TSettings::elementsDblClick()
     const QColor chosen = QColorDialog::getColor(gdi::ToQColor(codeEditor_->GetColor(index)), this);
     if (!chosen.isValid()) return;
     codeEditor_->SetColor(index, gdi::FromQRgb(chosen.rgb()));
-    codeEditor_->update();
+    // Painted again at once: the editor shows the picture it last painted.
+    codeEditor_->Paint();
     row->setData(kColourRole, uint(codeEditor_->GetColor(index)));
 }
 

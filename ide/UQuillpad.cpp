@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenuBar>
@@ -50,6 +51,7 @@
 namespace {
 
 const QString kModifiedMark = QStringLiteral(" *");
+const QString kProgramCaption = QStringLiteral("Kiv Quillpad");
 
 // A question answered with "Да", "Нет" or "Отмена".
 QMessageBox::StandardButton askYesNoCancel(QWidget *parent, const QString &text)
@@ -98,7 +100,7 @@ TQuillpad::TQuillpad(QWidget *owner)
 {
     changes_ = std::make_unique<UnsavedChanges>([] { return Environment::instance().editor; });
     changes_->onChange = [this](bool) { showCaption(); };
-    setCaption(QStringLiteral("Kiv Quillpad"));
+    setCaption(kProgramCaption);
     // Hints show while another window of the program is the active one, as the class library's do.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // The document model's plain messages become message boxes of the dialog service;
@@ -504,6 +506,9 @@ void TQuillpad::OpenClick()
         setCaption(previousCaption);
         return;
     }
+    // The copy a run still executes goes once its run-time has let go of it.
+    if (previousWritten) copies_.removeWhenServerGone(previousTemp, runningClass_, RunCopies::Wait::UntilGone);
+    clearRunErrors();
     if (editor) changes_->markSaved(!editor->document()->lastLoadDamage().empty());
 }
 
@@ -562,6 +567,8 @@ void TQuillpad::newDocument(int kind)
     if (editor) editor->MapControl->set_FileName(QString());
     FileName.clear();
     DocumentKind = kind;
+    setCaption(kProgramCaption);
+    clearRunErrors();
     if (pipeline_) pipeline_->RunPipeline(FileName, QString());
     Environment::instance().inspector().FormDestroy();
     Environment::instance().inspector().LoadTree(kind);
@@ -578,6 +585,9 @@ void TQuillpad::NewProjectClick()
     if (!chosen) return;
     if (TMapWin *editor = Environment::instance().editor) editor->MapControl->set_FileName(QString());
     FileName.clear();
+    // The title no longer names the file before it.
+    setCaption(kProgramCaption);
+    clearRunErrors();
     if (pipeline_) pipeline_->RunPipeline(FileName, *chosen);
     changes_->markSaved();
 }
@@ -603,11 +613,7 @@ void TQuillpad::releaseTemporaryFile(const GUID &server)
     }
     tempWritten_ = false;
     // The copy goes once the run-time has let go of it, unless a new run wrote it again.
-    const QString copy = TempName;
-    const std::uint64_t writes = *copyWrites_;
-    CoWhenServerGone(server, [copy, writes, counter = copyWrites_] {
-        if (*counter == writes) QFile::remove(copy);
-    });
+    copies_.removeWhenServerGone(TempName, server, RunCopies::Wait::Bounded);
 }
 
 void TQuillpad::deleteTemporaryFile()
@@ -633,13 +639,7 @@ void TQuillpad::RunClick()
         SaveAsClick();
         if (FileName.isEmpty()) return;
     }
-    TMapWin *editor = Environment::instance().editor;
-    if (editor) {
-        editor->ErrorBox->clear();
-        editor->CodeEditor->set_MarkLine(-1);
-    }
-    LastErrorFunction.clear();
-    LastErrorLine = 0;
+    clearRunErrors();
     if (TempName.isEmpty()) {
         StopButton->setEnabled(false);
         return;
@@ -659,7 +659,7 @@ void TQuillpad::RunClick()
     // A copy that could not be written is not run.
     if (!writeDocument(TempName)) return;
     tempWritten_ = true;
-    ++*copyWrites_;
+    copies_.wrote(TempName);
     const std::u16string name = TempName.toStdU16String();
     BSTR fileName = SysAllocString(name);
     application->Start(fileName, nullptr);
@@ -667,6 +667,29 @@ void TQuillpad::RunClick()
     running_ = application;
     runningClass_ = runtimeClass;
     setRunState(true);
+    // A run-time that ends by itself ends the run, as the user's Stop would.
+    const std::uint64_t run = ++runs_;
+    CoWatchServer(runtimeClass, [self = QPointer<TQuillpad>(this), run] {
+        if (self && self->runs_ == run && self->isRunning()) self->runtimeEnded();
+    });
+}
+
+void TQuillpad::runtimeEnded()
+{
+    StopClick();
+    dialogs_->MsgBox(cp1251::fromUtf8("Исполняющая среда"),
+                     cp1251::fromUtf8("Исполняющая среда завершила работу: выполнение приложения остановлено."),
+                     "ICONWARNING");
+}
+
+void TQuillpad::clearRunErrors()
+{
+    if (TMapWin *editor = Environment::instance().editor) {
+        editor->ErrorBox->clear();
+        editor->CodeEditor->set_MarkLine(-1);
+    }
+    LastErrorFunction.clear();
+    LastErrorLine = 0;
 }
 
 void TQuillpad::ReportError(const std::string &description, std::int32_t line,

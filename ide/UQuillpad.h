@@ -9,6 +9,7 @@
 
 #include "ide/FileDialogs.h"
 #include "ide/QuillpadSettings.h"
+#include "ide/RunCopies.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 
@@ -155,6 +156,11 @@ private:
     void releaseTemporaryFile(const GUID &server);
     void setRunState(bool running);
     void runtimeMissing();
+    // Empties the error box of the reports of an earlier run or document.
+    void clearRunErrors();
+    // The run-time ended by itself (its window closed, or the process gone): the run ends
+    // as Stop ends it, and the user is told.
+    void runtimeEnded();
 
     std::unique_ptr<TKivDialogs> dialogs_;
     std::unique_ptr<SettingsStore> settingsStore_;
@@ -167,8 +173,10 @@ private:
     std::unique_ptr<DocTypePipeline> pipeline_;
     ComPtr<IXUMApplication> running_;
     GUID runningClass_;
-    // Counts the copies written for runs, so that a late deletion spares a newer copy.
-    std::shared_ptr<std::uint64_t> copyWrites_ = std::make_shared<std::uint64_t>(0);
+    // The copies written for runs, so that a late deletion spares a newer copy.
+    RunCopies copies_;
+    // Counts the runs, so that the end of an earlier run's run-time ends no later run.
+    std::uint64_t runs_ = 0;
     // Whether the temporary file is one this window wrote (only such a file is deleted).
     bool tempWritten_ = false;
     std::unique_ptr<UnsavedChanges> changes_;

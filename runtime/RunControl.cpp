@@ -14,7 +14,7 @@
 
 class RunControl::Receiver : public QDBusVirtualObject {
 public:
-    Receiver(QDBusConnection bus, QString className, std::function<void()> stop)
+    Receiver(QDBusConnection bus, QString className, std::function<void(Cause)> stop)
         : bus_(std::move(bus)), className_(std::move(className)), stop_(std::move(stop)) {}
 
     // On the control thread.
@@ -26,7 +26,7 @@ public:
         if (isRelease && !fromEnvironment)
             std::fprintf(stderr, "kivruntime: a stop request from %s, which did not start this run, is refused\n",
                          qPrintable(message.service()));
-        if (isRelease && fromEnvironment) stopOnce();
+        if (isRelease && fromEnvironment) stopOnce(Cause::Released);
         if (message.isReplyRequired())
             connection.send(isRelease && fromEnvironment
                                 ? message.createReply()
@@ -42,9 +42,9 @@ public:
         watcher_ = std::make_unique<QDBusServiceWatcher>(environment, bus_,
                                                          QDBusServiceWatcher::WatchForUnregistration);
         QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, watcher_.get(),
-                         [this] { stopOnce(); });
+                         [this] { stopOnce(Cause::EnvironmentGone); });
         // It may have gone before the watch began.
-        if (!daemonCall("NameHasOwner", environment).toBool()) stopOnce();
+        if (!daemonCall("NameHasOwner", environment).toBool()) stopOnce(Cause::EnvironmentGone);
     }
     void dropWatch() { watcher_.reset(); }
 
@@ -69,13 +69,13 @@ private:
                                                                                            : QVariant();
     }
 
-    void stopOnce()
+    void stopOnce(Cause cause)
     {
         if (stopped_) return;
         stopped_ = true;
         // The class's name goes first, so that the next run starts a new run-time at once.
         daemonCall("ReleaseName", className_);
-        stop_();
+        stop_(cause);
         // A run-time whose main thread does not come back (stuck outside any script) still ends.
         QTimer::singleShot(kGraceMs, this, [] { std::_Exit(0); });
     }
@@ -84,13 +84,13 @@ private:
 
     QDBusConnection bus_;
     QString className_;
-    std::function<void()> stop_;
+    std::function<void(Cause)> stop_;
     QString environment_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     bool stopped_ = false;
 };
 
-RunControl::RunControl(QDBusConnection bus, const CLSID &clsid, std::function<void()> stop)
+RunControl::RunControl(QDBusConnection bus, const CLSID &clsid, std::function<void(Cause)> stop)
     : bus_(std::move(bus)), path_(runlink::ReleasePath(clsid)),
       receiver_(std::make_unique<Receiver>(bus_, com::BusNameForClass(clsid), std::move(stop)))
 {

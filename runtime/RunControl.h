@@ -15,8 +15,12 @@
 
 class RunControl {
 public:
+    enum class Cause {
+        Released,       // the environment let go of its run-time object: it cleans up itself
+        EnvironmentGone // the environment left the bus without a word
+    };
     // `stop` runs on the control thread, once; it must be safe there.
-    RunControl(QDBusConnection bus, const CLSID &clsid, std::function<void()> stop);
+    RunControl(QDBusConnection bus, const CLSID &clsid, std::function<void(Cause)> stop);
     ~RunControl();
     RunControl(const RunControl &) = delete;
     RunControl &operator=(const RunControl &) = delete;

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 const char *const kCaption = "Kiv Quillpad";
@@ -44,10 +46,18 @@ RunSession::RunSession(RunReports reports)
     vcl::SetMainForm(window_.get());
     engine_.set_Timeout(-1);
     engine_.setBoxes(boxes_.get());
+    // The document model's messages (a script's Document.Open that fails, what a damaged
+    // file lost) show in the run-time's own box and reach the environment as the run's errors.
+    SetMessageSink([this](std::string_view text) {
+        if (reports_.error) reports_.error(std::string(text), 0, "");
+        if (dialogs_->MsgBox(kCaption, text, "ICONWARNING") < 0)
+            std::fprintf(stderr, "kivruntime: %s\n", cp1251::toUtf8(text).c_str());
+    });
 }
 
 RunSession::~RunSession()
 {
+    SetMessageSink({});
     interrupt();
     timers_->Clear();
     engine_.Reset();

@@ -6,6 +6,7 @@
 #include "runtime/RunSession.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -100,6 +101,11 @@ HRESULT RuntimeServer::Start(BSTR FileName, IUnknown *)
         return E_UNEXPECTED;
     }
     starting_ = true;
+    accepted_ = true;
+    {
+        const std::lock_guard lock(copyLock_);
+        copy_ = fileName;
+    }
     if (started_) started_();
     // The run begins once the call is answered, so a long "Main" never holds the bus call.
     QTimer::singleShot(0, qApp, [this, fileName] { begin(fileName); });
@@ -133,9 +139,14 @@ void RuntimeServer::begin(const QString &fileName)
     session_->run();
 }
 
-void RuntimeServer::stop()
+void RuntimeServer::stop(bool removeCopy)
 {
     stopped_ = true;
+    if (removeCopy) {
+        // Only a run's copy (its name ends in "~", never the document's own name).
+        const std::lock_guard lock(copyLock_);
+        if (copy_.endsWith(u'~')) QFile::remove(copy_);
+    }
     if (RunSession *running = running_.load()) running->interrupt();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

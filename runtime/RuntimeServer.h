@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 
@@ -39,7 +40,11 @@ public:
     HRESULT Start(BSTR FileName, IUnknown *ideIntf) override;
 
     // Ends the run (any thread): the script that runs now stops, and the event loop ends.
-    void stop();
+    // `removeCopy` also removes the copy that the run executes, for an environment that can
+    // no longer remove it itself.
+    void stop(bool removeCopy = false);
+    // Whether a Start was accepted.
+    bool accepted() const { return accepted_; }
     RunSession *session() const { return session_.get(); }
 
 private:
@@ -52,6 +57,10 @@ private:
     std::atomic<RunSession *> running_ = nullptr;
     std::atomic<bool> stopped_ = false;
     bool starting_ = false;
+    std::atomic<bool> accepted_ = false;
+    // The copy the accepted Start named, which stop() may remove.
+    std::mutex copyLock_;
+    QString copy_;
 };
 
 // The reports of a session, sent to the environment's sink (class CLSID_KivQuillpad).

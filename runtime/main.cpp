@@ -13,7 +13,23 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <QTimer>
+
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// How long the run-time waits for the environment's Start after it began: 10 seconds, or
+// KIVRUNTIME_START_WAIT_MS.
+int StartWaitMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KIVRUNTIME_START_WAIT_MS", &ok);
+    return ok && ms > 0 ? ms : 10000;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,7 +60,8 @@ int main(int argc, char **argv)
     RuntimeServer server(
         [&] { return bus.callerOfCurrentCall() == environmentOwner(); },
         [&] { controlPtr->follow(bus.callerOfCurrentCall()); });
-    RunControl control(session, CLSID_KivRuntime, [&server] { server.stop(); });
+    RunControl control(session, CLSID_KivRuntime,
+                       [&server](RunControl::Cause cause) { server.stop(cause == RunControl::Cause::EnvironmentGone); });
     controlPtr = &control;
 
     DWORD cookie = 0;
@@ -55,6 +72,10 @@ int main(int argc, char **argv)
         com::SetLocalServerTransport(nullptr);
         return 1;
     }
+    // Started for a Start that never came, or that was refused: nothing to do.
+    QTimer::singleShot(StartWaitMs(), &app, [&server] {
+        if (!server.accepted()) QCoreApplication::quit();
+    });
     const int result = app.exec();
     CoRevokeClassObject(cookie);
     com::SetLocalServerTransport(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -151,8 +152,27 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID 
     return REGDB_E_CLASSNOTREG;
 }
 
+namespace {
+
+void whenServerGone(REFCLSID clsid, std::function<void()> done, com::LocalServerTransport::Wait wait)
+{
+    if (com::LocalServerTransport *transport = table().transport) transport->whenServerGone(clsid, std::move(done), wait);
+    else done();
+}
+
+} // namespace
+
 void CoWhenServerGone(REFCLSID clsid, std::function<void()> done)
 {
-    if (com::LocalServerTransport *transport = table().transport) transport->whenServerGone(clsid, std::move(done));
-    else done();
+    whenServerGone(clsid, std::move(done), com::LocalServerTransport::Wait::Bounded);
+}
+
+void CoWatchServer(REFCLSID clsid, std::function<void()> gone)
+{
+    // A class this process serves itself has no other process to end.
+    const ClassTable &t = table();
+    if (!t.transport || std::any_of(t.entries.begin(), t.entries.end(),
+                                    [&](const Registration &entry) { return entry.clsid == clsid; }))
+        return;
+    t.transport->whenServerGone(clsid, std::move(gone), com::LocalServerTransport::Wait::UntilGone);
 }

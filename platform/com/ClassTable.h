@@ -39,8 +39,13 @@ public:
     virtual void withdraw(REFCLSID clsid) = 0;
     // An object of another process's class that answers `iid`.
     virtual HRESULT connect(REFCLSID clsid, REFIID iid, void **object) = 0;
+    // How long a wait for a server's end may last.
+    enum class Wait {
+        Bounded,  // until the transport's patience runs out at the latest
+        UntilGone // for as long as the server lives
+    };
     // Calls `done` once no other process serves the class: at once when none does.
-    virtual void whenServerGone(REFCLSID, std::function<void()> done) { done(); }
+    virtual void whenServerGone(REFCLSID, std::function<void()> done, Wait) { done(); }
 };
 
 // None (the default) keeps local-server classes inside this process. The caller keeps
@@ -66,4 +71,9 @@ HRESULT CoRevokeClassObject(DWORD cookie);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD context, REFIID iid, void **object);
 // Calls `done` once the local server of the class, in another process, has gone (at once
 // without a transport): what a client waits for before it removes what the server used.
+// The wait is bounded by the transport's patience.
 void CoWhenServerGone(REFCLSID clsid, std::function<void()> done);
+// Calls `gone` when the local server of the class, in another process, ends, however long
+// it lives: what a client follows a server's own end by. A class served inside this
+// process never ends so.
+void CoWatchServer(REFCLSID clsid, std::function<void()> gone);

@@ -141,7 +141,7 @@ HRESULT DBusLocalServers::connect(REFCLSID clsid, REFIID iid, void **object)
     return *object ? S_OK : E_OUTOFMEMORY;
 }
 
-void DBusLocalServers::whenServerGone(REFCLSID clsid, std::function<void()> done)
+void DBusLocalServers::whenServerGone(REFCLSID clsid, std::function<void()> done, Wait wait)
 {
     const QString name = BusNameForClass(clsid);
     if (!bus_.isConnected()) {
@@ -150,7 +150,7 @@ void DBusLocalServers::whenServerGone(REFCLSID clsid, std::function<void()> done
     }
     // One watcher per wait, made before the owner is asked so that no loss slips between;
     // it goes with the first of the name's loss and the patience.
-    auto *watcher = new QDBusServiceWatcher(name, bus_, QDBusServiceWatcher::WatchForUnregistration);
+    auto *watcher = new QDBusServiceWatcher(name, bus_, QDBusServiceWatcher::WatchForUnregistration, &waits_);
     auto pending = std::make_shared<std::function<void()>>(std::move(done));
     auto finish = [watcher, pending] {
         if (!*pending) return;
@@ -159,7 +159,7 @@ void DBusLocalServers::whenServerGone(REFCLSID clsid, std::function<void()> done
         call();
     };
     QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, watcher, finish);
-    QTimer::singleShot(patienceMs, watcher, finish);
+    if (wait == Wait::Bounded) QTimer::singleShot(patienceMs, watcher, finish);
     if (!bus_.interface()->isServiceRegistered(name).value()) finish();
 }
 

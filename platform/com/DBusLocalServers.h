@@ -12,6 +12,7 @@
 #include "platform/com/ClassTable.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -52,9 +53,10 @@ public:
     // REGDB_E_CLASSNOTREG when the class has no owner and no service file starts one,
     // E_NOINTERFACE for an interface not added.
     HRESULT connect(REFCLSID clsid, REFIID iid, void **object) override;
-    // When the class's bus name has no owner, or lost its owner; after `patienceMs` at the
-    // latest, so that a server that never leaves does not hold the caller up for good.
-    void whenServerGone(REFCLSID clsid, std::function<void()> done) override;
+    // When the class's bus name has no owner, or lost its owner; a bounded wait ends after
+    // `patienceMs` at the latest, so that a server that never leaves does not hold the
+    // caller up for good.
+    void whenServerGone(REFCLSID clsid, std::function<void()> done, Wait wait) override;
     int patienceMs = 5000;
 
     const QDBusConnection &bus() const { return bus_; }
@@ -70,6 +72,8 @@ private:
     std::vector<BusInterface> interfaces_;
     std::unique_ptr<Publisher> publisher_;
     QString caller_;
+    // The watchers of waits for a server's end; they go with the transport.
+    QObject waits_;
 };
 
 // The folder of the user's D-Bus service files: $XDG_DATA_HOME/dbus-1/services.

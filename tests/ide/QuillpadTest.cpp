@@ -135,6 +135,27 @@ TEST_F(QuillpadTest, OpenSetsCaptionTemporaryNameAndKind)
     EXPECT_EQ(main->DocumentKind, -1);
 }
 
+TEST_F(QuillpadTest, ANewDocumentNamesNoFileAndShowsNoErrorsOfTheOneBefore)
+{
+    ASSERT_TRUE(WriteDocument(path("template.vmd"), "app", {{"Main", "", "x = 2;"}}));
+    struct OneTemplate : TemplateChooser {
+        QString file;
+        std::optional<QString> ChooseTemplate() override { return file; }
+        bool HasTemplates() const override { return true; }
+    } templates;
+    templates.file = path("template.vmd");
+    Environment::instance().setTemplates(&templates);
+    for (void (TQuillpad::*makeNew)() : {&TQuillpad::NewProjectClick, &TQuillpad::NewXumClick}) {
+        open(path("city.vmd"));
+        editor->ErrorBox->addItem("Main:1:   ERROR: x");
+        (main.get()->*makeNew)();
+        EXPECT_TRUE(main->windowTitle().startsWith("Kiv Quillpad")) << main->windowTitle().toStdString();
+        EXPECT_FALSE(main->windowTitle().contains("city")) << main->windowTitle().toStdString();
+        EXPECT_EQ(editor->ErrorBox->count(), 0);
+        EXPECT_EQ(main->LastErrorFunction, "");
+    }
+}
+
 TEST_F(QuillpadTest, AFileThatDoesNotOpenLeavesTheOpenDocument)
 {
     open(path("city.vmd"));

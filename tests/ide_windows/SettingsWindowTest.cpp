@@ -273,6 +273,26 @@ TEST_F(SettingsWindow, ColourClassesListedAndChangedAtOnce)
     ASSERT_GT(settings->elements->count(), 0);
     EXPECT_EQ(settings->elements->item(0)->text(), cp1251::toQString(code.GetColorName(1)));
     EXPECT_TRUE(code.GetColorName(settings->elements->count() + 1).empty());
+    // Text of every kind, so that each colour shows in the editor, shown as the editor
+    // window shows it.
+    code.resize(300, 120);
+    code.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&code));
+    code.set_Language(0);
+    code.set_Body("function f(a) {\r\n  var s = \"text\"; // note\r\n  return 12 + a;\r\n}");
+    code.Paint();
+    const auto redPixels = [&] {
+        const QImage shown = code.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                // Pure red where the glyphs are solid; no default colour comes this near it.
+                const QRgb p = shown.pixel(x, y);
+                count += qRed(p) > 150 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return count;
+    };
+    ASSERT_EQ(redPixels(), 0);
     settings->elements->setCurrentRow(1);
     {
         ModalDriver driver([](QDialog &d) {
@@ -285,6 +305,8 @@ TEST_F(SettingsWindow, ColourClassesListedAndChangedAtOnce)
         EXPECT_TRUE(driver.answered());
     }
     EXPECT_EQ(code.GetColor(2), 0x0000FFu);
+    // The editor shows the colour at once, not at its next edit or scroll.
+    EXPECT_GT(redPixels(), 0);
     const COLORREF before = code.GetColor(1);
     settings->elements->setCurrentRow(0);
     {

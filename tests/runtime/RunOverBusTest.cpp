@@ -8,9 +8,15 @@
 #include "ide/RuntimeLink.h"
 #include "platform/com/DBusLocalServers.h"
 
+#include "dialogs/TKivDialogs.h"
+#include "tests/support/DialogSequence.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -26,6 +32,19 @@ bool processAlive(uint pid)
     return pid != 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Sets a variable in the environment of the programs the bus starts from now on ("" for
+// the program's default).
+void setActivationVariable(const QString &name, const QString &value)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QMap<QString, QString> variables{{name, value}};
+    call << QVariant::fromValue(variables);
+    EXPECT_EQ(QDBusConnection::sessionBus().call(call).type(), QDBusMessage::ReplyMessage);
+}
+
 } // namespace
 
 class RunOverBus : public IdeFixture {
@@ -38,6 +57,7 @@ protected:
         com::SetLocalServerTransport(bus.get());
         IdeFixture::SetUp();
         ASSERT_TRUE(main->factoryRegistered());
+        main->dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
         // The design-time script of the type names our run-time.
         ASSERT_TRUE(WriteDocument(QDir(scripts()).filePath("app.vmd"), "QUILLPAD",
             {{"Main", "", "editor.Script(\"DEBUGER\") = \"" + GuidToString(CLSID_KivRuntime) + "\";"}}));
@@ -153,6 +173,77 @@ TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironment)
     stopAndCheck(pid);
 }
 
+TEST_F(RunOverBus, ARunTimeThatEndsByItselfEndsTheRunWithAMessageAndTheCopyGoes)
+{
+    // The application closes its own window once it is up, as a user's closing it does;
+    // the other run-time is killed from outside.
+    ASSERT_TRUE(WriteDocument(path("exits.vmd"), "app",
+                              {{"Main", "", "window.Timers.Add(\"Quit\", 300);"}, {"Quit", "", "window.Exit();"}}));
+    ASSERT_TRUE(WriteDocument(path("killed.vmd"), "app", {{"Main", "", "window.Timers.Add(\"Tick\", 50);"}, {"Tick", "", "var t = 1;"}}));
+    for (const char *file : {"exits.vmd", "killed.vmd"}) {
+        open(path(file));
+        QString shown;
+        DialogSequence answers({[&](QDialog &box) {
+            if (auto *text = box.findChild<QLabel *>(QStringLiteral("text"))) shown = text->text();
+            box.accept();
+        }});
+        main->RunClick();
+        ASSERT_TRUE(main->StopButton->isEnabled()) << file;
+        const QString copy = main->TempName;
+        uint pid = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000)) << file;
+        if (std::string(file) == "killed.vmd") {
+            QTest::qWait(300);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->RunButton->isEnabled(); }, 30000)) << file;
+        EXPECT_FALSE(main->StopButton->isEnabled()) << file;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000)) << file;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Исполняющая среда завершила работу"))) << shown.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000)) << file;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 10000)) << file;
+    }
+}
+
+TEST_F(RunOverBus, OpenDuringARunRemovesTheOldCopyOnceItsRunTimeLetsGo)
+{
+    ASSERT_TRUE(WriteDocument(path("first.vmd"), "app", {{"Main", "", "window.Timers.Add(\"Tick\", 50);"}, {"Tick", "", "var t = 1;"}}));
+    ASSERT_TRUE(WriteDocument(path("second.vmd"), "app", {{"Main", "", "var i = 0;"}}));
+    open(path("first.vmd"));
+    main->RunClick();
+    uint pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000));
+    const QString copy = main->TempName;
+    open(path("second.vmd"));
+    EXPECT_EQ(main->TempName, path("second.vm~"));
+    // The run goes on with its copy, and the copy goes with the run.
+    QTest::qWait(300);
+    EXPECT_TRUE(QFile::exists(copy));
+    main->StopClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 30000)) << pid;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
+}
+
+TEST_F(RunOverBus, ARunTimeStartedForAStartItRefusedEndsSoon)
+{
+    setActivationVariable(QStringLiteral("KIVRUNTIME_START_WAIT_MS"), QStringLiteral("1500"));
+    const QString service = com::BusNameForClass(CLSID_KivRuntime);
+    QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stranger");
+    stranger.interface()->startService(service);
+    const uint pid = runtimePid();
+    EXPECT_TRUE(processAlive(pid));
+    QDBusMessage start = QDBusMessage::createMethodCall(service, com::BusObjectPath(CLSID_KivRuntime),
+                                                        runlink::ApplicationInterfaceName(), "Start");
+    ASSERT_TRUE(WriteDocument(path("other.vm~"), "app", {{"Main", "", "var i = 0;"}}));
+    start << path("other.vm~") << QString();
+    stranger.call(start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 20000)) << pid;
+    // What the refused Start named is not the run-time's to remove.
+    EXPECT_TRUE(QFile::exists(path("other.vm~")));
+    QDBusConnection::disconnectFromBus("stranger");
+    setActivationVariable(QStringLiteral("KIVRUNTIME_START_WAIT_MS"), QString());
+}
+
 // The environment with the error box filled and the run-time window beside it, as a real
 // window system shows them; the picture is kept with the build for people to look at.
 TEST_F(RunOverBus, Screenshot)
@@ -217,6 +308,8 @@ TEST(RunOverBusAlone, TheRuntimeEndsWhenTheEnvironmentLeavesTheBus)
     }
     QDBusConnection::disconnectFromBus("leaving");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 30000)) << pid;
+    // Nobody else is left to remove the copy it ran.
+    EXPECT_FALSE(QFile::exists(file));
     // Ending, it reported nothing, so the bus started no new environment for it.
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(com::BusNameForClass(CLSID_KivQuillpad)));
 }

@@ -4,6 +4,7 @@
 
 #include "codeedit/KivQuillpadControl.h"
 #include "dialogs/TKivDialogs.h"
+#include "docmodel/DocMessages.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapForms.h"
 #include "docmodel/TObjectParam.h"
@@ -164,6 +165,25 @@ TEST_F(RunSessionTest, ADocumentThatDoesNotOpenIsReported)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].function, "");
     EXPECT_NE(errors[0].description.find("broken.vm~"), std::string::npos);
+}
+
+TEST_F(RunSessionTest, AScriptsDocumentOpenThatFailsShowsItsMessageAndReachesTheEnvironment)
+{
+    const QString missing = path(QStringLiteral("missing.vmd"));
+    RunSession &run = open({{"Main", "", "Document.Open(\"" + missing.toStdString() + "\");"}});
+    run.dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    QString shown;
+    {
+        DialogSequence boxes({[&](QDialog &d) {
+            shown = dialogText(d);
+            d.accept();
+        }});
+        run.run();
+    }
+    const std::string message = LoadErrorMessage(TMapDocument::LoadOpenFailed);
+    EXPECT_TRUE(shown.contains(cp1251::toQString(message))) << shown.toStdString();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].description, message);
 }
 
 TEST_F(RunSessionTest, AMenuClickRunsItsFunctionAndItsErrorIsReported)
