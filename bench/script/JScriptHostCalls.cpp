@@ -1,11 +1,12 @@
 // Calls from JScript into host objects, each beside the same work on plain script objects in
 // the same run: the price of the proxy and the bridge.
-// - A property read and a put (the target for a put: 1 us).
+// - A property read, a method call with two arguments and a put (the target for a put: 1 us).
 // - Fetching a child object, `L.MapObject(i)` (target: 2 us): over and over from a layer of
 //   1,000 objects, and each object of a layer of 200,000 once (a script value made for each).
 // - A script that builds a layer of 200,000 ten-vertex polylines (target: within 1.5 times the
-//   plain build), beside the same script on plain arrays (target: within 1.3 times a bare
-//   QJSEngine running the same text, no pre-pass, no host objects).
+//   plain build), beside the same calls made from C++ (the layer's own share), and the same
+//   script on plain arrays (target: within 1.3 times a bare QJSEngine running the same text,
+//   no pre-pass, no host objects).
 #include "docmodel/TMapObjects.h"
 #include "platform/com/ComPtr.h"
 #include "platform/script/ScriptControl.h"
@@ -27,18 +28,21 @@ public:
     {
         static const Member<TCounter> table[] = {
             {1, "Count", MemberKind::Get, "", &TCounter::Count},
+            {2, "Sum", MemberKind::Method, "ii", &TCounter::Sum},
         };
         return table;
     }
 
 private:
     void Count(Invocation &call) { call.returnInt(1); }
+    void Sum(Invocation &call) { call.returnInt(call.intArg(0) + call.intArg(1)); }
 };
 
 constexpr int kLayerObjects = 1000;
 
 const char *const kScripts =
     "function hostReads(n) { var s = 0; for (var i = 0; i < n; ++i) s += counter.Count; return s; }\n"
+    "function hostCalls(n) { var s = 0; for (var i = 0; i < n; ++i) s += counter.Sum(i, 1); return s; }\n"
     "function plainReads(n) { var o = { Count: 1 }; var s = 0;"
     " for (var i = 0; i < n; ++i) s += o.Count; return s; }\n"
     "function hostPuts(n) { var o = L.MapObject(0); for (var i = 0; i < n; ++i) o.Color = i; return n; }\n"
@@ -95,6 +99,49 @@ void runScript(benchmark::State &state, const char *procedure, int n, bool fresh
                                                                  benchmark::Counter::kInvert);
 }
 
+// The host build's work without a script: the same calls through IDispatch from C++.
+void NativeBuildsTenVertexPolylines(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
+        state.ResumeTiming();
+        const auto id = [&](IDispatch *o, const char16_t *name) {
+            OLECHAR *names[] = {const_cast<OLECHAR *>(reinterpret_cast<const OLECHAR *>(name))};
+            DISPID d = 0;
+            o->GetIDsOfNames(IID{}, names, 1, 0, &d);
+            return d;
+        };
+        const DISPID add = id(layer.get(), u"Add"), get = id(layer.get(), u"MapObject");
+        DISPID addTop = DISPID_UNKNOWN;
+        const auto invoke = [](IDispatch *o, DISPID d, std::vector<VARIANT> args, VARIANT *result) {
+            DISPPARAMS params{args.data(), nullptr, UINT(args.size()), 0};
+            EXCEPINFO info{};
+            UINT err = 0;
+            o->Invoke(d, IID{}, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result, &info, &err);
+        };
+        for (int i = 0; i < n; ++i) {
+            VARIANT a, index, object;
+            VariantFromInt(&a, 1);
+            invoke(layer.get(), add, {a}, &index);
+            invoke(layer.get(), get, {index}, &object);
+            if (addTop == DISPID_UNKNOWN) addTop = id(object.pdispVal, u"AddTop");
+            for (int v = 0; v < 10; ++v) {
+                VARIANT x, y, none;
+                VariantFromInt(&x, i * 7 + v * 13);
+                VariantFromInt(&y, i * 3 - v * 11);
+                invoke(object.pdispVal, addTop, {y, x}, &none);
+                VariantClear(&none);
+            }
+            VariantClear(&object);
+        }
+        state.PauseTiming();
+        layer.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The same procedure in a QJSEngine with nothing of ours: the engine's own speed.
 void runBare(benchmark::State &state, const char *procedure, int n)
 {
@@ -120,6 +167,7 @@ constexpr int kCalls = 1000000;
 
 void HostObjectReads(benchmark::State &state) { runScript(state, "hostReads", kCalls); }
 void PlainObjectReads(benchmark::State &state) { runScript(state, "plainReads", kCalls); }
+void HostMethodCalls(benchmark::State &state) { runScript(state, "hostCalls", kCalls); }
 void HostPropertyPuts(benchmark::State &state) { runScript(state, "hostPuts", kCalls); }
 void PlainPropertyPuts(benchmark::State &state) { runScript(state, "plainPuts", kCalls); }
 void HostChildFetches(benchmark::State &state) { runScript(state, "hostFetches", kCalls); }
@@ -135,6 +183,7 @@ void BareEngineBuildsTenVertexPolylines(benchmark::State &state) { runBare(state
 
 BENCHMARK(HostObjectReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainObjectReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostMethodCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostPropertyPuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainPropertyPuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostChildFetches)->Unit(benchmark::kMillisecond);
@@ -142,6 +191,7 @@ BENCHMARK(PlainChildFetches)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostFirstChildFetches)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareEngineBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

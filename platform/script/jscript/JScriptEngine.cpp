@@ -25,7 +25,8 @@ static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 
 // it. Its target holds the handle (k), the handle's number (h), the handle's lease (l: when
 // the collector takes the proxy, the handle goes), the binding number of each member name used
 // so far (b), which the proxies of the objects of one member table share (NAMES), and the
-// functions made for its member calls (m). A read asks the bridge, which answers the value or,
+// functions made for its member calls, by their number of arguments (c) and by the check that
+// asks for them (m). A read asks the bridge, which answers the value or,
 // for a member the script calls, the call marker: the read then gives a function that calls
 // the member. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed put
 // through the member KEYED. A member call `o.Name(args)` first reads a check name made of
@@ -98,21 +99,29 @@ const char kHostProxy[] = R"js(
         }
     }
     // The object whose member runs the call a check asks for, made as the proxy first calls
-    // the member with that many arguments.
-    function callersFor(target, check) {
-        const m = target.m || (target.m = []);
-        const callers = m[check.count] || (m[check.count] = Object.create(null));
+    // the member with that many arguments, and kept by the check's name (m).
+    function callersFor(target, name) {
+        const check = checkOf(name);
+        if (check === undefined) return undefined;
+        const byCount = target.c || (target.c = []);
+        const callers = byCount[check.count] || (byCount[check.count] = Object.create(null));
         if (callers[check.member] === undefined)
             callers[check.member] = caller(target.h, memberOf(target, check.member), check.count);
+        (target.m || (target.m = Object.create(null)))[name] = callers;
         return callers;
     }
     const handler = {
         get(target, name) {
             let n = target.b[name];
             if (n === undefined) {
+                const m = target.m;
+                if (m !== undefined) {
+                    const callers = m[name];
+                    if (callers !== undefined) return callers;
+                }
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
-                const check = checkOf(name);
-                if (check !== undefined) return callersFor(target, check);
+                const callers = callersFor(target, name);
+                if (callers !== undefined) return callers;
                 if (name === KEYED) return keyedPutter(target);
                 n = memberOf(target, name);
             }
@@ -144,7 +153,7 @@ const char kHostProxy[] = R"js(
     // The bridge gives each new handle's value its proxy at once (see HostBridge::objectValue):
     // reading the handle's properties here would cost more than the call.
     function attach(k, h, names, lease) {
-        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names), m: undefined }, handler);
+        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names), m: undefined, c: undefined }, handler);
     }
     function wrap(k) { return k[PROXY]; }
     function invoke(f, args) {
