@@ -51,8 +51,10 @@ auto FormWidget::dispatch(Call call)
         const QPointer<FormWidget> &self;
         ~Done()
         {
-            if (self) --self->dispatching_;
+            // The form goes first: when the call let go of its last other reference, the
+            // window is released here, while it still counts as dispatching.
             form->Release();
+            if (self && --self->dispatching_ == 0 && self->releasePending_) self->deleteLater();
         }
     } done{form, self};
     return call(*form);
@@ -110,9 +112,11 @@ void FormWidget::release()
 {
     form_ = nullptr;
     hide();
-    // A script call of this window may still be on the stack (a click that rebuilt or
-    // deleted its own form): the widget goes once control is back in the event loop.
-    if (dispatching_ > 0 || modalLoop_) deleteLater();
+    // A script call from one of this window's events may still be on the stack (a click or
+    // link that rebuilt or deleted its own form): the widget goes once the outermost call
+    // has returned and its event is done, never from an event loop the call runs inside.
+    if (dispatching_ > 0) releasePending_ = true;
+    else if (modalLoop_) deleteLater();
     else delete this;
 }
 

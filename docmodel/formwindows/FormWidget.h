@@ -3,7 +3,7 @@
 // Its position rule centres it on the main window when it is first shown, unless the form
 // was given a position; destroyed from outside, it leaves its bounds with the form.
 // It stays alive while such a call runs (the script may let the window go: it is then
-// freed only once the call has returned).
+// freed only after the event that made the call has returned).
 #pragma once
 
 #include "docmodel/TMapForms.h"
@@ -63,5 +63,7 @@ private:
     bool shownBefore_ = false;
     bool centreOnShow_ = false;
     int dispatching_ = 0;
+    // Released by its form while a call was dispatching: deleted once the last one returns.
+    bool releasePending_ = false;
     QEventLoop *modalLoop_ = nullptr;
 };

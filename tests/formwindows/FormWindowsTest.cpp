@@ -437,30 +437,75 @@ TEST_F(FormWindowsTest, AWindowFirstShowsCentredOnTheMainWindowThenWhereItWasLef
     EXPECT_EQ(widgetOf(other)->frameGeometry().center(), screen.center());
 }
 
-TEST_F(FormWindowsTest, AClickMayRebuildOrDeleteItsOwnForm)
+TEST_F(FormWindowsTest, AClickOrLinkMayRebuildOrFreeItsOwnForm)
 {
-    TMapForm *form = add("Dlg", TMapForm::DesignedForm,
-                         "FORM{TQFBUTTON(Name=\"Go\" onClick=\"Again\" Width=\"80\" Height=\"25\")}");
-    TMapForm *page = add("Page", TMapForm::HtmlForm, "<a href=\"about:blankGone\">x</a>");
-    onRun = [&](const std::string &fn) {
-        if (fn == "Again") show(form, {I4(4)});               // rebuilds the window clicked in
-        if (fn == "Gone") forms->Delete(forms->IndexOfName("Page"));  // frees the form
+    // What the function run by the click does to the form clicked in.
+    enum class Act {
+        Rebuild,         // shows the form again, which builds a new window
+        Delete,          // Forms.Delete of the form itself
+        DeleteAll,       // every form goes, as when the document opens another file
+        RebuildNested,   // rebuilds, then runs an event loop of its own (a message box)
+        DeleteNested,
     };
-    ASSERT_EQ(show(form, {I4(4)}), S_OK);
-    QPointer<FormWidget> first(widgetOf(form));
-    QTest::mouseClick(OwnedDesignControls(first)[0]->widget(), Qt::LeftButton);
-    ASSERT_EQ(calls.size(), 1u);
-    ASSERT_NE(widgetOf(form), first.data());
-    EXPECT_TRUE(first && first->isHidden());  // kept until the click has returned
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(visible(form));
+    const struct {
+        std::int32_t type;
+        Act act;
+    } cases[] = {
+        {TMapForm::DesignedForm, Act::Rebuild}, {TMapForm::DesignedForm, Act::Delete},
+        {TMapForm::DesignedForm, Act::DeleteAll}, {TMapForm::DesignedForm, Act::RebuildNested},
+        {TMapForm::DesignedForm, Act::DeleteNested}, {TMapForm::HtmlForm, Act::Rebuild},
+        {TMapForm::HtmlForm, Act::Delete}, {TMapForm::HtmlForm, Act::DeleteAll},
+        {TMapForm::HtmlForm, Act::RebuildNested}, {TMapForm::HtmlForm, Act::DeleteNested},
+    };
+    for (const auto &c : cases) {
+        const std::string trace = std::to_string(c.type) + "/" + std::to_string(int(c.act));
+        add("Other", 0, "stays");
+        TMapForm *form = add("Self", c.type,
+                             c.type == TMapForm::HtmlForm
+                                 ? "<a href=\"about:blankAct\">x</a>"
+                                 : "FORM{TQFBUTTON(Name=\"Go\" onClick=\"Act\" Width=\"80\" Height=\"25\")}");
+        ASSERT_EQ(show(form, {I4(4)}), S_OK);
+        QPointer<FormWidget> clicked(widgetOf(form));
+        bool keptThroughTheLoop = false;
+        onRun = [&](const std::string &) {
+            if (c.act == Act::Rebuild || c.act == Act::RebuildNested) show(form, {I4(4)});
+            if (c.act == Act::Delete || c.act == Act::DeleteNested) forms->Delete(forms->IndexOfName("Self"));
+            if (c.act == Act::DeleteAll)
+                while (forms->get_Count() > 0) forms->Delete(0);
+            if (c.act == Act::RebuildNested || c.act == Act::DeleteNested) {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                loop.exec();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                keptThroughTheLoop = !clicked.isNull();
+            }
+        };
+        if (c.type == TMapForm::HtmlForm)
+            clickLinkAt(clicked->htmlView(), 0);
+        else
+            QTest::mouseClick(OwnedDesignControls(clicked)[0]->widget(), Qt::LeftButton);
+        ASSERT_EQ(calls.size(), 1u) << trace;
+        EXPECT_EQ(calls.back().function, "Act") << trace;
 
-    ASSERT_EQ(show(page, {I4(4)}), S_OK);
-    QPointer<FormWidget> pageWindow(widgetOf(page));
-    clickLinkAt(pageWindow->htmlView(), 0);
-    EXPECT_EQ(forms->get_Count(), 1);
-    EXPECT_EQ(calls.back().function, "Gone");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(pageWindow.isNull());
+        // The window clicked in is let go, hidden, and freed only after its event.
+        ASSERT_FALSE(clicked.isNull()) << trace;
+        EXPECT_TRUE(clicked->isHidden()) << trace;
+        if (c.act == Act::RebuildNested || c.act == Act::DeleteNested) {
+            EXPECT_TRUE(keptThroughTheLoop) << trace;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(clicked.isNull()) << trace;
+        const bool rebuilt = c.act == Act::Rebuild || c.act == Act::RebuildNested;
+        EXPECT_EQ(forms->IndexOfName("Self") >= 0, rebuilt) << trace;
+        if (rebuilt) {
+            EXPECT_TRUE(visible(form)) << trace;
+            EXPECT_NE(widgetOf(form), nullptr) << trace;
+        }
+        EXPECT_EQ(forms->IndexOfName("Other") >= 0, c.act != Act::DeleteAll) << trace;
+
+        while (forms->get_Count() > 0) forms->Delete(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        calls.clear();
+        onRun = nullptr;
+    }
 }
