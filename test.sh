@@ -16,3 +16,6 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # A private bus with a secret store of its own: no test reaches the user's keyring.
 dbus-run-session -- ./scripts/private-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The widget programs again, in a Release build under valgrind, which sees freed memory read
+# inside Qt's own code.
+dbus-run-session -- ./scripts/memcheck.sh

@@ -11,6 +11,9 @@ endfunction()
 # Leak suppressions for the system libraries Qt loads; every test's environment carries them.
 set(QP_LSAN_ENV "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
+# A command that runs every test program (valgrind for the memory check); none by default.
+set(QP_TEST_LAUNCHER "" CACHE STRING "Command list that ctest runs each test program under")
+
 # qp_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program, run by ctest.
 # Tests run with the offscreen Qt platform and private settings and cache folders.
 function(qp_test name)
@@ -19,7 +22,7 @@ function(qp_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qp_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${QP_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;${QP_LSAN_ENV}"
     TIMEOUT 300)

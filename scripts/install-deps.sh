@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev libgl-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qtkeychain-qt6-dev gnome-keyring libsecret-tools
-  xvfb xauth dbus openbox x11-utils
+  xvfb xauth dbus openbox x11-utils valgrind
   qt6-translations-l10n
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
