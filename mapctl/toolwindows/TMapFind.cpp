@@ -60,14 +60,18 @@ QComboBox *addChoice(QWidget *parent, const char *label, QPoint labelAt, QPoint 
     return choice;
 }
 
-} // namespace
-
-TMapFind::TMapFind(QWidget *owner)
+Qt::WindowFlags findFlags(bool owned)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (owner) flags |= Qt::FramelessWindowHint;
-    window_ = std::make_unique<QWidget>(owner, flags);
+    if (owned) flags |= Qt::FramelessWindowHint;
+    return flags;
+}
+
+} // namespace
+
+TMapFind::TMapFind(QWidget *owner) : window_(new QWidget(owner, findFlags(owner)))
+{
     window_->setWindowTitle(QString::fromUtf8("Поиск объекта"));
     window_->setMinimumSize(FormWidth, FormHeight);
     window_->setGeometry(10, 50, FormWidth, FormHeight);
@@ -106,21 +110,29 @@ TMapFind::TMapFind(QWidget *owner)
 
 TMapFind::~TMapFind() = default;
 
+QTabWidget *TMapFind::pageControl() const { return pages_.data(); }
+QPlainTextEdit *TMapFind::criteria() const { return criteria_.data(); }
+QListWidget *TMapFind::results() const { return results_.data(); }
+QComboBox *TMapFind::layerChoice() const { return layerChoice_.data(); }
+QComboBox *TMapFind::levelChoice() const { return levelChoice_.data(); }
+QPushButton *TMapFind::findButton() const { return findButton_.data(); }
+
 bool TMapFind::get_Visible() const
 {
-    return window_->isVisible();
+    return window_ && window_->isVisible();
 }
 
 void TMapFind::clearFound()
 {
     found_.clear();
-    results_->clear();
+    if (results_) results_->clear();
 }
 
 void TMapFind::SetPage(TMapPage *page)
 {
-    page_ = ComPtr<TMapPage>(page);
+    page_ = ComPtr<TMapPage>(window_ ? page : nullptr);
     clearFound();
+    if (!window_) return;
     layerChoice_->clear();
     levelChoice_->clear();
     if (!page) return;
@@ -137,6 +149,7 @@ void TMapFind::SetPage(TMapPage *page)
 
 void TMapFind::Show(TMapPage *page, int x, int y)
 {
+    if (!window_) return;
     if (x < 0 && y < 0) {
         const QRect screen = toolwindows::ScreenAt(window_->pos());
         const QSize size = window_->frameGeometry().size();
@@ -186,8 +199,9 @@ TMapFind::Found TMapFind::Filter(const Found *previous, const std::string &crite
 
 void TMapFind::FindClick()
 {
+    if (!page_ || !window_) return;
     const std::vector<std::string> lines = linesOf(*criteria_);
-    if (!page_ || lines.empty()) return;
+    if (lines.empty()) return;
     found_ = Filter(nullptr, cp1251::toLower(lines[0]));
     for (size_t i = 1; i < lines.size(); ++i) {
         const Found previous = found_;
@@ -204,8 +218,9 @@ void TMapFind::FindClick()
 
 void TMapFind::ResultDblClick()
 {
+    if (!page_ || !window_) return;
     const int index = results_->currentRow();
-    if (!page_ || index < 0 || index >= int(found_.size())) return;
+    if (index < 0 || index >= int(found_.size())) return;
     const TMapObject &object = *found_[size_t(index)];
     // An object deleted since the search is no longer on the page: there is nothing to show.
     if (object.page() != page_.get()) return;

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "mapctl/ToolWindows.h"
+#include "mapctl/toolwindows/ToolForm.h"
 #include "platform/com/ComPtr.h"
 
-#include <memory>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class TMapPage;
 
 class TMapFind : public MapFindWindow {
 public:
-    // Hidden, with no page. An owner makes the window borderless.
+    // Hidden, with no page. An owner makes the window borderless and is its parent; an owner
+    // that goes first takes the window with it, and the dialog then shows nothing.
     explicit TMapFind(QWidget *owner = nullptr);
     ~TMapFind() override;
 
@@ -41,12 +43,13 @@ public:
     void ResultDblClick();
 
     QWidget *window() const { return window_.get(); }
-    QTabWidget *pageControl() const { return pages_; }
-    QPlainTextEdit *criteria() const { return criteria_; }
-    QListWidget *results() const { return results_; }
-    QComboBox *layerChoice() const { return layerChoice_; }
-    QComboBox *levelChoice() const { return levelChoice_; }
-    QPushButton *findButton() const { return findButton_; }
+    // The controls; null once the window is gone.
+    QTabWidget *pageControl() const;
+    QPlainTextEdit *criteria() const;
+    QListWidget *results() const;
+    QComboBox *layerChoice() const;
+    QComboBox *levelChoice() const;
+    QPushButton *findButton() const;
 
 private:
     using Found = std::vector<ComPtr<TMapObject>>;
@@ -55,13 +58,14 @@ private:
     Found Filter(const Found *previous, const std::string &criterion) const;
     void clearFound();
 
-    std::unique_ptr<QWidget> window_;
-    QTabWidget *pages_;
+    toolwindows::OwnedWindow<QWidget> window_;
+    // The controls on the window, gone with it.
+    QPointer<QTabWidget> pages_;
     ComPtr<TMapPage> page_;
-    QPlainTextEdit *criteria_;
-    QListWidget *results_;
-    QComboBox *layerChoice_;
-    QComboBox *levelChoice_;
-    QPushButton *findButton_;
+    QPointer<QPlainTextEdit> criteria_;
+    QPointer<QListWidget> results_;
+    QPointer<QComboBox> layerChoice_;
+    QPointer<QComboBox> levelChoice_;
+    QPointer<QPushButton> findButton_;
     Found found_;
 };

@@ -5,7 +5,6 @@
 #include "docmodel/TMapCommStatus.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
-#include "mapctl/toolwindows/ToolForm.h"
 #include "platform/vcl/VclColor.h"
 
 #include <algorithm>
@@ -13,8 +12,7 @@
 // ---- TMapStateSelector ------------------------------------------------------------------------
 
 TMapStateSelector::TMapStateSelector(QWidget *owner)
-    : window_(std::make_unique<toolwindows::ToolForm>(
-          Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint, owner))
+    : window_(new toolwindows::ToolForm(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint, owner))
 {
     window_->onPaint = [](gdi::Dc &dc) {
         dc.FillRect({0, 0, dc.size().cx, dc.size().cy}, gdi::Brush::solid(vcl::ColorToRGB(vcl::clBtnFace)));
@@ -31,7 +29,7 @@ TMapStateSelector::TMapStateSelector(QWidget *owner)
 
 TMapStateSelector::~TMapStateSelector()
 {
-    window_->onHide = nullptr;
+    if (window_) window_->onHide = nullptr;
 }
 
 QWidget *TMapStateSelector::window() const
@@ -41,6 +39,7 @@ QWidget *TMapStateSelector::window() const
 
 void TMapStateSelector::Show(TMapComm *comm, int x, int y)
 {
+    if (!window_) return;
     if (window_->isVisible()) window_->hide();
     comm_ = ComPtr<TMapComm>(comm);
     const int n = comm ? comm->states()->get_Count() : 0;
@@ -78,7 +77,7 @@ void TMapStateSelector::DrawCell(gdi::Dc &dc, int col, int row, const gdi::Rect 
 
 void TMapStateSelector::CellClick()
 {
-    if (!comm_) return;
+    if (!comm_ || !grid_) return;
     const int index = grid_->row() * PerRow + grid_->col();
     if (grid_->col() < 0 || index >= comm_->states()->get_Count()) return;
     const ComPtr<TMapComm> comm = comm_;
@@ -97,5 +96,5 @@ void TMapStateSelector::CellClick()
 void TMapStateSelector::FormDeactivate()
 {
     comm_.reset();
-    if (window_->isVisible()) window_->hide();
+    if (window_ && window_->isVisible()) window_->hide();
 }

@@ -6,20 +6,16 @@
 #include "mapctl/ToolWindows.h"
 #include "mapctl/dialogs/CellGrid.h"
 #include "mapctl/dialogs/MarkPicture.h"
+#include "mapctl/toolwindows/ToolForm.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gdi/Geometry.h"
 
 #include <QPoint>
-#include <memory>
 
 class TMapComm;
 
 namespace gdi {
 class Dc;
-}
-
-namespace toolwindows {
-class ToolForm;
 }
 
 class TMapStateSelector : public MapStateSelector {
@@ -29,7 +25,8 @@ public:
     // The panel's border around the grid on each side.
     static constexpr int PanelMargin = 6;
 
-    // Hidden, with no comm. An owner is the window's parent.
+    // Hidden, with no comm. An owner is the window's parent; an owner that goes first takes
+    // the window with it, and the selector then shows nothing.
     explicit TMapStateSelector(QWidget *owner = nullptr);
     ~TMapStateSelector() override;
 
@@ -43,11 +40,11 @@ public:
     void FormDeactivate();
 
     QWidget *window() const;
-    CellGrid *grid() const { return grid_; }
+    CellGrid *grid() const { return grid_.data(); }
     TMapComm *comm() const { return comm_.get(); }
 
 private:
-    std::unique_ptr<toolwindows::ToolForm> window_;
+    toolwindows::OwnedWindow<toolwindows::ToolForm> window_;
     ComPtr<TMapComm> comm_;
-    CellGrid *grid_;
+    QPointer<CellGrid> grid_;  // on the window, gone with it
 };

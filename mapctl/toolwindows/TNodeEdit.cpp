@@ -87,11 +87,19 @@ void drawBoundObject(gdi::Dc &dc, const TMapObject &object)
 
 } // namespace
 
-TNodeEdit::TNodeEdit(QWidget *parent)
+namespace {
+
+Qt::WindowFlags nodeEditFlags(bool parented)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (parent) flags |= Qt::FramelessWindowHint;
-    window_ = std::make_unique<toolwindows::ToolForm>(flags, parent);
+    if (parented) flags |= Qt::FramelessWindowHint;
+    return flags;
+}
+
+} // namespace
+
+TNodeEdit::TNodeEdit(QWidget *parent) : window_(new toolwindows::ToolForm(nodeEditFlags(parent), parent))
+{
     window_->setWindowTitle(QString::fromUtf8("Свойства узла"));
     window_->setGeometry(10, 50, FullWidth, FormHeight);
     window_->onPaint = [this](gdi::Dc &dc) { FormPaint(dc); };
@@ -121,7 +129,7 @@ TNodeEdit::TNodeEdit(QWidget *parent)
 
 TNodeEdit::~TNodeEdit()
 {
-    window_->onDeactivate = nullptr;
+    if (window_) window_->onDeactivate = nullptr;
 }
 
 QWidget *TNodeEdit::window() const
@@ -129,19 +137,24 @@ QWidget *TNodeEdit::window() const
     return window_.get();
 }
 
+QCheckBox *TNodeEdit::blockedBox() const
+{
+    return blocked_.data();
+}
+
 QImage TNodeEdit::render() const
 {
-    return window_->render();
+    return window_ ? window_->render() : QImage();
 }
 
 int TNodeEdit::clientHeight() const
 {
-    return window_->height();
+    return window_ ? window_->height() : FormHeight;
 }
 
 void TNodeEdit::Show(TMapCommNode *node, int x, int y)
 {
-    if (!node) return;
+    if (!node || !window_) return;
     node_ = ComPtr<TMapCommNode>(node);
     window_->setWindowTitle(QString::fromUtf8("Свойства узла ") + QString::number(node->index()));
     window_->resize(node->get_LinksCount() > 0 ? FullWidth : NarrowWidth, FormHeight);
@@ -287,7 +300,7 @@ void TNodeEdit::drawLinks(gdi::Dc &dc)
 
 void TNodeEdit::FormMouseDown(int x, int y)
 {
-    if (!node_) return;
+    if (!node_ || !window_) return;
     TMapCommNode &node = *node_;
     // Every area is tested against the node as it was before the click, and the first one
     // hit is the only change: a click where the role arrow meets the object square cycles
@@ -316,7 +329,8 @@ void TNodeEdit::FormMouseDown(int x, int y)
     } else if (inside(x, 140, 300) && inside(y, 25, clientHeight() - 10)) {
         openLinkMenu(x, y);
     }
-    window_->update();
+    // The colour dialog may have outlived the window (its owner went meanwhile).
+    if (window_) window_->update();
 }
 
 bool TNodeEdit::editColor(bool active)
@@ -327,7 +341,7 @@ bool TNodeEdit::editColor(bool active)
     const std::optional<COLORREF> chosen = askColor ? askColor(color & 0xFFFFFF, window_.get()) : std::nullopt;
     askingColor_ = false;
     // The dialog may have outlived the node's window (the host closed it meanwhile).
-    if (!chosen || !node_) return false;
+    if (!chosen || !node_ || !window_) return false;
     const std::uint32_t value = (color & 0xFF000000u) | (*chosen & 0xFFFFFFu);
     active ? node.setActiveColor(value) : node.setPassiveColor(value);
     return true;
@@ -365,7 +379,7 @@ void TNodeEdit::LinkTypeClick(int type)
 
 void TNodeEdit::BlockedClick()
 {
-    if (!node_) return;
+    if (!node_ || !window_) return;
     const std::uint8_t flags = node_->Flags();
     node_->setFlags(std::uint8_t(blocked_->isChecked() ? flags | nfBlocked : flags & ~nfBlocked));
     window_->update();
@@ -376,7 +390,7 @@ void TNodeEdit::FormDeactivate()
     if (!node_ || askingColor_ || linkMenu_->isVisible()) return;
     const ComPtr<TMapCommNode> node = std::exchange(node_, nullptr);
     linkMenuTag_ = -1;
-    window_->hide();
+    if (window_) window_->hide();
     // A node deleted while the editor was open belongs to no network any more.
     if (TMapCommLevels *levels = node->levels()) levels->BuildModel();
     if (OnClosed) OnClosed();

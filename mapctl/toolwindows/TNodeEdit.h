@@ -28,7 +28,8 @@ public:
     static constexpr int FormHeight = 170;
 
     // Hidden. With a parent the window has no border and follows the parent's modality, so
-    // it takes input inside the parent's modal dialog.
+    // it takes input inside the parent's modal dialog; a parent that goes first takes the
+    // window with it, and the editor then does nothing.
     explicit TNodeEdit(QWidget *parent = nullptr);
     ~TNodeEdit();
 
@@ -50,7 +51,8 @@ public:
 
     TMapCommNode *node() const { return node_.get(); }
     QWidget *window() const;
-    QCheckBox *blockedBox() const { return blocked_; }
+    // Null once the window is gone.
+    QCheckBox *blockedBox() const;
     QMenu *linkMenu() const { return linkMenu_.get(); }
     // The index of the link the menu was last opened for.
     int linkMenuTag() const { return linkMenuTag_; }
@@ -66,9 +68,9 @@ private:
     bool editColor(bool active);
     void openLinkMenu(int x, int y);
 
-    std::unique_ptr<toolwindows::ToolForm> window_;
+    toolwindows::OwnedWindow<toolwindows::ToolForm> window_;
     ComPtr<TMapCommNode> node_;
-    QCheckBox *blocked_;
+    QPointer<QCheckBox> blocked_;
     std::unique_ptr<QMenu> linkMenu_;
     int linkMenuTag_ = -1;
     // Set while the editor's own colour dialog is up: that is no loss of the focus.

@@ -7,6 +7,7 @@
 #include "platform/gdi/Geometry.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -48,6 +49,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+};
+
+// The window a tool builds and owns. An owner given to it as the window's parent deletes it
+// with its other children, and may do so first: the tool then finds no window (null), shows
+// nothing and deletes nothing twice.
+template <class Window>
+class OwnedWindow {
+public:
+    explicit OwnedWindow(Window *window) : window_(window) {}
+    ~OwnedWindow() { delete window_.data(); }
+    OwnedWindow(const OwnedWindow &) = delete;
+    OwnedWindow &operator=(const OwnedWindow &) = delete;
+
+    Window *get() const { return window_.data(); }
+    Window *operator->() const { return window_.data(); }
+    explicit operator bool() const { return !window_.isNull(); }
+
+private:
+    QPointer<Window> window_;
 };
 
 // The geometry of the screen the point lies on (the primary screen when none).
