@@ -375,7 +375,8 @@ void MapEditor::placeLibraryMark(int x, int y)
 
 void MapEditor::placeStateMark(int x, int y)
 {
-    TMapObject *mark = appendObject(TMapObject::MultiState);
+    // Held across the modal marks list, during which its layer, page or document may go.
+    const ComPtr<TMapObject> mark = hold(appendObject(TMapObject::MultiState));
     mark->SetPosition(x, y);
     const int chosen = host_.chooseMark ? host_.chooseMark(mark->stateMarks(), 0) : -1;
     mark->set_Color((currentColor & 0xFFFFFF) | (std::uint32_t(chosen) << 24));
@@ -713,10 +714,13 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
             p->commLevels()->BuildModel();
         }
     }
-    if (rightClicked_ && rightClicked_->type() == TMapObject::MultiState && host_.chooseMark) {
-        TMapObject &o = *rightClicked_;
-        const int chosen = host_.chooseMark(o.stateMarks(), o.currentState());
-        if (chosen >= 0) o.set_Color((o.get_Color() & 0xFFFFFF) | (std::uint32_t(chosen) << 24));
+    // Held across the modal marks list: a replaced document lets go of the member meanwhile.
+    if (const ComPtr<TMapObject> mark = rightClicked_; mark && mark->type() == TMapObject::MultiState && host_.chooseMark) {
+        const int chosen = host_.chooseMark(mark->stateMarks(), mark->currentState());
+        if (chosen >= 0) {
+            mark->set_Color((mark->get_Color() & 0xFFFFFF) | (std::uint32_t(chosen) << 24));
+            paint();  // the map shows the state chosen
+        }
     }
     dragged_.reset();
     rightClicked_.reset();

@@ -1,6 +1,8 @@
 // The map editor control in an offscreen window: mouse events in pixels reach the editor
 // as map points, right-button drags pan without editing, cursors and events reach the host.
+#include "ModalDriver.h"
 #include "mapctl/TKivStradaED.h"
+#include "mapctl/dialogs/TMarksList.h"
 #include "mapctl/inspectors/TMapObjEdit.h"
 #include "mapctl/toolwindows/TNodeEdit.h"
 
@@ -8,6 +10,8 @@
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapMark.h"
+#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
 #include "docmodel/TMapPages.h"
@@ -130,6 +134,37 @@ TEST_F(EditorControlTest, FrameDragSelectsAndLeavesNoFrameBehind)
     EXPECT_TRUE(line->Selected);
     EXPECT_EQ(differOnTheFrame(control.frame()), 0);
     EXPECT_EQ(differOnTheFrame(control.grab().toImage()), 0);
+}
+
+TEST_F(EditorControlTest, AStateChosenForAMarkShowsAtOnce)
+{
+    // A state mark with a red and a green state, showing the red one, selected.
+    TMapObject *mark = layer->get_MapObject(layer->Add(TMapObject::MultiState));
+    TMapMarks &states = *mark->stateMarks();
+    for (const COLORREF color : {COLORREF(0x0000FF), COLORREF(0x00FF00)})
+        states.get_Items(states.Add())->AddFigure(ftRectangle, 0, 0, 30, 30, 0, 0, 0, 0, color, color, 1);
+    mark->SetPosition(1010, 2010);
+    mark->set_Color(0);
+    mark->Selected = true;
+    control.Paint();
+    const QImage before = control.grab().toImage();
+
+    // A right click on it opens the marks list; the green state is chosen.
+    ModalDriver driver([](QDialog &dialog) {
+        auto *list = dynamic_cast<TMarksList *>(&dialog);
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(1);
+        list->OkButtonClick();
+    });
+    moveTo(25, 25);
+    QTest::mouseClick(&control, Qt::RightButton, {}, {25, 25});
+    ASSERT_TRUE(driver.answered());
+    EXPECT_EQ(mark->currentState(), 1);
+
+    const QImage shown = control.grab().toImage();
+    EXPECT_NE(shown.pixel(25, 25), before.pixel(25, 25));
+    control.Paint();
+    EXPECT_EQ(shown, control.grab().toImage()) << "the map shows the new state as a full repaint does";
 }
 
 TEST_F(EditorControlTest, ModesOfTheViewAndTheLayersHook)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -44,10 +45,14 @@ protected:
         host.chooseMark = [this](TMapMarks *marks, int index) {
             markListIndex = index;
             for (int i = 0; i < marksToAdd; ++i) marks->Add();
+            if (duringDialog) duringDialog();
             return chosenMark;
         };
         host.editNode = [this](TMapComm *, int node) { editedNode = node; };
-        host.editComm = [this](TMapComm *comm) { editedComms.push_back(comm); };
+        host.editComm = [this](TMapComm *comm) {
+            editedComms.push_back(comm);
+            if (duringDialog) duringDialog();
+        };
         editor = std::make_unique<MapEditor>(host);
     }
     ~EditorFixture() override
@@ -133,4 +138,6 @@ protected:
     int marksToAdd = 0;
     int editedNode = -1;
     std::vector<TMapComm *> editedComms;
+    // What happens while the marks list or the comm editor is up (they are modal).
+    std::function<void()> duringDialog;
 };

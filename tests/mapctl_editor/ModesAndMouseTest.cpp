@@ -68,6 +68,77 @@ TEST_F(ModesTest, StateMarkTakesTheChosenStateInItsColour)
     EXPECT_EQ(layer->get_MapObject(1)->currentState(), -1);
 }
 
+TEST_F(ModesTest, WhatGoesWhileAModalDialogIsUpIsNeverTouchedAfterIt)
+{
+    enum class Path { PlaceStateMark, RightReleaseOnAStateMark, RightReleaseOnADevice };
+    for (const Path path : {Path::PlaceStateMark, Path::RightReleaseOnAStateMark, Path::RightReleaseOnADevice}) {
+        for (const bool wholePage : {false, true}) {
+            const std::string trace = std::to_string(int(path)) + (wholePage ? " page" : " objects");
+            // A fresh page for each case: the last one may have gone.
+            page = document->pages()->get_Page(document->pages()->Add());
+            document->pages()->set_CurrentPage(document->pages()->get_Count() - 1);
+            page->AddLayer();
+            page->setCurrentLayerIndex(0);
+            layer = page->get_CurrentLayer();
+            duringDialog = [&] {
+                if (wholePage) {
+                    document->pages()->Delete(document->pages()->get_Count() - 1);
+                    page = nullptr;
+                    layer = nullptr;
+                    return;
+                }
+                while (layer->get_Count() > 0) layer->Delete(0);
+                TMapComms *comms = page->commLevels()->get_CurrentLayer();
+                while (comms && comms->get_Count() > 0) comms->Delete(0);
+            };
+            chosenMark = 0;
+            editedComms.clear();
+            markListIndex = -2;
+            switch (path) {
+            case Path::PlaceStateMark:
+                marksToAdd = 1;
+                editor->SetMode(7);
+                click(5, 6);
+                break;
+            case Path::RightReleaseOnAStateMark: {
+                marksToAdd = 0;
+                TMapObject *mark = layer->get_MapObject(layer->Add(TMapObject::MultiState));
+                TMapMarks &states = *mark->stateMarks();
+                states.get_Items(states.Add())->AddFigure(ftRectangle, 0, 0, 20, 20, 0, 0, 0, 0, 0xFF, 0xFF, 1);
+                mark->SetPosition(0, 0);
+                mark->set_Color(0);
+                mark->Selected = true;
+                editor->FormMouseDown(TMouseButton::mbRight, {TShiftState::ssRight}, 5, 5);
+                editor->FormMouseUp(TMouseButton::mbRight, {}, 5, 5);
+                break;
+            }
+            case Path::RightReleaseOnADevice: {
+                tab = 1;
+                TMapComms *comms = addCommLayer();
+                TMapMarks &marks = *document->commMarks();
+                if (marks.get_Count() == 0)
+                    marks.get_Items(marks.Add())->AddFigure(ftRectangle, 0, 0, 20, 20, 0, 0, 0, 0, 0xFF, 0xFF, 1);
+                TMapComm *device = addComm(*comms, {{0, 0}});
+                device->set_MarkIndex(0);
+                device->UpdateBounds();
+                hover(10, 10);
+                ASSERT_EQ(editor->dragKind(), MapEditor::DragComms) << trace;
+                editor->FormMouseDown(TMouseButton::mbRight, {TShiftState::ssRight}, 10, 10);
+                editor->FormMouseUp(TMouseButton::mbRight, {}, 10, 10);
+                tab = 0;
+                break;
+            }
+            }
+            if (path == Path::RightReleaseOnADevice)
+                EXPECT_EQ(editedComms.size(), 1u) << trace;
+            else
+                EXPECT_EQ(markListIndex, 0) << trace;
+            duringDialog = nullptr;
+            if (!page) page = document->pages()->get_Page(0);
+        }
+    }
+}
+
 TEST_F(ModesTest, ModeTable)
 {
     struct Case {
