@@ -4,6 +4,10 @@
 #include "platform/script/vbscript/VbScriptEngine.h"
 #include "platform/text/Cp1251.h"
 
+#include <QtGlobal>
+
+#include <new>
+
 namespace script {
 namespace {
 
@@ -12,8 +16,19 @@ struct LanguageEntry {
     std::unique_ptr<ScriptEngine> (*create)();
 };
 
+// A failed allocation inside a script unwinds out of the engine to the Script Control (see
+// guarded()). Code that the JavaScript engine compiled to machine code has no unwind tables,
+// and a failure unwinding through it would end the program; so its scripts are interpreted.
+// The engine reads the setting when the first one is made.
+std::unique_ptr<ScriptEngine> interpretedJScript()
+{
+    static const bool interpreted = qputenv("QV4_FORCE_INTERPRETER", "1");
+    (void)interpreted;
+    return std::make_unique<jscript::JScriptEngine>();
+}
+
 const LanguageEntry kLanguages[] = {
-    {"JScript", []() -> std::unique_ptr<ScriptEngine> { return std::make_unique<jscript::JScriptEngine>(); }},
+    {"JScript", interpretedJScript},
     {"VBScript", []() -> std::unique_ptr<ScriptEngine> { return std::make_unique<VbScriptEngine>(); }},
 };
 
@@ -28,6 +43,9 @@ ScriptError controlError(std::string description)
 {
     return {E_UNEXPECTED, std::move(description), "Script Control", {}, 0, 0};
 }
+
+// The number both script languages give a failed allocation: error 7 in their facility.
+constexpr HRESULT kOutOfMemoryNumber = HRESULT(0x800A0007u);
 
 // Counts the calls that are active, so nothing replaces the engine under them.
 class Active {
@@ -86,12 +104,36 @@ void ScriptControl::set_Timeout(std::int32_t milliseconds)
     if (engine_) engine_->setTimeout(timeout_);
 }
 
+bool ScriptControl::guarded(const std::function<bool(ScriptError &)> &call)
+{
+    ScriptError error;
+    bool ok = false;
+    if (!spoiled_) {
+        try {
+            Active active(depth_);
+            ok = call(error);
+        } catch (const std::bad_alloc &) {
+            // The allocation failed deep in the engine, which was left without unwinding
+            // its own state: nothing more runs in it. The outermost call replaces it, once
+            // no call of it is on the stack any more.
+            spoiled_ = true;
+        }
+    }
+    if (spoiled_) {
+        ok = false;
+        error = {kOutOfMemoryNumber, "Out of memory", language_ + " runtime error", {}, 0, 0};
+        if (!isRunning()) {
+            spoiled_ = false;
+            Reset();
+        }
+    }
+    return ok || fail(error);
+}
+
 bool ScriptControl::AddCode(const std::string &code)
 {
     if (!engine_) return fail(controlError("The script language is not set"));
-    Active active(depth_);
-    ScriptError error;
-    return engine_->addCode(code, error) || fail(error);
+    return guarded([&](ScriptError &error) { return engine_->addCode(code, error); });
 }
 
 bool ScriptControl::AddObject(const std::string &name, IDispatch *object, bool addMembers)
@@ -105,9 +147,7 @@ bool ScriptControl::AddObject(const std::string &name, IDispatch *object, bool a
 bool ScriptControl::Run(const std::string &name, const std::vector<VARIANT> &args, VARIANT *result)
 {
     if (!engine_) return fail(controlError("The script language is not set"));
-    Active active(depth_);
-    ScriptError error;
-    return engine_->run(name, args, result, error) || fail(error);
+    return guarded([&](ScriptError &error) { return engine_->run(name, args, result, error); });
 }
 
 bool ScriptControl::hasProcedure(const std::string &name) const

@@ -53,6 +53,8 @@ public:
     std::int32_t Timeout() const { return timeout_; }
 
     // Runs `code` as global code and keeps its procedures; an error rejects only this block.
+    // Memory running out inside AddCode or Run is the script's error "Out of memory"; the
+    // engine is then replaced, as by Reset, once the outermost call has returned.
     bool AddCode(const std::string &code);
     // Makes `object` (which gains a reference) known to scripts as `name`.
     bool AddObject(const std::string &name, IDispatch *object, bool addMembers = false);
@@ -76,12 +78,15 @@ public:
 
 private:
     bool fail(const ScriptError &error);
+    // One engine call; a failed allocation inside it becomes the script's "Out of memory".
+    bool guarded(const std::function<bool(ScriptError &)> &call);
     bool refuseWhileRunning();
 
     std::string language_;
     std::int32_t timeout_ = 10000;
     std::unique_ptr<ScriptEngine> engine_;
     std::atomic<int> depth_ = 0;
+    bool spoiled_ = false; // an allocation failed inside the engine that runs now
     ScriptControlError error_;
     std::function<void()> onError_;
     std::function<void()> stepHook_;
