@@ -1,7 +1,8 @@
 #include "docmodel/ByteStream.h"
 
+#include "platform/files/AtomicFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +80,8 @@ constexpr std::int64_t kLeastSpan = std::int64_t(1) << 16;
 
 FileStream::FileStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
 
+FileStream::FileStream(std::unique_ptr<files::AtomicFileWriter> writer) : writer_(std::move(writer)) {}
+
 FileStream::~FileStream() = default;
 
 std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
@@ -101,20 +104,30 @@ std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
     return stream;
 }
 
-std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path)
+std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path, QString *error)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) return nullptr;
-    return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+    auto writer = std::make_unique<files::AtomicFileWriter>(path);
+    if (!writer->open()) {
+        if (error) *error = writer->errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<FileStream>(new FileStream(std::move(writer)));
 }
 
-std::int64_t FileStream::size() const { return windowed() ? size_ : file_->size(); }
+std::int64_t FileStream::size() const
+{
+    return windowed() ? size_ : writer_ ? writer_->size() : file_->size();
+}
 
-std::int64_t FileStream::position() const { return windowed() ? position_ : file_->pos(); }
+std::int64_t FileStream::position() const
+{
+    return windowed() ? position_ : writer_ ? writer_->position() : file_->pos();
+}
 
 bool FileStream::seek(std::int64_t position)
 {
     if (position < 0) return false;
+    if (writer_) return writer_->seek(position);
     if (!windowed()) return file_->seek(position);
     position_ = position;
     return true;
@@ -122,7 +135,7 @@ bool FileStream::seek(std::int64_t position)
 
 std::int64_t FileStream::read(void *data, std::int64_t count)
 {
-    if (count <= 0) return 0;
+    if (count <= 0 || writer_) return 0;
     if (!windowed()) {
         const qint64 n = file_->read(static_cast<char *>(data), count);
         return n < 0 ? 0 : n;
@@ -163,19 +176,15 @@ std::span<const std::uint8_t> FileStream::contiguousAt(std::int64_t position) co
 
 bool FileStream::write(const void *data, std::int64_t count)
 {
-    if (count < 0 || windowed()) return false;
-    const bool ok = file_->write(static_cast<const char *>(data), count) == count;
-    writeFailed_ = writeFailed_ || !ok;
-    return ok;
+    return writer_ && count >= 0 && writer_->write(data, count);
 }
 
 bool FileStream::commit()
 {
-    auto *saveFile = dynamic_cast<QSaveFile *>(file_.get());
-    if (!saveFile) return false;
-    if (writeFailed_) {
-        saveFile->cancelWriting(); // the temporary file goes with the stream
-        return false;
-    }
-    return saveFile->commit();
+    return writer_ && writer_->commit();
+}
+
+QString FileStream::writeError() const
+{
+    return writer_ ? writer_->errorString() : QString();
 }

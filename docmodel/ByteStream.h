@@ -13,6 +13,9 @@
 #include <vector>
 
 class QFileDevice;
+namespace files {
+class AtomicFileWriter;
+}
 
 // What a load left out: per chunk kind (the high 16 bits of the tag, 0 where not even a tag
 // could be read), how many elements were skipped because their bytes did not read or lay
@@ -110,9 +113,10 @@ public:
     // Null when the file cannot be opened for reading. A file that can seek is read
     // through a window of memory (windowed()); a pipe or device is read as it comes.
     static std::unique_ptr<FileStream> openForReading(const QString &path);
-    // Writes go to a new temporary file beside `path`; commit() puts it in place of
-    // `path`, and a stream dropped without commit() leaves `path` as it was.
-    static std::unique_ptr<FileStream> createForWriting(const QString &path);
+    // Writes go to a new file beside `path`, each one checked; commit() puts it in place of
+    // `path`, and a stream dropped without commit() leaves `path` as it was. Null (and
+    // `error`, when given, says why) when that file cannot be made.
+    static std::unique_ptr<FileStream> createForWriting(const QString &path, QString *error = nullptr);
     ~FileStream() override;
 
     std::int64_t size() const override;
@@ -125,17 +129,20 @@ public:
 
     // Writing streams only: false when any write failed or the file could not be replaced.
     bool commit();
+    // Why the first failed write or commit failed, in words for the user; empty before.
+    QString writeError() const;
     // Whether reading goes through a window of memory; a stream that cannot seek is read
     // byte by byte as the file hands them.
     bool windowed() const { return window_ != nullptr; }
 
 private:
     explicit FileStream(std::unique_ptr<QFileDevice> file);
+    explicit FileStream(std::unique_ptr<files::AtomicFileWriter> writer);
     // Reads the window at `position`; false when nothing could be read there.
     bool fillWindow(std::int64_t position) const;
 
-    std::unique_ptr<QFileDevice> file_;
-    bool writeFailed_ = false;
+    std::unique_ptr<QFileDevice> file_;     // a reading stream
+    std::unique_ptr<files::AtomicFileWriter> writer_; // a writing stream
     // A reading stream that can seek: its size when opened, its own position, and the bytes
     // [windowBegin_, windowBegin_ + windowSize_) of the file, read in one piece. Reads never
     // move the window, so only contiguousAt() changes what an earlier answer pointed at.

@@ -105,15 +105,21 @@ std::int64_t TMapDocument::SaveToStream(ByteStream &stream, std::int64_t positio
     return w.ok() ? w.position() : 0;
 }
 
-int TMapDocument::SaveToFile(const QString &fileName) const
+int TMapDocument::SaveToFile(const QString &fileName, QString *reason) const
 {
     // The file is written in one piece from memory: the chunk writers patch lengths
     // behind them, which a file would have to seek back for.
     BlockStream memory;
-    if (SaveToStream(memory, 0) == 0) return SaveWriteFailed;
-    auto file = FileStream::createForWriting(fileName);
+    if (SaveToStream(memory, 0) == 0) {
+        if (reason) *reason = QStringLiteral("не хватает памяти");
+        return SaveWriteFailed;
+    }
+    auto file = FileStream::createForWriting(fileName, reason);
     if (!file) return SaveCannotCreate;
-    if (!memory.writeTo(*file) || !file->commit()) return SaveWriteFailed;
+    if (!memory.writeTo(*file) || !file->commit()) {
+        if (reason) *reason = file->writeError();
+        return SaveWriteFailed;
+    }
     return SaveOk;
 }
 

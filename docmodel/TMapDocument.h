@@ -56,9 +56,10 @@ public:
 
     void SetWindow(const PageWindow &window);
 
-    // The whole document into a temporary file beside `fileName`, which then replaces it;
-    // on any failure the old file stays as it was. No message is shown.
-    int SaveToFile(const QString &fileName) const;
+    // The whole document into a new file beside `fileName`, which then replaces it; on any
+    // failure the old file stays as it was and `reason` (when given) says why, in words for
+    // the user. No message is shown.
+    int SaveToFile(const QString &fileName, QString *reason = nullptr) const;
     // Reads the file; returns the last load error and, while ShowLoadErrors is set, shows
     // its message, or after a damaged file that opened, what was skipped.
     int Open(const QString &fileName);

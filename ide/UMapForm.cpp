@@ -15,6 +15,7 @@
 #include "ide/WindowPlacement.h"
 #include "platform/vcl/FormPosition.h"
 #include "ide/designer/TFormDesigner.h"
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -409,15 +410,11 @@ void TMapWin::SpeedButton3Click()
     if (chosen.isEmpty()) return;
     const std::string text = CodeEditor->get_CodeComplete();
     const QString fileName = codefile::ExportFileName(chosen, language);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The old file is replaced only by a complete new one; the message says what went wrong.
+    if (QString reason; !files::writeFileAtomically(fileName, QByteArrayView(text.data(), qsizetype(text.size())), &reason))
         warn("Ошибка записи в файл",
-             cp1251::fromUtf8("Ошибка создания файла ") + cp1251::fromQString(fileName));
-        return;
-    }
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
-        warn("Ошибка записи в файл",
-             cp1251::fromUtf8("Ошибка создания файла ") + cp1251::fromQString(fileName));
+             cp1251::fromUtf8("Ошибка создания файла ") + cp1251::fromQString(fileName) + ": " +
+                 cp1251::fromQString(reason));
 }
 
 void TMapWin::SpeedButton4Click()

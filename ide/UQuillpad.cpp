@@ -517,9 +517,11 @@ bool TQuillpad::writeDocument(const QString &fileName)
     TMapWin *editor = Environment::instance().editor;
     if (!editor) return false;
     editor->applyUnappliedWork();
-    if (editor->document()->SaveToFile(fileName) == TMapDocument::SaveOk) return true;
+    QString reason;
+    if (editor->document()->SaveToFile(fileName, &reason) == TMapDocument::SaveOk) return true;
     dialogs_->MsgBox(cp1251::fromUtf8("Сохранение файла"),
-                     cp1251::fromUtf8("Не удалось записать файл ") + cp1251::fromQString(fileName),
+                     cp1251::fromUtf8("Не удалось записать файл ") + cp1251::fromQString(fileName) + ": " +
+                         cp1251::fromQString(reason),
                      "ICONWARNING");
     return false;
 }
@@ -553,11 +555,14 @@ void TQuillpad::SaveAsClick()
     const QString typed = fileDialogs.saveFileName(filter);
     if (typed.isEmpty()) return;
     const docnames::SaveAsNames names = docnames::SaveAsNamesFor(typed, DocumentKind);
+    // The document takes the new name only once it is written there: after a failure it
+    // keeps its name, its title and its changes.
+    if (!writeDocument(names.fileName)) return;
     deleteTemporaryFile();
     FileName = names.fileName;
     TempName = names.temporaryName;
     setCaption(docnames::MainCaption(FileName));
-    if (writeDocument(FileName)) changes_->markSaved();
+    changes_->markSaved();
 }
 
 void TQuillpad::newDocument(int kind)

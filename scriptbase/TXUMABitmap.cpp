@@ -1,11 +1,11 @@
 #include "scriptbase/TXUMABitmap.h"
 
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/gdi/Bmp.h"
 #include "scriptbase/VariantHelpers.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <array>
 
@@ -239,10 +239,10 @@ void TXUMABitmap::SaveToFile(Invocation &call)
     if (!b) return;
     const QString path = pathArg(call);
     const QString ext = extensionOf(path);
+    // A file that could not be written whole is left as it was, and the script is told.
     if (ext == u".bmp") {
-        b->SaveToFile(path);
+        if (!b->SaveToFile(path)) call.fail(E_FAIL);
     } else if (ext == u".png" && !b->isEmpty()) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && b->image().save(&file, "PNG")) file.commit();
+        if (!files::writeImageFile(path, b->image(), "PNG")) call.fail(E_FAIL);
     }
 }

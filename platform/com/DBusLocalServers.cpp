@@ -1,6 +1,7 @@
 #include "platform/com/DBusLocalServers.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/files/AtomicFileWriter.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -181,10 +181,7 @@ bool WriteServiceFile(const QString &folder, REFCLSID clsid, const QString &prog
     const QString text = QStringLiteral("[D-BUS Service]\nName=") + BusNameForClass(clsid) +
                          QStringLiteral("\nExec=\"") + quoted + QStringLiteral("\" ") + arguments +
                          QLatin1Char('\n');
-    QSaveFile file(serviceFilePath(folder, clsid));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    return files::writeFileAtomically(serviceFilePath(folder, clsid), text.toUtf8());
 }
 
 bool RemoveServiceFile(const QString &folder, REFCLSID clsid)

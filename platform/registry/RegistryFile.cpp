@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryFile.h"
 
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/text/Cp1251.h"
 
 #include <QDir>
@@ -215,22 +216,9 @@ bool saveRegistryFile(const QString &path, const RegistryTree &tree)
             return false;
     }
     const std::string text = formatRegistryText(tree);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data()); // mode 0600
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
-    return ok;
+    // Only the user may read the settings (a proxy password among them).
+    return files::writeFileAtomically(info.absoluteFilePath(), QByteArrayView(text.data(), qsizetype(text.size())),
+                                      nullptr, files::FileMode::privateToUser());
 }
 
 } // namespace registry::detail

@@ -1,9 +1,10 @@
 #include "platform/tilebridge/FolderTileCache.h"
 
+#include "platform/files/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tilebridge {
 
@@ -27,8 +28,7 @@ bool FolderTileCache::write(const TileKey &key, const QByteArray &data)
     const QString path = tilePath(key);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     // A tile replaces the old file only once it is written whole.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return files::writeFileAtomically(path, data);
 }
 
 } // namespace tilebridge

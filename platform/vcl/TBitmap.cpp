@@ -2,10 +2,10 @@
 
 #include "platform/gdi/Bmp.h"
 #include "platform/gdi/ImageDc.h"
+#include "platform/files/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 bool TBitmap::SetSize(int width, int height)
 {
@@ -72,10 +72,7 @@ bool TBitmap::LoadFromFile(const QString &path)
 bool TBitmap::SaveToFile(const QString &path) const
 {
     const std::string bytes = SaveToStream();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) return false;
-    return file.commit();
+    return files::writeFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 COLORREF TBitmap::Pixel(int x, int y) const

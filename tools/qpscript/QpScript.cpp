@@ -184,8 +184,8 @@ int main(int argc, char **argv)
     if (document && !options->save.isEmpty()) {
         if (scriptFailed) {
             printLine(stderr, QStringLiteral("%1: not saved: the scripts failed").arg(options->save));
-        } else if (document->SaveToFile(options->save) != TMapDocument::SaveOk) {
-            printLine(stderr, QStringLiteral("%1: cannot save the document").arg(options->save));
+        } else if (QString reason; document->SaveToFile(options->save, &reason) != TMapDocument::SaveOk) {
+            printLine(stderr, QStringLiteral("%1: cannot save the document: %2").arg(options->save, reason));
             status = kSaveFailed;
         }
     }

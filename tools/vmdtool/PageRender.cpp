@@ -3,6 +3,7 @@
 #include "docmodel/PaintTarget.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPages.h"
+#include "platform/files/AtomicFileWriter.h"
 #include "platform/gdi/Bmp.h"
 
 #include <cstdio>
@@ -60,8 +61,8 @@ int RenderPage(const QStringList &args)
             ImagePaintTarget window(width, height);
             doc->SetWindow({&window, 0, 0, width, height});
             page->Paint();
-            if (!window.surface().save(args[1], "PNG")) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+            if (QString reason; !files::writeImageFile(args[1], window.surface(), "PNG", &reason)) {
+                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(args[1]), qPrintable(reason));
                 status = 1;
             }
         }

@@ -60,8 +60,9 @@ int roundtrip(const QString &in, const QString &out)
 {
     auto *doc = new TMapDocument;
     int status = doc->Open(in) == TMapDocument::LoadOk ? 0 : 1;
-    if (status == 0 && doc->SaveToFile(out) != TMapDocument::SaveOk) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+    QString reason;
+    if (status == 0 && doc->SaveToFile(out, &reason) != TMapDocument::SaveOk) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(out), qPrintable(reason));
         status = 1;
     }
     doc->Release();

@@ -1,0 +1,226 @@
+#include "platform/files/AtomicFileWriter.h"
+
+#include "tests/support/FailingDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = char(seed + i * 7 + (i >> 9));
+    return bytes;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writePlain(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class AtomicFileWriterTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    // What the folder holds besides the files the test made: a writer leaves nothing.
+    QStringList entries() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                           QDir::Name);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(AtomicFileWriterTest, AFullDiskAtAnyByteLeavesTheOldFileWholeAndSaysWhy)
+{
+    const QString target = path("doc.vmd");
+    const QByteArray old = bytesOf(9000, 'o');
+    int cases = 0;
+    for (const qsizetype size : {qsizetype(1), qsizetype(100), qsizetype(4096), qsizetype(5000),
+                                 qsizetype(16384), qsizetype(20000), qsizetype(1536 * 1024 + 77)}) {
+        const QByteArray fresh = bytesOf(size, 'n');
+        for (const std::int64_t limit : FailingDisk::limitsBelow(size)) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, disk full after " << limit);
+            writePlain(target, old);
+            QString error;
+            bool saved;
+            {
+                FailingDisk disk(limit);
+                saved = files::writeFileAtomically(target, fresh, &error);
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error, QStringLiteral("файл больше, чем позволено записать"));
+            EXPECT_EQ(readAll(target), old);
+            EXPECT_EQ(entries(), QStringList{QStringLiteral("doc.vmd")});
+            ++cases;
+        }
+        // The same disk with room for exactly the new file takes it.
+        writePlain(target, old);
+        {
+            FailingDisk disk(size);
+            EXPECT_TRUE(files::writeFileAtomically(target, fresh));
+        }
+        EXPECT_EQ(readAll(target), fresh);
+    }
+    EXPECT_EQ(cases, 1 + 4 + 4 + 7 + 7 + 11 + 11);
+}
+
+TEST_F(AtomicFileWriterTest, AFileSavedOverKeepsItsModeAndANewFileFollowsTheUmask)
+{
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0755), mode_t(0604)}) {
+        const QString target = path("kept.js");
+        writePlain(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+        ASSERT_TRUE(files::writeFileAtomically(target, "new"));
+        EXPECT_EQ(modeOf(target), mode) << std::oct << mode;
+        EXPECT_EQ(readAll(target), "new");
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_TRUE(files::writeFileAtomically(path("fresh.vmd"), "x"));
+    EXPECT_EQ(modeOf(path("fresh.vmd")), 0666 & ~mask);
+    // A private file is private whatever the file it replaces allowed.
+    writePlain(path("registry.ini"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("registry.ini")).constData(), 0664), 0);
+    ASSERT_TRUE(files::writeFileAtomically(path("registry.ini"), "x", nullptr, files::FileMode::privateToUser()));
+    EXPECT_EQ(modeOf(path("registry.ini")), mode_t(0600));
+}
+
+TEST_F(AtomicFileWriterTest, AReadOnlyFileIsRefusedAndLeftAsItWas)
+{
+    // Even for a process that may write anything: the mode says nobody writes this file.
+    const QString target = path("locked.vmd");
+    writePlain(target, "locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(files::writeFileAtomically(target, "new", &error));
+    EXPECT_EQ(error, QStringLiteral("файл только для чтения"));
+    EXPECT_EQ(readAll(target), "locked");
+    EXPECT_EQ(modeOf(target), mode_t(0444));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("locked.vmd")});
+}
+
+TEST_F(AtomicFileWriterTest, PlacesThatTakeNoFileSayWhy)
+{
+    writePlain(path("plain"), "p");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {path("missing/doc.vmd"), QStringLiteral("папка не существует")},
+        {path("plain/doc.vmd"), QStringLiteral("папка не существует")},
+        {path("folder"), QStringLiteral("это папка, а не файл")},
+        {path("fifo"), QStringLiteral("это не обычный файл")}, // never opened, so never blocks
+        {QStringLiteral("/proc/doc.vmd"), QString()},           // a folder that takes no files
+        {QString(), QStringLiteral("папка не существует")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        QString error;
+        EXPECT_FALSE(files::writeFileAtomically(c.target, "new", &error));
+        EXPECT_FALSE(error.isEmpty());
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(error, c.reason);
+        }
+    }
+    EXPECT_EQ(readAll(path("plain")), "p");
+    EXPECT_EQ(entries(), (QStringList{"fifo", "folder", "plain"}));
+}
+
+TEST_F(AtomicFileWriterTest, ASymbolicLinkIsWrittenThroughAndStaysALink)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real")));
+    writePlain(path("real/doc.vmd"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("real/doc.vmd")).constData(), 0640), 0);
+    // A relative link to a relative link: each is read from the folder it stands in.
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/doc.vmd"), path("hop.vmd")));
+    ASSERT_EQ(::symlink("hop.vmd", QFile::encodeName(path("doc.vmd")).constData()), 0);
+    ASSERT_TRUE(files::writeFileAtomically(path("doc.vmd"), "new"));
+    EXPECT_TRUE(QFileInfo(path("doc.vmd")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("hop.vmd")).isSymLink());
+    EXPECT_EQ(readAll(path("real/doc.vmd")), "new");
+    EXPECT_EQ(modeOf(path("real/doc.vmd")), mode_t(0640));
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"doc.vmd"});
+
+    // A link to a file not there yet makes that file; a loop of links is refused.
+    ASSERT_EQ(::symlink("real/later.vmd", QFile::encodeName(path("later.vmd")).constData()), 0);
+    ASSERT_TRUE(files::writeFileAtomically(path("later.vmd"), "later"));
+    EXPECT_TRUE(QFileInfo(path("later.vmd")).isSymLink());
+    EXPECT_EQ(readAll(path("real/later.vmd")), "later");
+    ASSERT_EQ(::symlink("loop-b", QFile::encodeName(path("loop-a")).constData()), 0);
+    ASSERT_EQ(::symlink("loop-a", QFile::encodeName(path("loop-b")).constData()), 0);
+    QString error;
+    EXPECT_FALSE(files::writeFileAtomically(path("loop-a"), "x", &error));
+    EXPECT_EQ(error, QStringLiteral("символические ссылки образуют петлю"));
+}
+
+TEST_F(AtomicFileWriterTest, FilesThatGoWhileTheWriterIsOpen)
+{
+    // The target removed meanwhile: the new file takes its place, complete.
+    writePlain(path("doc.vmd"), "old");
+    {
+        files::AtomicFileWriter writer(path("doc.vmd"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("new", 3));
+        ASSERT_TRUE(QFile::remove(path("doc.vmd")));
+        EXPECT_TRUE(writer.commit());
+    }
+    EXPECT_EQ(readAll(path("doc.vmd")), "new");
+
+    // The writer's own new file removed meanwhile: nothing replaces the target.
+    {
+        files::AtomicFileWriter writer(path("doc.vmd"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("newer", 5));
+        for (const QString &name : entries()) {
+            if (name != u"doc.vmd") {
+                ASSERT_TRUE(QFile::remove(dir_.filePath(name)));
+            }
+        }
+        EXPECT_FALSE(writer.commit());
+        EXPECT_EQ(writer.errorString(), QStringLiteral("записанный файл пропал до замены"));
+    }
+    EXPECT_EQ(readAll(path("doc.vmd")), "new");
+
+    // A writer dropped without commit, or committed twice, changes nothing more.
+    {
+        files::AtomicFileWriter writer(path("doc.vmd"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("dropped", 7));
+    }
+    EXPECT_EQ(readAll(path("doc.vmd")), "new");
+    files::AtomicFileWriter twice(path("doc.vmd"));
+    ASSERT_TRUE(twice.open());
+    EXPECT_TRUE(twice.commit());
+    EXPECT_FALSE(twice.commit());
+    EXPECT_FALSE(twice.write("x", 1));
+    EXPECT_EQ(readAll(path("doc.vmd")), "");
+    EXPECT_EQ(entries(), QStringList{"doc.vmd"});
+}
+
+} // namespace
