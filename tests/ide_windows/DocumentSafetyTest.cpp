@@ -1,10 +1,11 @@
 // Documents are never lost in the environment: the document model's messages reach the user
 // in message boxes, a damaged file opens with what could be read and its first save asks,
-// a modified document asks before it is given up, and code typed on the code page survives
-// opening another function.
+// a modified document asks before it is given up, code typed on the code page survives
+// opening another function, and a save that fails says why and keeps the document as it was.
 #include "tests/docmodel/DamagedDocument.h"
 #include "tests/ide/IdeFixture.h"
 #include "tests/support/DialogSequence.h"
+#include "tests/support/FailingDisk.h"
 
 #include "codeedit/KivQuillpad.h"
 #include "dialogs/TKivDialogs.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -353,4 +356,70 @@ TEST_F(DocumentSafety, EveryFuzzInputOpensOrShowsAMessageAndStaysAsItWas)
     }
     EXPECT_GT(files, 20);
     EXPECT_GT(opened, 0);
+}
+
+TEST_F(DocumentSafety, ASaveThatFailsSaysWhyAndKeepsTheDocumentModified)
+{
+    openAndModify();
+    const QByteArray old = contentOf(path("city.vmd"));
+    const QString cannot = QStringLiteral("Не удалось записать файл ") + path("city.vmd") + QStringLiteral(": ");
+    // A disk that fills up at once, after a few bytes, half way and just before the end.
+    for (const std::int64_t limit : {std::int64_t(0), std::int64_t(100), std::int64_t(old.size() / 2),
+                                     std::int64_t(old.size() - 1)}) {
+        {
+            DialogSequence answers({expectMessage(cannot + QStringLiteral("файл больше, чем позволено записать"))});
+            FailingDisk disk(limit);
+            main->SaveClick();
+        }
+        EXPECT_EQ(contentOf(path("city.vmd")), old) << limit;
+        expectStillModified("a disk that filled up");
+    }
+    // A read-only file.
+    ASSERT_TRUE(QFile::setPermissions(path("city.vmd"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    {
+        DialogSequence answers({expectMessage(cannot + QStringLiteral("файл только для чтения"))});
+        main->SaveClick();
+    }
+    expectStillModified("a read-only file");
+    ASSERT_TRUE(QFile::setPermissions(path("city.vmd"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    {
+        DialogSequence none({});
+        main->SaveClick();
+    }
+    EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
+    EXPECT_NE(contentOf(path("city.vmd")), old);
+}
+
+TEST_F(DocumentSafety, ASaveAsThatFailsKeepsTheDocumentsNameTitleAndChanges)
+{
+    openAndModify();
+    const QString tempName = main->TempName;
+    const struct {
+        QString typed;
+        std::int64_t diskFullAfter; // -1: a disk with room
+        QString message;
+    } cases[] = {
+        {path("missing/elsewhere"), -1, QStringLiteral("папка не существует")},
+        {path("full"), 10, QStringLiteral("файл больше, чем позволено записать")},
+    };
+    for (const auto &c : cases) {
+        main->fileDialogs.saveFileName = [&c](const QString &) { return c.typed; };
+        {
+            DialogSequence answers({expectMessage(c.message)});
+            std::optional<FailingDisk> disk;
+            if (c.diskFullAfter >= 0) disk.emplace(c.diskFullAfter);
+            main->SaveAsClick();
+        }
+        expectStillModified(qPrintable(c.typed));
+        EXPECT_EQ(main->TempName, tempName);
+        EXPECT_FALSE(QFile::exists(c.typed + QStringLiteral(".vmd")));
+    }
+    // Save goes on writing the document's own file.
+    const QByteArray old = contentOf(path("city.vmd"));
+    {
+        DialogSequence none({});
+        main->SaveClick();
+    }
+    EXPECT_NE(contentOf(path("city.vmd")), old);
+    EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
 }
