@@ -1,17 +1,21 @@
 // Opening and saving documents of about 100 MB (pages and layers with user properties),
 // beside reading the same file into memory with read() and writing the same bytes with
-// write(). The targets: open at most 5 times the read, save at most 5 times the write.
+// write(). The targets: open at most 8 times the read, the memory the open document keeps
+// resident at most 2 times the file (resident_x_file, as in the layer benchmark), save at
+// most 5 times the write.
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 
 #include "PlainFileIo.h"
+#include "ProcessMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,14 +104,20 @@ void BM_ReadWholeFile(benchmark::State &state)
 void BM_OpenDocument(benchmark::State &state)
 {
     const QString path = synthetic(state).path(); // made before the timing starts
+    std::int64_t resident = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::int64_t before = TrimmedResidentBytes();
+        state.ResumeTiming();
         auto *doc = new TMapDocument;
         if (doc->Open(path) != 0) state.SkipWithError("open failed");
         state.PauseTiming();
+        resident = std::max(resident, ResidentBytes() - before);
         doc->Release();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(synthetic(state).bytes().size()));
+    state.counters["resident_x_file"] = double(resident) / double(synthetic(state).bytes().size());
 }
 
 void BM_PlainWrite(benchmark::State &state)

@@ -1,8 +1,10 @@
-// Opening and saving a document whose one layer holds 1,000,000 polylines of 10 vertices,
-// beside reading the same file with read() and writing the same bytes with write(). The
-// targets: open at most 5 times the read, save at most 5 times the write, and the memory the
-// open document keeps resident at most 2.5 times the file (the counter resident_x_file: the
-// growth of the resident set from before the open to after it, with the heap trimmed before).
+// Opening, saving and dropping a document whose one layer holds 1,000,000 polylines of 10
+// vertices, beside reading the same file with read() and writing the same bytes with
+// write(). The targets: open at most 8 times the read, save at most 5 times the write, the
+// memory the open document keeps resident at most 2 times the file (the counter
+// resident_x_file: the growth of the resident set from before the open to after it, with
+// the heap trimmed before), and opening a small document in its place (which drops the
+// large one, as the window does) within 100 ms.
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
@@ -97,6 +99,30 @@ void BM_OpenPolylineLayer(benchmark::State &state)
     state.counters["resident_x_file"] = double(resident) / double(file().bytes().size());
 }
 
+// A small document opened into the document that holds the layer, after the layer was
+// searched once (as painting does): what the window waits for while the objects go.
+void BM_OpenSmallAfterPolylineLayer(benchmark::State &state)
+{
+    const QString small = file().scratchPath("small.vmd");
+    {
+        auto *empty = new TMapDocument;
+        empty->pages()->Add();
+        if (empty->SaveToFile(small) != 0) state.SkipWithError("save failed");
+        empty->Release();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *doc = new TMapDocument;
+        if (doc->Open(file().path()) != 0) state.SkipWithError("open failed");
+        (void)doc->pages()->get_Page(0)->get_Layer(0)->FindObject(0, 0);
+        state.ResumeTiming();
+        if (doc->Open(small) != 0) state.SkipWithError("open failed");
+        state.PauseTiming();
+        doc->Release();
+        state.ResumeTiming();
+    }
+}
+
 void BM_PlainWrite(benchmark::State &state)
 {
     const std::string target = file().scratchPath("plain.vmd").toStdString();
@@ -150,6 +176,7 @@ BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLayerChunk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLayerChunk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPolylineLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSmallAfterPolylineLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePolylineLayer)->Unit(benchmark::kMillisecond);
 

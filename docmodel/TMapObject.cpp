@@ -42,7 +42,7 @@ TMapObject::TMapObject(TMapPage *page, TParams *schema) : TMapObject(page, schem
 TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library)
     : type_(isType(type) ? type : Raster),
       library_(std::move(library)),
-      values_(new TObjectParam(schema))
+      values_(schema, *this)
 {
     page_.attach(page);
     if (type_ == MultiState) states_ = new TMapMarks;
@@ -51,13 +51,12 @@ TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkL
 
 TMapObject::~TMapObject()
 {
-    values_->Release();
     if (states_) states_->Release();
 }
 
 void TMapObject::EnsureParamValues()
 {
-    values_->EnsureValues();
+    values_.EnsureValues();
 }
 
 // ---- Colours ---------------------------------------------------------------------------
@@ -568,7 +567,7 @@ std::int64_t TMapObject::WriteChunk(ByteStream &stream, std::int64_t position) c
         w.writeChild(*states_);
         break;
     }
-    w.writeChild(*values_);
+    w.writeChild(values_);
     return w.finish();
 }
 
@@ -650,7 +649,7 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
         r.readChild(*states_);
         break;
     }
-    r.readChild(*values_);
+    r.readChild(values_);
     EnsureParamValues();
     if (type_ == MultiState) set_Color(color);
     return r.finish();
@@ -735,7 +734,7 @@ void TMapObject::MarkIndexMember(Invocation &call)
 
 void TMapObject::ParamsMember(Invocation &call)
 {
-    call.returnChild(values_);
+    call.returnChild(&values_);
 }
 
 void TMapObject::PictListMember(Invocation &call)

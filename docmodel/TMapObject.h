@@ -8,6 +8,7 @@
 #include "docmodel/ByteStream.h"
 #include "docmodel/InlineVector.h"
 #include "docmodel/SpatialGrid.h"
+#include "docmodel/TObjectParam.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -22,7 +23,6 @@ class ByteWriter;
 class TMapMarks;
 class TMapObject;
 class TMapPage;
-class TObjectParam;
 class TParams;
 namespace gdi {
 class Dc;
@@ -60,7 +60,7 @@ public:
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     TMapPage *page() const { return page_.get(); }
-    TObjectParam *values() const { return values_; }
+    TObjectParam *values() const { return &values_; }
     // An empty value for every schema ID the object has no value for.
     void EnsureParamValues();
 
@@ -255,7 +255,8 @@ private:
     InlineVector<Vertex, 10> vertices_;
     MarkLibraryRef library_;
     TMapMarks *states_ = nullptr;
-    TObjectParam *values_;
+    // The values inside the object: one allocation holds both.
+    mutable TObjectParam values_;
     ParentPointer<TMapPage> page_;
     GridPlace<TMapObject> gridPlace_;
 };

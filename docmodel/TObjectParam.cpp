@@ -104,6 +104,21 @@ TObjectParam::TObjectParam(TParams *schema)
 {
 }
 
+TObjectParam::TObjectParam(TParams *schema, ScriptObject &element) : TObjectParam(schema)
+{
+    element_ = &element;
+}
+
+ULONG TObjectParam::AddRef()
+{
+    return element_ ? element_->AddRef() : ScriptObject::AddRef();
+}
+
+ULONG TObjectParam::Release()
+{
+    return element_ ? element_->Release() : ScriptObject::Release();
+}
+
 TObjectParam::Record TObjectParam::recordAt(size_t at, int index) const
 {
     const auto *p = reinterpret_cast<const unsigned char *>(packed_.data() + at);

@@ -21,6 +21,16 @@ public:
 
     // Bound to `schema` without a reference: the collection that owns the schema keeps it.
     explicit TObjectParam(TParams *schema);
+    // Values that lie inside the element they belong to: they count their references on the
+    // element, so a script that holds them keeps the element and with it the values, and
+    // they cost no allocation of their own. The element destroys them with itself.
+    TObjectParam(TParams *schema, ScriptObject &element);
+    TObjectParam(const TObjectParam &) = delete;
+    TObjectParam &operator=(const TObjectParam &) = delete;
+    ~TObjectParam() override = default;
+
+    ULONG AddRef() override;
+    ULONG Release() override;
     // Null once the schema has been destroyed; the records still answer by ID then.
     TParams *schema() const { return *schema_; }
 
@@ -95,6 +105,7 @@ private:
     void Name(Invocation &call);
     void Value(Invocation &call);
 
+    ScriptObject *element_ = nullptr; // the element whose count these values share
     int count_ = 0;
     TParams::WeakRef schema_;
     InlineBytes packed_;
