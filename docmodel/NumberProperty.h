@@ -16,7 +16,3 @@ void numberProperty(Invocation &call, Get get, Set set)
     call.returnInt(std::int32_t(get()));
 }
 
-inline void numberProperty(Invocation &call, std::int32_t &field)
-{
-    numberProperty(call, [&] { return field; }, [&](std::int32_t v) { field = v; });
-}

@@ -11,6 +11,7 @@
 #include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,9 @@ TMapDocument::TMapDocument()
       values_(new TObjectParam(schema_)),
       scriptData_(std::make_unique<TMapScriptData>())
 {
+    // The libraries belong to no page: their schemas lie right under the document's.
+    mapMarks_->linkSchemasUnder(schema_);
+    commMarks_->schema()->linkUnder(schema_);
     EnsureDefaultParams();
     values_->SetValue(MapName, "New map");
     values_->SetValue(Autor, "Undefined");
@@ -62,6 +66,17 @@ TMapDocument::~TMapDocument()
     commLibrary_->Release();
     commMarks_->Release();
     mapMarks_->Release();
+}
+
+std::uint64_t TMapDocument::revision() const
+{
+    // Both come from one rising count: the later of the two moves with either.
+    return std::max(schema_->revision(), scriptData_->revision());
+}
+
+void TMapDocument::changed()
+{
+    schema_->changed();
 }
 
 void TMapDocument::SetWindow(const PageWindow &window)
@@ -85,7 +100,10 @@ void TMapDocument::EnsureDefaultParams()
     schema_->Add(Guid, "GUID", ptString, "");
     schema_->Add(DocType, "DocType", ptString, "");
     values_->EnsureValues();
-    if (TParam *guid = schema_->Find(Guid); guid && guid->get_Name() != "GUID") guid->set_Name("GUID");
+    if (TParam *guid = schema_->Find(Guid); guid && guid->get_Name() != "GUID") {
+        guid->set_Name("GUID");
+        changed();
+    }
     if (values_->GetValue(Guid).empty()) values_->SetValue(Guid, GuidToString(CoCreateGuid()));
 }
 
@@ -190,6 +208,7 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     // has none.
     if (version >= 3 && !read(*scriptData_) && stream.damage().cut) scriptData_->Clear();
     addLibraryGuids();
+    changed(); // what was read replaced the content
     return top.position();
 }
 

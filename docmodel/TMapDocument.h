@@ -73,6 +73,13 @@ public:
 
     void EnsureDefaultParams();
 
+    // The revision: every change of what the document saves raises it (TParams::changed,
+    // and the script data's own), a put of the value already held raises nothing. Two
+    // states of the documents of a process never share a number, so a modified document
+    // shows as a revision other than the one taken when it was opened or saved.
+    std::uint64_t revision() const;
+    void changed();
+
     // Called by page painting with the off-screen device context, the page and the view
     // rectangle; the map view control sets it.
     using PaintCallback = std::function<void(gdi::Dc &dc, TMapPage &page, const gdi::Rect &view)>;

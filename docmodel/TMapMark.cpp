@@ -17,15 +17,23 @@ TMapMark::~TMapMark()
     values_->Release();
 }
 
-TMapFigure *TMapMark::GetFigure(std::int64_t index)
+const TMapFigure *TMapMark::GetFigure(std::int64_t index) const
 {
     return index >= 0 && index < std::int64_t(figures_.size()) ? figures_[size_t(index)].get()
                                                                 : nullptr;
 }
 
-const TMapFigure *TMapMark::GetFigure(std::int64_t index) const
+void TMapMark::SetFigure(std::int64_t index, const TMapFigure &figure)
 {
-    return const_cast<TMapMark *>(this)->GetFigure(index);
+    const TMapFigure *old = GetFigure(index);
+    if (!old || *old == figure) return;
+    *figures_[size_t(index)] = figure;
+    changed();
+}
+
+void TMapMark::changed()
+{
+    values_->changed();
 }
 
 int TMapMark::AddFigure(std::int32_t type, std::int32_t x0, std::int32_t y0, std::int32_t x1,
@@ -41,6 +49,7 @@ int TMapMark::AddFigureCopy(const TMapFigure &figure)
 {
     figures_.push_back(std::make_unique<TMapFigure>(figure));
     selected_ = -1;
+    changed();
     return int(figures_.size()) - 1;
 }
 
@@ -49,6 +58,7 @@ void TMapMark::DeleteFigure(std::int64_t index)
     if (!GetFigure(index)) return;
     figures_.erase(figures_.begin() + index);
     selected_ = -1;
+    changed();
 }
 
 void TMapMark::clearFigures()
@@ -121,6 +131,7 @@ void TMapMark::Rotate()
     std::int32_t width = 0, height = 0;
     GetSize(width, height);
     for (auto &figure : figures_) RotateFigure(*figure, width);
+    if (!figures_.empty()) changed();
 }
 
 void TMapMark::EnsureParamValues()

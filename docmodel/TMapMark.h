@@ -28,8 +28,9 @@ public:
 
     int get_FiguresCount() const { return int(figures_.size()); }
     // Null for an index out of range.
-    TMapFigure *GetFigure(std::int64_t index);
     const TMapFigure *GetFigure(std::int64_t index) const;
+    // Replaces the figure at a valid index.
+    void SetFigure(std::int64_t index, const TMapFigure &figure);
     // Appends the figure as given (the type is not checked); returns its index and clears
     // the selection.
     int AddFigure(std::int32_t type, std::int32_t x0, std::int32_t y0, std::int32_t x1,
@@ -78,6 +79,10 @@ public:
 
     // The mark keeps nothing of its collection but its values' weak schema binding.
     void detach() {}
+
+    // Raises the revision of the document through the collection's schema
+    // (TParams::changed): every change of the figures passes through it.
+    void changed();
 
 protected:
     ~TMapMark() override;

@@ -25,6 +25,7 @@ TMapMark *TMapMarks::newMark() const
 int TMapMarks::Add()
 {
     marks_.append(newMark());
+    changed();
     return marks_.size() - 1;
 }
 
@@ -32,22 +33,32 @@ int TMapMarks::Insert(std::int64_t index)
 {
     if (index < 0 || index > marks_.size()) return -1;
     marks_.insert(index, newMark());
+    changed();
     return int(index);
 }
 
 void TMapMarks::Delete(std::int64_t index)
 {
-    marks_.remove(index);
+    if (marks_.remove(index)) changed();
 }
 
 void TMapMarks::MoveDown(std::int64_t index)
 {
-    if (index >= 0 && index < std::int64_t(marks_.size()) - 1) marks_.move(index, index + 1);
+    if (index < 0 || index >= std::int64_t(marks_.size()) - 1) return;
+    marks_.move(index, index + 1);
+    changed();
 }
 
 void TMapMarks::MoveUp(std::int64_t index)
 {
-    if (index >= 1 && index < marks_.size()) marks_.move(index, index - 1);
+    if (index < 1 || index >= marks_.size()) return;
+    marks_.move(index, index - 1);
+    changed();
+}
+
+void TMapMarks::changed()
+{
+    schema_->changed();
 }
 
 int TMapMarks::FindByGUID(std::string_view guid) const

@@ -54,6 +54,10 @@ public:
     // The collection keeps no back pointer of its own.
     void detach() {}
 
+    // Raises the revision of the document through the schema (TParams::changed), which the
+    // document or the multi-state object links: every change of the list passes through it.
+    void changed();
+
 protected:
     ~TMapMarks() override;
 

@@ -45,8 +45,16 @@ TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkL
       values_(schema, *this)
 {
     page_.attach(page);
-    if (type_ == MultiState) states_ = new TMapMarks;
+    if (type_ == MultiState) {
+        states_ = new TMapMarks;
+        states_->schema()->linkUnder(schema);
+    }
     set_Color(0xFFFFFFFF);
+}
+
+void TMapObject::changed()
+{
+    values_->changed();
 }
 
 TMapObject::~TMapObject()
@@ -76,6 +84,8 @@ void TMapObject::takeMarkSize(const TMapMarks *marks, std::int32_t state)
 void TMapObject::set_Color(std::uint32_t value)
 {
     const ReindexOnExit reindexed{*this};
+    const std::uint32_t colorBefore = color_;
+    const std::int32_t stateBefore = state_;
     const std::uint32_t top = value >> 24;
     if (type_ == MultiState) {
         if (const auto state = stateBelow(top, states_->get_Count())) {
@@ -93,6 +103,7 @@ void TMapObject::set_Color(std::uint32_t value)
             if (state_ != -1) takeMarkSize(proto->states_, state_);
         }
     }
+    if (color_ != colorBefore || state_ != stateBefore) changed();
 }
 
 std::uint32_t TMapObject::get_Color() const
@@ -118,6 +129,7 @@ TMapObject *TMapObject::prototype() const
 void TMapObject::set_MarkIndex(std::int32_t index)
 {
     const ReindexOnExit reindexed{*this};
+    if (index != markIndex_) changed();
     markIndex_ = index;
     if (type_ != LibraryMark) return;
     const TMapObject *proto = prototype();
@@ -131,6 +143,7 @@ int TMapObject::AllocRaster(std::int32_t width, std::int32_t height)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Raster) return 1;
+    changed();
     bits_.reset();
     width_ = height_ = wordsPerRow_ = rows_ = 0;
     if (width < 1 || height < 1) return 1;
@@ -183,8 +196,11 @@ void TMapObject::SetPixel(std::int32_t x, std::int32_t y, bool set)
     const std::int64_t at = pixelByte(x, y);
     if (at < 0) return;
     const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
-    if (set) bits_[size_t(at)] |= bit;
-    else bits_[size_t(at)] &= std::uint8_t(~bit);
+    std::uint8_t &byte = bits_[size_t(at)];
+    const std::uint8_t after = set ? byte | bit : byte & std::uint8_t(~bit);
+    if (after == byte) return;
+    byte = after;
+    changed();
 }
 
 bool TMapObject::GetPixel(std::int32_t x, std::int32_t y) const
@@ -330,6 +346,7 @@ int TMapObject::AddTop(std::int32_t x, std::int32_t y)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Polyline) return -1;
+    changed();
     vertices_.push_back({x, y});
     extendBounds({x, y});
     return int(vertices_.size()) - 1;
@@ -339,6 +356,7 @@ int TMapObject::InsertTop(std::int64_t index, std::int32_t x, std::int32_t y)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index > std::int64_t(vertices_.size())) return -1;
+    changed();
     vertices_.insert(vertices_.begin() + index, {x, y});
     extendBounds({x, y});
     return int(index);
@@ -349,6 +367,7 @@ void TMapObject::DeleteTop(std::int64_t index)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
+    changed();
     const Vertex gone = vertices_[size_t(index)];
     vertices_.erase(vertices_.begin() + index);
     if (onBoundsEdge(gone)) UpdateBounds();
@@ -358,6 +377,8 @@ void TMapObject::SetTopCoord(std::int64_t index, std::int32_t x, std::int32_t y)
 {
     const ReindexOnExit reindexed{*this};
     if (type_ != Polyline || index < 0 || index >= std::int64_t(vertices_.size())) return;
+    if (vertices_[size_t(index)] == Vertex{x, y}) return;
+    changed();
     const Vertex old = std::exchange(vertices_[size_t(index)], {x, y});
     if (onBoundsEdge(old)) UpdateBounds();
     else extendBounds({x, y});
@@ -413,6 +434,7 @@ int TMapObject::AddOrthogonalTop(std::int32_t px, std::int32_t py)
 
 void TMapObject::Clear()
 {
+    if (type_ == Polyline ? !vertices_.empty() : HasContent() || state_ != -1) changed();
     switch (type_) {
     case Raster:
         std::fill_n(bits_.get(), rasterBits().size(), std::uint8_t(0));
@@ -447,7 +469,8 @@ bool TMapObject::HasContent() const
 void TMapObject::SetPosition(std::int32_t x, std::int32_t y)
 {
     const ReindexOnExit reindexed{*this};
-    if (type_ == Polyline) return;
+    if (type_ == Polyline || (x == x_ && y == y_)) return;
+    changed();
     x_ = x;
     y_ = y;
 }
@@ -455,6 +478,8 @@ void TMapObject::SetPosition(std::int32_t x, std::int32_t y)
 void TMapObject::Move(std::int32_t dx, std::int32_t dy)
 {
     const ReindexOnExit reindexed{*this};
+    if (dx == 0 && dy == 0) return;
+    changed();
     if (type_ != Polyline) {
         x_ = wrapAdd(x_, dx);
         y_ = wrapAdd(y_, dy);
@@ -695,17 +720,17 @@ void TMapObject::ColorMember(Invocation &call)
 
 void TMapObject::ColorAMember(Invocation &call)
 {
-    numberProperty(call, [this] { return colorA_; }, [this](std::int32_t v) { colorA_ = std::uint32_t(v); });
+    numberProperty(call, [this] { return colorA_; }, [this](std::int32_t v) { setColorA(std::uint32_t(v)); });
 }
 
 void TMapObject::CaptionXMember(Invocation &call)
 {
-    numberProperty(call, captionDx);
+    numberProperty(call, [this] { return captionDx; }, [this](std::int32_t v) { setCaptionOffset(v, captionDy); });
 }
 
 void TMapObject::CaptionYMember(Invocation &call)
 {
-    numberProperty(call, captionDy);
+    numberProperty(call, [this] { return captionDy; }, [this](std::int32_t v) { setCaptionOffset(captionDx, v); });
 }
 
 void TMapObject::CaptionColorMember(Invocation &call)
@@ -716,7 +741,7 @@ void TMapObject::CaptionColorMember(Invocation &call)
 
 void TMapObject::CaptionSizeMember(Invocation &call)
 {
-    numberProperty(call, captionSize);
+    numberProperty(call, [this] { return captionSize; }, [this](std::int32_t v) { setCaptionSize(v); });
 }
 
 // The get tells a polyline (true) from a polygon (false), not the width.
@@ -809,6 +834,6 @@ void TMapObject::SetTopCoordMember(Invocation &call)
 void TMapObject::ConstSizeMember(Invocation &call)
 {
     bool value = false;
-    if (call.isPut() && VariantToBool(&call.variantArg(0), value)) notScaled = value;
+    if (call.isPut() && VariantToBool(&call.variantArg(0), value)) setNotScaled(value);
     call.returnBool(notScaled);
 }

@@ -70,12 +70,21 @@ public:
     // (255 for none) and answers only that.
     void set_Color(std::uint32_t value);
     std::uint32_t get_Color() const;
-    void set_CaptionColor(std::uint32_t value) { captionColor_ = value & 0x00FFFFFF; }
+    void set_CaptionColor(std::uint32_t value) { assign(captionColor_, value & 0x00FFFFFF); }
     std::uint32_t get_CaptionColor() const { return captionColor_; }
     std::uint32_t colorA() const { return colorA_; }
-    void setColorA(std::uint32_t value) { colorA_ = value; }
+    void setColorA(std::uint32_t value) { assign(colorA_, value); }
 
     // ---- Caption and scaling ----
+    // Read here; changed through the setters, which tell the document.
+    void setCaptionOffset(std::int32_t dx, std::int32_t dy)
+    {
+        assign(captionDx, dx);
+        assign(captionDy, dy);
+    }
+    void setCaptionAngle(std::int32_t angle) { assign(captionAngle, angle); }
+    void setCaptionSize(std::int32_t size) { assign(captionSize, size); }
+    void setNotScaled(bool value) { assign(notScaled, value); }
     std::int32_t captionDx = 0;
     std::int32_t captionDy = 0;
     std::int32_t captionAngle = 0; // tenths of a degree
@@ -96,7 +105,7 @@ public:
 
     // ---- Lines ----
     std::uint8_t LineWidth() const { return std::uint8_t(lineWord_); }
-    void setLineWidth(std::uint8_t width) { lineWord_ = (lineWord_ & ~0xFFu) | width; }
+    void setLineWidth(std::uint8_t width) { assign(lineWord_, (lineWord_ & ~0xFFu) | width); }
 
     // ---- Raster (type 0; other types do nothing and answer false) ----
     std::int32_t wordsPerRow() const { return wordsPerRow_; }
@@ -170,6 +179,10 @@ public:
     // The layer lets the object go: a script that still holds it keeps an object of no page.
     void detach() { page_.detach(); }
 
+    // Raises the revision of the document through the layer's schema (TParams::changed):
+    // every change of what the object saves passes through it.
+    void changed();
+
     // ---- Place in the layer's spatial index ----
     // The bounds as a box of map points, edges included.
     MapBox bounds() const { return {x_, y_, std::int64_t(x_) + width_, std::int64_t(y_) + height_}; }
@@ -185,6 +198,14 @@ protected:
     ~TMapObject() override;
 
 private:
+    // Sets a field, telling the document when the value is a new one.
+    template <class T, class V>
+    void assign(T &field, V value)
+    {
+        if (field == T(value)) return;
+        field = T(value);
+        changed();
+    }
     // The byte offset of the word that holds pixel x of row y from the top, or -1.
     std::int64_t pixelByte(std::int32_t x, std::int32_t y) const;
     void fill(std::int32_t x, std::int32_t y, const MapPointTest *covered);

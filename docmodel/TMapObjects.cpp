@@ -15,6 +15,7 @@ TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
 {
     document_.attach(document);
     page_.attach(page);
+    linkSchemasUnder(page ? page->schema() : nullptr);
     librarySlot_ = std::make_shared<MarkLibraryList>(markLibrary());
     EnsureDefaultParams();
     layerValues_ = new TObjectParam(layerSchema_);
@@ -39,10 +40,22 @@ void TMapObjects::attachDocument(TMapDocument *document)
     *librarySlot_ = markLibrary();
 }
 
+void TMapObjects::linkSchemasUnder(const TParams *above)
+{
+    objectSchema_->linkUnder(above);
+    layerSchema_->linkUnder(above);
+}
+
+void TMapObjects::changed()
+{
+    objectSchema_->changed();
+}
+
 void TMapObjects::detach()
 {
     document_.detach();
     page_.detach();
+    linkSchemasUnder(nullptr);
     drawn_.clear();
     for (TMapObject *object : objects_) object->detach();
 }
@@ -90,6 +103,7 @@ int TMapObjects::append(TMapObject *object)
     object->setSlot(objects_.size());
     if (grid_.built()) object->indexIn(&grid_);
     objects_.append(object);
+    changed();
     return objects_.size() - 1;
 }
 
@@ -120,6 +134,7 @@ bool TMapObjects::Insert(std::int64_t index, std::int32_t type)
     if (grid_.built()) object->indexIn(&grid_);
     objects_.insert(index, object);
     renumberFrom(int(index));
+    changed();
     return true;
 }
 
@@ -135,6 +150,7 @@ void TMapObjects::Delete(std::int64_t index)
     object->setSlot(-1);
     objects_.remove(index);
     renumberFrom(int(index));
+    changed();
 }
 
 // From the last object to the first: the bindings end as deleting at index 0 until the

@@ -49,7 +49,12 @@ public:
     std::string name() const { return layerValues_->GetValue(LayerName); }
 
     bool Visible() const { return visible_ != 0; }
-    void setVisible(bool visible) { visible_ = visible ? 1 : 0; }
+    void setVisible(bool visible)
+    {
+        if (visible == Visible()) return;
+        visible_ = visible ? 1 : 0;
+        changed();
+    }
 
     TMapDocument *document() const { return document_.get(); }
     TMapPage *page() const { return page_.get(); }
@@ -118,6 +123,12 @@ public:
     // The page lets the layer go: a script that still holds it keeps a layer of no page,
     // whose objects belong to no page either.
     void detach();
+
+    // Links both schemas under the schema of what holds the layer (TParams::linkUnder).
+    void linkSchemasUnder(const TParams *above);
+    // Raises the revision of the document: every change of what the layer saves passes
+    // through it (its objects' and values' changes reach the document through its schemas).
+    void changed();
 
 protected:
     ~TMapObjects() override;

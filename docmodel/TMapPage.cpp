@@ -40,7 +40,7 @@ TMapPage::TMapPage(TMapDocument *document, std::int32_t radius, std::int32_t dis
       background_(std::make_unique<TBMP>()), schema_(new TParams), values_(new TObjectParam(schema_)),
       radius_(radius), discret_(discret)
 {
-    document_.attach(document);
+    attachDocument(document);
     EnsureDefaultParams();
     values_->SetValue(PageName, "New page");
     // The half circumference must fit in 32 bits.
@@ -72,6 +72,7 @@ void TMapPage::EnsureDefaultParams()
 int TMapPage::AddLayer()
 {
     layers_.append(new TMapObjects(document(), this));
+    changed();
     NotifyLayersEditor();
     return layers_.size() - 1;
 }
@@ -82,6 +83,7 @@ void TMapPage::InsertLayer(std::int64_t index)
     if (index < 0 || index > count) return;
     commLevels_->RenumberBoundLayer(-1, -1, +1, int(index), count - 1);
     layers_.insert(index, new TMapObjects(document(), this));
+    changed();
     NotifyLayersEditor();
 }
 
@@ -91,6 +93,7 @@ void TMapPage::DeleteLayer(std::int64_t index)
     if (index >= 0 && index < count) {
         commLevels_->RenumberBoundLayer(int(index), -1, -1, int(index) + 1, count - 1);
         layers_.remove(index);
+        changed();
     }
     NotifyLayersEditor();
 }
@@ -101,6 +104,7 @@ std::int64_t TMapPage::MoveLayerDown(std::int64_t index)
     const int to = int(index) + 1;
     commLevels_->RenumberBoundLayer(int(index), to, -1, to, to);
     layers_.move(index, to);
+    changed();
     NotifyLayersEditor();
     return to;
 }
@@ -111,6 +115,7 @@ std::int64_t TMapPage::MoveLayerUp(std::int64_t index)
     const int to = int(index) - 1;
     commLevels_->RenumberBoundLayer(int(index), to, +1, to, to);
     layers_.move(index, to);
+    changed();
     NotifyLayersEditor();
     return to;
 }
@@ -129,6 +134,7 @@ void TMapPage::SetLayersEditor(TMapLayersEdit *editor)
 void TMapPage::attachDocument(TMapDocument *document)
 {
     document_.attach(document);
+    schema_->linkUnder(document ? document->schema() : nullptr);
     commLevels_->setCommMarks(document ? document->commMarks() : nullptr);
     for (TMapObjects *layer : layers_) layer->attachDocument(document);
 }

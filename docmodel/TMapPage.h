@@ -179,6 +179,9 @@ public:
     void Paint();
 
     TMapDocument *document() const { return document_.get(); }
+    // Raises the document's revision (TParams::changed): every change of what the page
+    // saves passes through it.
+    void changed() { schema_->changed(); }
     // Puts the page (its layers and comm layers) under `document`; none detaches it.
     void attachDocument(TMapDocument *document);
     // The collection lets the page go: no document, no layers editor.

@@ -1,6 +1,7 @@
 #include "docmodel/TMapPages.h"
 
 #include "docmodel/Chunk.h"
+#include "docmodel/TMapDocument.h"
 #include "docmodel/TMapLayersEdit.h"
 #include "scriptbase/VariantHelpers.h"
 
@@ -30,6 +31,7 @@ int TMapPages::Add(std::int32_t radius, std::int32_t discret)
     auto *page = new TMapPage(document_.get(), radius, discret);
     adopt(page);
     pages_.append(page);
+    changed();
     set_CurrentPage(pages_.size() - 1);
     return currentPage_;
 }
@@ -37,13 +39,21 @@ int TMapPages::Add(std::int32_t radius, std::int32_t discret)
 void TMapPages::Delete(std::int64_t index)
 {
     if (!pages_.remove(index)) return; // the page loses its editor as it is detached
+    changed();
     set_CurrentPage(pages_.size() - 1);
 }
 
 void TMapPages::Clear()
 {
     currentPage_ = -1;
+    if (pages_.empty()) return;
     pages_.clear();
+    changed();
+}
+
+void TMapPages::changed()
+{
+    if (TMapDocument *document = document_.get()) document->changed();
 }
 
 void TMapPages::SetWindow(const PageWindow &window)

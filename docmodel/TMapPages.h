@@ -49,6 +49,8 @@ protected:
 private:
     // Gives a page that joins the collection its window and layers editor.
     void adopt(TMapPage *page);
+    // Raises the document's revision; every change of the list passes through it.
+    void changed();
 
     void Count(Invocation &call);
     void CurrentPage(Invocation &call);

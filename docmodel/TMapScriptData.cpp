@@ -44,6 +44,7 @@ std::int64_t TMapScriptData::ReadChunk(ByteStream &stream, std::int64_t position
         if (r.more()) r.readChild(*menus_);
         if (r.more()) r.readChild(*functions_);
         if (r.tag() == chunktag::ScriptData && r.more()) r.readChild(*forms_);
+        revision_->raise();
     }
     return r.finish();
 }

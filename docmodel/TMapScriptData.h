@@ -4,6 +4,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/Revision.h"
 
 #include <QString>
 
@@ -42,9 +43,14 @@ public:
     // error also shows its message.
     int LoadFromFile(const QString &fileName);
 
+    // Raised by every change of the menus, functions and forms, which share it.
+    std::uint64_t revision() const { return revision_->value(); }
+    const SharedRevision &sharedRevision() const { return revision_; }
+
 private:
     int loadFrom(ByteStream &stream);
 
+    SharedRevision revision_ = std::make_shared<Revision>();
     TMapMenus *menus_;                         // counted
     std::unique_ptr<TMapFunctions> functions_;
     TMapForms *forms_;                         // counted

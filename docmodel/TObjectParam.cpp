@@ -155,10 +155,13 @@ void TObjectParam::append(std::int32_t id, std::int32_t type, std::string_view d
     packed_.splice(recordsEnd(), 0, record);
     packed_.push_back(char(type));
     ++count_;
+    changed();
 }
 
 void TObjectParam::replaceData(const Record &r, std::string_view data)
 {
+    if (dataOf(r) == data) return;
+    changed();
     const NumberBytes size = bytesOfBits(std::uint32_t(data.size()));
     packed_.splice(r.at + 4, 4, size.view());
     packed_.splice(r.dataAt(), r.size, data);
@@ -225,6 +228,12 @@ void TObjectParam::Delete(std::int64_t index)
     packed_.splice(r->at, r->end() - r->at, {});
     packed_.splice(recordsEnd() + size_t(index), 1, {});
     --count_;
+    changed();
+}
+
+void TObjectParam::changed()
+{
+    if (TParams *params = schema()) params->changed();
 }
 
 void TObjectParam::EnsureValues()

@@ -67,7 +67,12 @@ public:
     std::string_view GetPicture(std::int32_t id) const;
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
+    // Reading is no change: whoever reads the values tells the document once for all.
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+    // Raises the revision of the document through the schema (TParams::changed); every
+    // change of a value, and nothing else, passes through it.
+    void changed();
 
 private:
     // The records lie one after another in one buffer, as the values chunk stores them,

@@ -57,6 +57,13 @@ TParams::~TParams()
     *alive_ = nullptr;
 }
 
+TParams &TParams::top()
+{
+    TParams *at = this;
+    while (at->above_ && *at->above_) at = *at->above_;
+    return *at;
+}
+
 TParam *TParams::Find(std::int32_t id) const
 {
     if (TParam *p = entries_.at(id); p && p->id() == id) return p;
@@ -78,12 +85,13 @@ int TParams::Add(std::int32_t id, std::string_view name, std::int32_t type, std:
     int index = 0;
     while (index < entries_.size() && entries_.at(index)->id() <= id) ++index;
     entries_.insert(index, new TParam(id, name, type, defaultText));
+    changed();
     return index;
 }
 
 void TParams::Delete(std::int64_t index)
 {
-    entries_.remove(index);
+    if (entries_.remove(index)) changed();
 }
 
 std::int64_t TParams::WriteChunk(ByteStream &stream, std::int64_t position) const

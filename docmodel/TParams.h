@@ -3,6 +3,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/Revision.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -90,10 +91,24 @@ public:
     using WeakRef = std::shared_ptr<TParams *const>;
     WeakRef weakRef() const { return alive_; }
 
+    // Schemas are linked the way their owners nest (a layer's under its page's, a page's
+    // under its document's), so that every part of a document reaches the document's
+    // revision through the schema it or its values are bound to. The top schema keeps the
+    // revision: a number that every change of what the document saves raises, never the
+    // same for two states of any document in the process. A part that leaves its document
+    // is linked under nothing; a link to a destroyed schema reads as none.
+    void linkUnder(const TParams *above) { above_ = above ? above->alive_ : nullptr; }
+    void changed() { top().revision_.raise(); }
+    std::uint64_t revision() const { return const_cast<TParams *>(this)->top().revision_.value(); }
+
 protected:
     ~TParams() override;
 
 private:
+    TParams &top();
+
     OwnedList<TParam> entries_;
     std::shared_ptr<TParams *> alive_;
+    WeakRef above_;
+    Revision revision_;
 };

@@ -133,7 +133,7 @@ void MapEditor::continueShape(int x, int y)
         return drawgeom::Point{v.x, v.y};
     };
     if (angleCaption && shape.TopsCount() == 2) {
-        if (const auto angle = drawgeom::CaptionAngle(top(0), c)) shape.captionAngle = *angle;
+        if (const auto angle = drawgeom::CaptionAngle(top(0), c)) shape.setCaptionAngle(*angle);
     }
     switch (drawTool_) {
     case 16:

@@ -239,7 +239,7 @@ void MapEditor::MouseWheel(int delta)
     for (int i = 0; i < objects->get_Count(); ++i) {
         TMapObject *o = objects->get_MapObject(i);
         if (!o->Selected) continue;
-        o->captionAngle += delta / 10;
+        o->setCaptionAngle(o->captionAngle + delta / 10);
         break;
     }
     paint();
@@ -566,8 +566,7 @@ void MapEditor::dragStep(TShiftState shift, int x, int y)
                     for (int i = 0; i < objects->get_Count(); ++i)
                         if (TMapObject *s = objects->get_MapObject(i); s->Selected) s->Move(dx, dy);
             } else {
-                o.captionDx += dx;
-                o.captionDy += dy;
+                o.setCaptionOffset(o.captionDx + dx, o.captionDy + dy);
             }
         } else if (dragKind_ == DragVertex) {
             dragVertex(shift, dx, dy);

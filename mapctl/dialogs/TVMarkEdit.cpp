@@ -146,9 +146,11 @@ void TVMarkEdit::Color1Click(ColorPanel *panel)
     if (const std::optional<COLORREF> chosen = askColor(COLORREF(shown), this)) {
         const std::int32_t color = std::int32_t(*chosen & 0xFFFFFF);
         panel->setColor(color == White ? kNoColor : color);
-        if (TMapFigure *figure = mark_ ? mark_->GetFigure(mark_->selectedFigure()) : nullptr) {
-            figure->borderColor = color1_->color();
-            figure->fillColor = color2_->color();
+        if (const TMapFigure *figure = mark_ ? mark_->GetFigure(mark_->selectedFigure()) : nullptr) {
+            TMapFigure recoloured = *figure;
+            recoloured.borderColor = color1_->color();
+            recoloured.fillColor = color2_->color();
+            mark_->SetFigure(mark_->selectedFigure(), recoloured);
         }
     }
     canvas()->update();
@@ -162,8 +164,11 @@ void TVMarkEdit::CSpinEdit1Change()
         edit->setText(QStringLiteral("1"));
         width_->interpretText();
     }
-    if (TMapFigure *figure = mark_ ? mark_->GetFigure(mark_->selectedFigure()) : nullptr)
-        figure->borderWidth = width_->value();
+    if (const TMapFigure *figure = mark_ ? mark_->GetFigure(mark_->selectedFigure()) : nullptr) {
+        TMapFigure widened = *figure;
+        widened.borderWidth = width_->value();
+        mark_->SetFigure(mark_->selectedFigure(), widened);
+    }
     canvas()->update();
 }
 
@@ -245,8 +250,10 @@ void TVMarkEdit::CanvasMouseMove(Qt::MouseButtons buttons, int x, int y)
     }
     const QPoint p = canvasPoint(x, y);
     if ((buttons & Qt::LeftButton) && handle_ >= 1 && handle_ <= 4 && mark_) {
-        if (TMapFigure *figure = mark_->GetFigure(mark_->selectedFigure())) {
-            figure->p[handle_ - 1] = {p.x(), p.y()};
+        if (const TMapFigure *figure = mark_->GetFigure(mark_->selectedFigure())) {
+            TMapFigure moved = *figure;
+            moved.p[handle_ - 1] = {p.x(), p.y()};
+            mark_->SetFigure(mark_->selectedFigure(), moved);
             canvas()->update();
         }
     }

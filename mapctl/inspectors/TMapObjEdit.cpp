@@ -377,11 +377,11 @@ bool TMapObjEdit::applyObjectRows()
     const std::uint32_t state = o.currentState() < 0 ? 0xFF : std::uint32_t(o.currentState()) & 0xFF;
     if (!apply(1, [&](std::int32_t n) { o.set_Color((std::uint32_t(n) & 0x00FFFFFF) | state << 24); })
         || !apply(2, [&](std::int32_t n) { o.set_CaptionColor(std::uint32_t(n)); })
-        || !apply(3, [&](std::int32_t n) { o.captionAngle = std::int32_t(std::uint32_t(n) * 10u); })
-        || !apply(4, [&](std::int32_t n) { o.captionSize = n & 0xFFFF; }))
+        || !apply(3, [&](std::int32_t n) { o.setCaptionAngle(std::int32_t(std::uint32_t(n) * 10u)); })
+        || !apply(4, [&](std::int32_t n) { o.setCaptionSize(n & 0xFFFF); }))
         return false;
     if (const int row = rowNamed("Постоянный размер"); row && changed(row))
-        o.notScaled = props_->value(row) == u("Да");
+        o.setNotScaled(props_->value(row) == u("Да"));
     const char *markRow = type == TMapObject::LibraryMark ? "Значок"
                           : type == TMapObject::Polyline  ? "Заливка"
                                                           : nullptr;

@@ -1,0 +1,31 @@
+// A revision number, raised by every change of what it counts. All revisions draw from
+// one count of the process, so no two states of anything counted share a number: one
+// taken from a document that was since replaced never matches the new one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class Revision {
+public:
+    // The number of the state now: a new one once anything was raised since the last look.
+    std::uint64_t value() const
+    {
+        if (raised_.exchange(false, std::memory_order_relaxed)) value_ = next();
+        return value_;
+    }
+    // A mark only, so that a change costs a store, also where a load or a script makes
+    // millions of them; the number is drawn when someone looks.
+    void raise() { raised_.store(true, std::memory_order_relaxed); }
+
+private:
+    static std::uint64_t next();
+
+    mutable std::atomic<bool> raised_{false};
+    mutable std::uint64_t value_ = next();
+};
+
+// A revision that the parts of one whole share (the script data's menus, functions and
+// forms): each part keeps it alive, so a part that outlives the whole raises nothing anyone reads.
+using SharedRevision = std::shared_ptr<Revision>;
