@@ -25,5 +25,5 @@ MapBinding TMapCommNode::bindingAt() const
 
 void TMapCommNode::FindBinding()
 {
-    binding_ = bindingAt();
+    setBinding(bindingAt());
 }

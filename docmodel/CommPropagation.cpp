@@ -27,8 +27,8 @@ void TMapCommNode::ApplyColours(const TMapCommNode *from)
 {
     if (has(nfSource)) return;
     if (from) {
-        activeColor_ = from->activeColor_;
-        passiveColor_ = from->passiveColor_;
+        setActiveColor(from->activeColor_);
+        setPassiveColor(from->passiveColor_);
     }
     if (!has(nfBound)) return;
     TMapObject *object = get_MapObject();

@@ -81,11 +81,17 @@ std::string TMapComm::get_TextID() const
     return std::to_string(a.level) + "/" + std::to_string(a.comm);
 }
 
+void TMapComm::changed()
+{
+    values_->changed();
+}
+
 TMapCommNode *TMapComm::putNode(std::int64_t index, std::int32_t x, std::int32_t y)
 {
     auto *node = new TMapCommNode(x, y, levels_.get(), this);
     nodes_.insert(index, node);
     node->indexHint_ = int(index);
+    changed();
     return node;
 }
 
@@ -129,13 +135,14 @@ void TMapComm::DeleteNode(std::int64_t index)
     const CommAddress a = address();
     if (a.comm >= 0) runLinkRenumbering(LinkRenumbering::forDelete(CommAddress::ofNode(a.level, a.comm, std::int32_t(index))));
     nodes_.remove(index);
+    changed();
     if (!destroying_) afterNodeCountChange(); // a comm going away has nothing to keep
 }
 
 void TMapComm::Clear()
 {
     while (nodes_.size() > 0) DeleteNode(nodes_.size() - 1);
-    markIndex_ = -1;
+    assign(markIndex_, -1);
 }
 
 void TMapComm::SetNodeCoord(std::int64_t index, std::int32_t x, std::int32_t y)
@@ -269,8 +276,8 @@ void TMapComm::CopyFrom(TMapComm &source, std::int32_t x, std::int32_t y)
 {
     for (const TMapCommNode *node : source.nodes_)
         AddNode(shifted(node->x(), std::int64_t(x) - source.x_), shifted(node->y(), std::int64_t(y) - source.y_));
-    color_ = source.color_;
-    lineWidth_ = source.lineWidth_;
+    set_Color(source.color_);
+    assign(lineWidth_, source.lineWidth_);
     // The copy may have fewer nodes than the source when some of them were merged.
     const auto copyLook = [&] {
         set_MarkIndex(source.markIndex_);
@@ -343,10 +350,10 @@ void TMapComm::set_MarkIndex(std::int32_t index)
 {
     const TMapMarks *marks = commMarks();
     if (!marks || index < 0 || index >= marks->get_Count()) {
-        markIndex_ = -1;
+        assign(markIndex_, -1);
         states_->DeleteAll();
     } else {
-        markIndex_ = index;
+        assign(markIndex_, index);
     }
     UpdateBounds();
 }
@@ -354,13 +361,13 @@ void TMapComm::set_MarkIndex(std::int32_t index)
 void TMapComm::set_FillMarkIndex(std::int32_t index)
 {
     const TMapMarks *marks = commMarks();
-    fillMarkIndex_ = marks && index >= 0 && index < marks->get_Count() ? index : -1;
+    assign(fillMarkIndex_, marks && index >= 0 && index < marks->get_Count() ? index : -1);
 }
 
 void TMapComm::ShiftMarkIndices(std::int32_t start, std::int32_t delta)
 {
-    if (markIndex_ >= start) markIndex_ += delta;
-    if (fillMarkIndex_ >= start) fillMarkIndex_ += delta;
+    if (markIndex_ >= start) assign(markIndex_, markIndex_ + delta);
+    if (fillMarkIndex_ >= start) assign(fillMarkIndex_, fillMarkIndex_ + delta);
     states_->ShiftMarkIndices(start, delta);
 }
 
@@ -369,7 +376,7 @@ void TMapComm::SwapMarkIndices(std::int32_t a, std::int32_t b)
     const TMapMarks *marks = commMarks();
     const int count = marks ? marks->get_Count() : 0;
     if (a < 0 || a >= count || b < 0 || b >= count) return;
-    const auto swap = [a, b](std::int32_t &v) { v = v == a ? b : v == b ? a : v; };
+    const auto swap = [this, a, b](std::int32_t &v) { assign(v, v == a ? b : v == b ? a : v); };
     swap(markIndex_);
     swap(fillMarkIndex_);
     states_->SwapMarkIndices(a, b);

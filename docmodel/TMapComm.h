@@ -32,6 +32,7 @@ struct TMapCommCaption {
     std::uint16_t segment = 0;  // the line segment the caption stands against
     std::uint8_t placement = 0; // placement bits
     std::uint8_t size = 16;
+    bool operator==(const TMapCommCaption &) const = default;
 };
 
 class TMapComm : public ScriptClass<TMapComm> {
@@ -121,12 +122,13 @@ public:
     std::int32_t get_FillMarkIndex() const { return fillMarkIndex_; }
     void set_FillMarkIndex(std::int32_t index);
     std::uint32_t get_Color() const { return color_; }
-    void set_Color(std::uint32_t color) { color_ = color; }
+    void set_Color(std::uint32_t color) { assign(color_, color); }
     std::int32_t get_Width() const { return lineWidth_; }
-    void set_Width(std::int32_t value) { lineWidth_ = value & 0xFF; }
+    void set_Width(std::int32_t value) { assign(lineWidth_, value & 0xFF); }
     bool get_OneWay() const { return (flags_ & OneWayFlag) != 0; }
-    void set_OneWay(bool oneWay) { flags_ = oneWay ? flags_ | OneWayFlag : flags_ & ~OneWayFlag; }
-    TMapCommCaption &get_CaptionStyle() { return caption_; }
+    void set_OneWay(bool oneWay) { assign(flags_, oneWay ? flags_ | OneWayFlag : flags_ & ~OneWayFlag); }
+    const TMapCommCaption &get_CaptionStyle() const { return caption_; }
+    void set_CaptionStyle(const TMapCommCaption &caption) { assign(caption_, caption); }
     bool Selected = false;
 
     // ---- Drawing and hit testing (TMapCommDraw.cpp) ----
@@ -157,6 +159,10 @@ public:
     void detach();
     void detachFromLevels();
 
+    // Raises the revision of the document through the comm layer's schema
+    // (TParams::changed): every change of what the comm saves passes through it.
+    void changed();
+
     // Propagation bookkeeping: the spread that last walked the comm, and from which node.
     std::uint32_t walkedIn = 0;
     int walkedFrom = 0;
@@ -165,6 +171,13 @@ protected:
     ~TMapComm() override;
 
 private:
+    template <class T>
+    void assign(T &field, const T &value)
+    {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
     // Script members (TMapCommScript.cpp).
     void ColorMember(Invocation &call);
     void FillMarkIndexMember(Invocation &call);

@@ -4,6 +4,9 @@
 #include "docmodel/TMapComm.h"
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapLayersEdit.h"
+#include "docmodel/TMapMarks.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TParams.h"
 
 TMapCommLevels::TMapCommLevels(TMapMarks *commMarks, TMapPage *page) : commMarks_(commMarks)
 {
@@ -13,6 +16,17 @@ TMapCommLevels::TMapCommLevels(TMapMarks *commMarks, TMapPage *page) : commMarks
 TMapCommLevels::~TMapCommLevels()
 {
     while (layers_.size() > 0) Delete(layers_.size() - 1);
+}
+
+TParams *TMapCommLevels::schemaAbove() const
+{
+    if (const TMapPage *page = page_.get()) return page->schema();
+    return commMarks_ ? commMarks_->schema() : nullptr;
+}
+
+void TMapCommLevels::changed()
+{
+    if (TParams *above = schemaAbove()) above->changed();
 }
 
 void TMapCommLevels::NotifyLayersEditor()
@@ -30,6 +44,7 @@ int TMapCommLevels::Add()
     auto *layer = new TMapComms(this);
     layers_.append(layer);
     layer->levelHint_ = layers_.size() - 1;
+    changed();
     NotifyLayersEditor();
     return layer->levelHint_;
 }
@@ -41,6 +56,7 @@ void TMapCommLevels::Insert(std::int64_t index)
     auto *layer = new TMapComms(this);
     layers_.insert(index, layer);
     layer->levelHint_ = int(index);
+    changed();
     NotifyLayersEditor();
 }
 
@@ -49,6 +65,7 @@ void TMapCommLevels::Delete(std::int64_t index)
     if (!layers_.at(index)) return;
     runLinkRenumbering(LinkRenumbering::forDelete(CommAddress::ofLevel(std::int32_t(index))));
     layers_.remove(index);
+    changed();
     NotifyLayersEditor();
 }
 

@@ -26,6 +26,7 @@ class TMapComms;
 class TMapLayersEdit;
 class TMapMarks;
 class TMapPage;
+class TParams;
 
 class TMapCommLevels : public ScriptClass<TMapCommLevels> {
 public:
@@ -39,6 +40,12 @@ public:
     TMapMarks *get_CommMarks() const { return commMarks_; }
     void setCommMarks(TMapMarks *commMarks) { commMarks_ = commMarks; }
     TMapPage *page() const { return page_.get(); }
+    // What the comm layers' schemas are linked under (TParams::linkUnder): the page's, or
+    // for the document's library of comms, the comm marks'.
+    TParams *schemaAbove() const;
+    // Raises the revision of the document: every change of the list of layers passes
+    // through it.
+    void changed();
     void SetLayersEditor(TMapLayersEdit *editor) { layersEditor_ = editor; }
     TMapLayersEdit *layersEditor() const { return layersEditor_; }
     void NotifyLayersEditor();

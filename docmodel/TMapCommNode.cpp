@@ -38,6 +38,12 @@ void TMapCommNode::place(std::int32_t x, std::int32_t y)
     }
     x_ = x;
     y_ = y;
+    changed();
+}
+
+void TMapCommNode::changed()
+{
+    if (TMapComm *comm = comm_.get()) comm->changed();
 }
 
 void TMapCommNode::set_X(std::int32_t x)
@@ -54,9 +60,7 @@ void TMapCommNode::set_Y(std::int32_t y)
 
 void TMapCommNode::RecheckBinding()
 {
-    const MapBinding before = binding_;
-    FindBinding();
-    if (!(binding_ == before)) binding_ = MapBinding{};
+    if (!(bindingAt() == binding_)) setBinding(MapBinding{});
 }
 
 const TMapCommLink *TMapCommNode::GetLink(std::int64_t index) const
@@ -67,6 +71,7 @@ const TMapCommLink *TMapCommNode::GetLink(std::int64_t index) const
 void TMapCommNode::AddLink(std::int32_t level, std::int32_t comm, std::int32_t node, std::int32_t type)
 {
     links_.push_back({level, comm, node, type});
+    changed();
     if (TMapCommLevels *levels = levels_.get()) levels->linkIndex().added(this, links_.back());
 }
 
@@ -75,18 +80,25 @@ void TMapCommNode::DeleteLink(std::int64_t index)
     if (!GetLink(index)) return;
     if (TMapCommLevels *levels = levels_.get()) levels->linkIndex().removed(this, links_[size_t(index)]);
     links_.erase(links_.begin() + index);
+    changed();
 }
 
 void TMapCommNode::ClearLinks()
 {
     if (TMapCommLevels *levels = levels_.get())
         for (const TMapCommLink &link : links_) levels->linkIndex().removed(this, link);
+    if (links_.empty()) return;
     links_.clear();
+    changed();
 }
 
 void TMapCommNode::eraseLinks(const LinkPass &pass)
 {
+    // A pass renumbers or removes links only after a change that raised the revision
+    // itself; a node with links still says it changed, so that none is missed.
+    if (links_.empty()) return;
     std::erase_if(links_, [&pass](TMapCommLink &link) { return !pass.apply(link); });
+    changed();
 }
 
 void TMapCommNode::invalidateLinkIndex() const

@@ -50,12 +50,12 @@ public:
 
     // The state bits (the low byte of the stored word; the upper bytes are kept as read).
     std::uint8_t Flags() const { return std::uint8_t(flags_); }
-    void setFlags(std::uint8_t flags) { flags_ = (flags_ & ~0xFFu) | flags; }
+    void setFlags(std::uint8_t flags) { assign(flags_, (flags_ & ~0xFFu) | flags); }
     bool has(std::uint8_t bits) const { return (flags_ & bits) != 0; }
     std::uint32_t flagsWord() const { return flags_; }
 
     const MapBinding &Binding() const { return binding_; }
-    void setBinding(const MapBinding &binding) { binding_ = binding; }
+    void setBinding(const MapBinding &binding) { assign(binding_, binding); }
     // The bound map object; none without a page, unbound, or when the binding names no
     // object of the page.
     TMapObject *get_MapObject() const;
@@ -64,12 +64,17 @@ public:
     void FindBinding();
     // FindBinding, keeping the result only when it is the binding held before.
     void RecheckBinding();
-    void applyBindingPass(const ObjectRenumbering &pass) { pass.apply(binding_); }
+    void applyBindingPass(const ObjectRenumbering &pass)
+    {
+        MapBinding binding = binding_;
+        pass.apply(binding);
+        setBinding(binding);
+    }
 
     std::uint32_t activeColor() const { return activeColor_; }
-    void setActiveColor(std::uint32_t color) { activeColor_ = color; }
+    void setActiveColor(std::uint32_t color) { assign(activeColor_, color); }
     std::uint32_t passiveColor() const { return passiveColor_; }
-    void setPassiveColor(std::uint32_t color) { passiveColor_ = color; }
+    void setPassiveColor(std::uint32_t color) { assign(passiveColor_, color); }
 
     // ---- Links ----
     int get_LinksCount() const { return int(links_.size()); }
@@ -110,6 +115,10 @@ public:
     // The comm lets the node go.
     void detach();
 
+    // Raises the revision of the document through the comm (TMapComm::changed): every
+    // change of what the node saves passes through it.
+    void changed();
+
     // Propagation bookkeeping: the spread that queued the node last.
     std::uint32_t queuedIn = 0;
 
@@ -117,6 +126,13 @@ protected:
     ~TMapCommNode() override;
 
 private:
+    template <class T>
+    void assign(T &field, const T &value)
+    {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
     // Script members (TMapCommScript.cpp).
     void ActiveColorMember(Invocation &call);
     void LinksCountMember(Invocation &call);

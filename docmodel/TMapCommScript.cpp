@@ -57,7 +57,7 @@ void TMapComms::ParamsMember(Invocation &call) { call.returnChild(layerValues_);
 void TMapComms::VisibleMember(Invocation &call)
 {
     bool value = false;
-    if (call.isPut() && VariantToBool(&call.variantArg(0), value)) Visible = value ? 1 : 0;
+    if (call.isPut() && VariantToBool(&call.variantArg(0), value)) setVisible(value);
     call.returnBool(Visible != 0);
 }
 
@@ -94,7 +94,7 @@ std::span<const Member<TMapComm>> TMapComm::members()
 
 void TMapComm::ColorMember(Invocation &call)
 {
-    numberProperty(call, [this] { return color_; }, [this](std::int32_t v) { color_ = std::uint32_t(v); });
+    numberProperty(call, [this] { return color_; }, [this](std::int32_t v) { set_Color(std::uint32_t(v)); });
 }
 
 void TMapComm::FillMarkIndexMember(Invocation &call)
@@ -144,7 +144,7 @@ std::span<const Member<TMapCommNode>> TMapCommNode::members()
 
 void TMapCommNode::ActiveColorMember(Invocation &call)
 {
-    numberProperty(call, [this] { return activeColor_; }, [this](std::int32_t v) { activeColor_ = std::uint32_t(v); });
+    numberProperty(call, [this] { return activeColor_; }, [this](std::int32_t v) { setActiveColor(std::uint32_t(v)); });
 }
 
 void TMapCommNode::LinksCountMember(Invocation &call) { call.returnInt(get_LinksCount()); }
@@ -152,7 +152,7 @@ void TMapCommNode::MapObjectMember(Invocation &call) { call.returnChild(get_MapO
 
 void TMapCommNode::PassiveColorMember(Invocation &call)
 {
-    numberProperty(call, [this] { return passiveColor_; }, [this](std::int32_t v) { passiveColor_ = std::uint32_t(v); });
+    numberProperty(call, [this] { return passiveColor_; }, [this](std::int32_t v) { setPassiveColor(std::uint32_t(v)); });
 }
 
 void TMapCommNode::XMember(Invocation &call) { call.returnInt(x_); }

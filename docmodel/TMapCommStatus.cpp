@@ -40,7 +40,9 @@ int TMapCommStatus::SaveState(bool force)
     if (!force) {
         const int current = get_CurrentState();
         if (current >= 0) {
-            records_[size_t(current)].markIndex = comm->get_MarkIndex();
+            std::int32_t &markIndex = records_[size_t(current)].markIndex;
+            if (markIndex != comm->get_MarkIndex()) changed();
+            markIndex = comm->get_MarkIndex();
             return current;
         }
     }
@@ -48,12 +50,27 @@ int TMapCommStatus::SaveState(bool force)
     record.nodeWords.reserve(size_t(comm->get_NodesCount()));
     for (int i = 0; i < comm->get_NodesCount(); ++i) record.nodeWords.push_back(comm->get_Node(i)->flagsWord());
     records_.push_back(std::move(record));
+    changed();
     return int(records_.size()) - 1;
 }
 
 void TMapCommStatus::DeleteState(std::int64_t index)
 {
-    if (record(index)) records_.erase(records_.begin() + index);
+    if (!record(index)) return;
+    records_.erase(records_.begin() + index);
+    changed();
+}
+
+void TMapCommStatus::DeleteAll()
+{
+    if (records_.empty()) return;
+    records_.clear();
+    changed();
+}
+
+void TMapCommStatus::changed()
+{
+    if (TMapComm *comm = comm_.get()) comm->changed();
 }
 
 void TMapCommStatus::ApplyState(std::int64_t index)
@@ -73,12 +90,13 @@ void TMapCommStatus::ApplyState(std::int64_t index)
 void TMapCommStatus::ShiftMarkIndices(std::int32_t start, std::int32_t delta)
 {
     for (TMapStateRecord &r : records_)
-        if (r.markIndex >= start) r.markIndex += delta;
+        if (r.markIndex >= start) SetMarkIndex(&r - records_.data(), r.markIndex + delta);
 }
 
 void TMapCommStatus::SwapMarkIndices(std::int32_t a, std::int32_t b)
 {
-    for (TMapStateRecord &r : records_) r.markIndex = r.markIndex == a ? b : r.markIndex == b ? a : r.markIndex;
+    for (TMapStateRecord &r : records_)
+        SetMarkIndex(&r - records_.data(), r.markIndex == a ? b : r.markIndex == b ? a : r.markIndex);
 }
 
 std::int32_t TMapCommStatus::GetMarkIndex(std::int64_t index) const
@@ -89,7 +107,9 @@ std::int32_t TMapCommStatus::GetMarkIndex(std::int64_t index) const
 
 void TMapCommStatus::SetMarkIndex(std::int64_t index, std::int32_t value)
 {
-    if (record(index)) records_[size_t(index)].markIndex = value;
+    if (!record(index) || records_[size_t(index)].markIndex == value) return;
+    records_[size_t(index)].markIndex = value;
+    changed();
 }
 
 std::int64_t TMapCommStatus::WriteChunk(ByteStream &stream, std::int64_t position) const

@@ -37,7 +37,7 @@ public:
     // (-1 for a table without comm).
     int SaveState(bool force);
     void DeleteState(std::int64_t index);
-    void DeleteAll() { records_.clear(); }
+    void DeleteAll();
     // Sets the comm's mark index and the nodes' roles from the record; ignored out of range.
     void ApplyState(std::int64_t index);
     void ShiftMarkIndices(std::int32_t start, std::int32_t delta);
@@ -50,6 +50,10 @@ public:
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
     void detach() { comm_.detach(); }
+
+    // Raises the revision of the document through the comm (TMapComm::changed): every
+    // change of the records passes through it.
+    void changed();
 
 protected:
     ~TMapCommStatus() override = default;

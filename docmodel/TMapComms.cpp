@@ -11,6 +11,7 @@ TMapComms::TMapComms(TMapCommLevels *levels)
     : layerSchema_(new TParams), commSchema_(new TParams)
 {
     levels_.attach(levels);
+    linkSchemasUnder(levels ? levels->schemaAbove() : nullptr);
     layerValues_ = new TObjectParam(layerSchema_);
     EnsureLayerParams();
     EnsureDefaultParams();
@@ -59,6 +60,7 @@ int TMapComms::Add()
     comms_.append(comm);
     comm->indexHint_ = comm->slot_ = comms_.size() - 1;
     if (grid_.built()) comm->indexIn(&grid_);
+    changed();
     return comm->indexHint_;
 }
 
@@ -74,6 +76,7 @@ void TMapComms::Insert(std::int64_t index)
     comm->indexHint_ = int(index);
     if (grid_.built()) comm->indexIn(&grid_);
     renumberFrom(int(index));
+    changed();
 }
 
 void TMapComms::renumberFrom(int first)
@@ -90,6 +93,25 @@ void TMapComms::Delete(std::int64_t index)
     comms_.at(index)->indexIn(nullptr);
     comms_.remove(index);
     renumberFrom(int(index));
+    changed();
+}
+
+void TMapComms::linkSchemasUnder(const TParams *above)
+{
+    layerSchema_->linkUnder(above);
+    commSchema_->linkUnder(above);
+}
+
+void TMapComms::changed()
+{
+    commSchema_->changed();
+}
+
+void TMapComms::setVisible(bool visible)
+{
+    if (std::uint8_t(visible ? 1 : 0) == Visible) return;
+    Visible = visible ? 1 : 0;
+    changed();
 }
 
 int TMapComms::Clone(TMapComm &source, std::int32_t x, std::int32_t y)
@@ -213,4 +235,5 @@ void TMapComms::detach()
 {
     for (TMapComm *comm : comms_) comm->detachFromLevels();
     levels_.detach();
+    linkSchemasUnder(nullptr);
 }

@@ -37,8 +37,10 @@ public:
     TObjectParam *layerValues() const { return layerValues_; }
     TParams *commSchema() const { return commSchema_; }
 
+    // Read here; Visible is changed through setVisible, which tells the document.
     std::uint8_t Visible = 1;
     std::uint8_t Hidden = 0;
+    void setVisible(bool visible);
 
     int get_Count() const { return comms_.size(); }
     TMapComm *get_CommObject(std::int64_t index) const { return comms_.at(index); }
@@ -86,6 +88,12 @@ public:
 
     // The collection lets the layer go; its comms leave the collection with it.
     void detach();
+
+    // Links both schemas under the collection's (TMapCommLevels::schemaAbove).
+    void linkSchemasUnder(const TParams *above);
+    // Raises the revision of the document through the schemas: every change of what the
+    // layer saves passes through it.
+    void changed();
 
 protected:
     ~TMapComms() override;

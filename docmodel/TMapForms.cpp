@@ -38,7 +38,10 @@ void SetFormWindowFactory(FormWindowFactory *factory)
 
 // ---- TMapForm ------------------------------------------------------------------------------
 
-TMapForm::TMapForm(std::string name, std::int32_t type) : name_(std::move(name)), type_(type) {}
+TMapForm::TMapForm(std::string name, std::int32_t type, SharedRevision revision)
+    : name_(std::move(name)), type_(type), revision_(std::move(revision))
+{
+}
 
 TMapForm::~TMapForm() = default;
 
@@ -57,7 +60,7 @@ void TMapForm::retireWindow() const
 
 void TMapForm::set_Code(std::string code)
 {
-    code_ = std::move(code);
+    assign(code_, std::move(code));
     if (FormWindow *w = window(); w && type_ != DesignedForm) w->setContent(code_);
 }
 
@@ -82,31 +85,32 @@ void TMapForm::DestroyWindow()
 
 void TMapForm::KeepWindowBounds(const FormBounds &bounds)
 {
-    bounds_ = bounds;
+    assign(bounds_, bounds);
     positionGiven_ = true;
 }
 
 void TMapForm::SetBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
     positionGiven_ = true;
-    if (width >= 0) bounds_.Width = width;
-    if (height >= 0) bounds_.Height = height;
+    FormBounds set = bounds_;
+    if (width >= 0) set.Width = width;
+    if (height >= 0) set.Height = height;
     if (x < 0 && y < 0) {
         const QSize screen = screenSize();
-        bounds_.Left = std::int32_t((std::int64_t(screen.width()) - bounds_.Width) / 2);
-        bounds_.Top = std::int32_t((std::int64_t(screen.height()) - bounds_.Height) / 2);
+        set.Left = std::int32_t((std::int64_t(screen.width()) - set.Width) / 2);
+        set.Top = std::int32_t((std::int64_t(screen.height()) - set.Height) / 2);
     } else {
-        bounds_.Left = x;
-        bounds_.Top = y;
+        set.Left = x;
+        set.Top = y;
     }
+    assign(bounds_, set);
     if (type_ == DesignedForm && !window()) CreateWindow();
     if (FormWindow *w = window()) w->setBounds(bounds_);
 }
 
 void TMapForm::SetSize(std::int32_t width, std::int32_t height)
 {
-    bounds_.Width = width;
-    bounds_.Height = height;
+    assign(bounds_, FormBounds{bounds_.Left, bounds_.Top, width, height});
     if (FormWindow *w = window()) w->setBounds(bounds_);
 }
 
@@ -290,7 +294,7 @@ void TMapForm::ShowContextMember(Invocation &call) { Show(ShowContextMode, call.
 
 TMapForm *TMapForms::newForm(std::string name, std::int32_t type) const
 {
-    auto *form = new TMapForm(std::move(name), type);
+    auto *form = new TMapForm(std::move(name), type, revision_);
     form->setRunHook(runHook_);
     form->setParentWindow(parentWindow_.data());
     return form;
@@ -299,7 +303,22 @@ TMapForm *TMapForms::newForm(std::string name, std::int32_t type) const
 int TMapForms::Add(std::string_view name, std::int32_t type)
 {
     if (IndexOfName(name) >= 0) return -1;
+    revision_->raise();
     return forms_.append(newForm(std::string(name), type));
+}
+
+void TMapForms::Delete(std::int64_t index)
+{
+    if (!forms_.at(index)) return;
+    forms_.remove(index);
+    revision_->raise();
+}
+
+void TMapForms::Clear()
+{
+    if (forms_.size() == 0) return;
+    forms_.clear();
+    revision_->raise();
 }
 
 int TMapForms::IndexOfName(std::string_view name) const

@@ -7,6 +7,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/RefList.h"
+#include "docmodel/Revision.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <QPointer>
@@ -84,15 +85,15 @@ public:
     enum : std::int32_t { HtmlForm = 1, DesignedForm = 2 };
     enum : std::int32_t { ShowContextMode = 5 };
 
-    TMapForm(std::string name, std::int32_t type);
+    TMapForm(std::string name, std::int32_t type, SharedRevision revision = std::make_shared<Revision>());
 
     const std::string &get_Name() const { return name_; }
     // For the environment, which renames forms; scripts cannot.
-    void set_Name(std::string name) { name_ = std::move(name); }
+    void set_Name(std::string name) { assign(name_, std::move(name)); }
     std::int32_t get_Type() const { return type_; }
     const std::string &get_Caption() const { return caption_; }
     // A live window shows the new Caption from its next Show.
-    void set_Caption(std::string caption) { caption_ = std::move(caption); }
+    void set_Caption(std::string caption) { assign(caption_, std::move(caption)); }
     const std::string &get_Code() const { return code_; }
     // A live window of an HTML or text form shows the new Code at once; a designed form
     // is rebuilt from it only with its window.
@@ -159,6 +160,17 @@ private:
     void ShowMember(Invocation &call);
     void ShowContextMember(Invocation &call);
 
+    // Raises the script data's revision: every change of what the form saves passes
+    // through it.
+    void changed() { revision_->raise(); }
+    template <class T>
+    void assign(T &field, T value)
+    {
+        if (field == value) return;
+        field = std::move(value);
+        changed();
+    }
+
     std::string name_;
     std::string caption_;
     std::string code_;
@@ -175,6 +187,7 @@ private:
     // rebuilt it): freed once the outermost show returns.
     mutable std::vector<std::unique_ptr<FormWindow>> retired_;
     int showDepth_ = 0;
+    SharedRevision revision_;
 };
 
 class TMapForms : public ScriptClass<TMapForms> {
@@ -182,13 +195,13 @@ public:
     static std::span<const Member<TMapForms>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
 
-    TMapForms() = default;
+    explicit TMapForms(SharedRevision revision = std::make_shared<Revision>()) : revision_(std::move(revision)) {}
 
     // Appends a form with the collection's run hook and parent window; -1 (nothing added)
     // when a form of that Name exists.
     int Add(std::string_view name, std::int32_t type);
-    void Delete(std::int64_t index) { forms_.remove(index); }
-    void Clear() { forms_.clear(); }
+    void Delete(std::int64_t index);
+    void Clear();
     TMapForm *get_Form(std::int64_t index) const { return forms_.at(index); }
     int get_Count() const { return forms_.size(); }
     int IndexOfName(std::string_view name) const;
@@ -215,6 +228,7 @@ private:
     void FormMember(Invocation &call);
 
     RefList<TMapForm> forms_;
+    SharedRevision revision_;
     FormRunHook runHook_;
     QPointer<QWidget> parentWindow_;
 };

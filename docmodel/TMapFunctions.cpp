@@ -81,7 +81,16 @@ TMapFunction *TMapFunctions::get_Items(std::int64_t index) const
 
 void TMapFunctions::Delete(std::int64_t index)
 {
-    if (get_Items(index)) list_.erase(list_.begin() + index);
+    if (!get_Items(index)) return;
+    list_.erase(list_.begin() + index);
+    revision_->raise();
+}
+
+void TMapFunctions::Clear()
+{
+    if (list_.empty()) return;
+    list_.clear();
+    revision_->raise();
 }
 
 int TMapFunctions::IndexOfName(std::string_view name) const
@@ -99,7 +108,8 @@ bool TMapFunctions::IsValidName(std::string_view name) const
 int TMapFunctions::Add(std::string_view name)
 {
     if (IndexOfName(name) >= 0) return -1;
-    list_.push_back(std::make_unique<TMapFunction>(std::string(name)));
+    list_.push_back(std::make_unique<TMapFunction>(std::string(name), revision_));
+    revision_->raise();
     return get_Count() - 1;
 }
 
@@ -122,8 +132,8 @@ int TMapFunctions::AddFromText(std::string_view text)
     const int index = Add(NameOfText(text));
     if (index < 0) return -1;
     TMapFunction &function = *list_.back();
-    function.Params = text.substr(open + 1, close - open - 1);
-    function.Body = text.substr(bodyOpen + 1, bodyClose - bodyOpen - 1);
+    function.set(&TMapFunction::Params, text.substr(open + 1, close - open - 1));
+    function.set(&TMapFunction::Body, text.substr(bodyOpen + 1, bodyClose - bodyOpen - 1));
     return index;
 }
 
@@ -134,8 +144,8 @@ std::string TMapFunctions::get_LanguageName() const
 
 void TMapFunctions::set_LanguageName(std::string_view name)
 {
-    if (name == "JScript") language_ = JScript;
-    else if (name == "VBScript") language_ = VBScript;
+    if (name == "JScript") setLanguage(JScript);
+    else if (name == "VBScript") setLanguage(VBScript);
 }
 
 std::int64_t TMapFunctions::WriteChunk(ByteStream &stream, std::int64_t position) const
@@ -154,7 +164,7 @@ std::int64_t TMapFunctions::ReadChunk(ByteStream &stream, std::int64_t position)
     std::int32_t count = 0;
     if (r.tag() == chunktag::Functions && r.readInt32(language_) && r.readCount(count, kMinFunctionChunk)) {
         readCountedChildList(r, chunktag::kindOf(chunktag::Function), count,
-                             [] { return std::make_unique<TMapFunction>(); },
+                             [this] { return std::make_unique<TMapFunction>(std::string(), revision_); },
                              [this](std::unique_ptr<TMapFunction> function) { list_.push_back(std::move(function)); });
     }
     return r.finish();

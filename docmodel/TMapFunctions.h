@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/Revision.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,11 +15,21 @@
 
 class TMapFunction {
 public:
-    explicit TMapFunction(std::string name = {}) : Name(std::move(name)) {}
+    explicit TMapFunction(std::string name = {}, SharedRevision revision = std::make_shared<Revision>())
+        : Name(std::move(name)), revision_(std::move(revision))
+    {
+    }
 
+    // Read here, changed through set(), which raises the script data's revision.
     std::string Name;
     std::string Params; // as written between the parentheses
     std::string Body;
+    void set(std::string TMapFunction::*field, std::string_view text)
+    {
+        if (this->*field == text) return;
+        this->*field = text;
+        revision_->raise();
+    }
 
     // The whole function as the engine receives it; "" for a language other than 0 and 1.
     // Line n of the Body is line n + 2 of this text in both languages.
@@ -30,13 +41,16 @@ public:
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     // A chunk of another tag leaves the function as it was.
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
+
+private:
+    SharedRevision revision_;
 };
 
 class TMapFunctions {
 public:
     enum : std::int32_t { JScript = 0, VBScript = 1 };
 
-    TMapFunctions() = default;
+    explicit TMapFunctions(SharedRevision revision = std::make_shared<Revision>()) : revision_(std::move(revision)) {}
     TMapFunctions(const TMapFunctions &) = delete;
     TMapFunctions &operator=(const TMapFunctions &) = delete;
 
@@ -45,7 +59,7 @@ public:
     TMapFunction *get_Items(std::int64_t index) const;
     // Out of range does nothing.
     void Delete(std::int64_t index);
-    void Clear() { list_.clear(); }
+    void Clear();
     // The first function of exactly that Name, -1 when none.
     int IndexOfName(std::string_view name) const;
     // True when the text is an identifier that no function has.
@@ -61,7 +75,12 @@ public:
     static std::string_view NameOfText(std::string_view text);
 
     std::int32_t language() const { return language_; }
-    void setLanguage(std::int32_t language) { language_ = language; }
+    void setLanguage(std::int32_t language)
+    {
+        if (language == language_) return;
+        language_ = language;
+        revision_->raise();
+    }
     // "VBScript" for language 1, "JScript" for any other value.
     std::string get_LanguageName() const;
     // Exactly "JScript" or "VBScript"; any other text changes nothing.
@@ -73,5 +92,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<TMapFunction>> list_;
+    SharedRevision revision_;
     std::int32_t language_ = JScript;
 };

@@ -51,7 +51,22 @@ void ReturnByIndexOrName(Invocation &call, IndexOfName &&indexOfName, At &&at)
 
 int MenuItemList::Add(std::string_view caption)
 {
-    return items_.append(new TMapMenuItem(std::string(caption)));
+    changed();
+    return items_.append(new TMapMenuItem(std::string(caption), revision_));
+}
+
+void MenuItemList::Delete(std::int64_t index)
+{
+    if (!items_.at(index)) return;
+    items_.remove(index);
+    changed();
+}
+
+TMapMenuItem *MenuItemList::Extract(const TMapMenuItem *item)
+{
+    TMapMenuItem *taken = items_.take(items_.indexOf(item));
+    if (taken) changed();
+    return taken;
 }
 
 int MenuItemList::IndexOfName(std::string_view name) const
@@ -66,6 +81,7 @@ bool MenuItemList::Insert(std::int64_t index, TMapMenuItem *item)
     if (!item || index < 0 || index > items_.size()) return false;
     item->AddRef();
     items_.insert(index, item);
+    changed();
     return true;
 }
 
@@ -77,6 +93,7 @@ void MenuItemList::Clear()
     // depth is freed without nesting destructors. An item a script still holds keeps its
     // items.
     std::vector<TMapMenuItem *> releasing = items_.takeAll();
+    if (!releasing.empty()) changed();
     while (!releasing.empty()) {
         TMapMenuItem *item = releasing.back();
         releasing.pop_back();
@@ -212,7 +229,7 @@ private:
             Level &top = levels_.back();
             if (top.itemsLeft > 0 && top.reader->ok()) {
                 --top.itemsLeft;
-                auto *child = new TMapMenuItem;
+                auto *child = new TMapMenuItem({}, top.list->revision());
                 auto chunk = std::make_unique<ChunkReader>(stream_, top.reader->position());
                 ChunkReader &reader = *chunk;
                 const std::int32_t count = child->readHead(reader);
@@ -278,16 +295,27 @@ void MenuItemList::InsertMember(Invocation &call)
 {
     const std::int32_t index = call.intArg(0);
     if (index < 0 || index > items_.size()) return;
-    auto *item = new TMapMenuItem(call.textArg(2));
+    auto *item = new TMapMenuItem(call.textArg(2), revision_);
     item->Name = call.textArg(1);
     item->ShortCut = call.textArg(3);
     item->Function = call.textArg(4);
     items_.insert(index, item);
+    changed();
 }
 
 // ---- TMapMenuItem --------------------------------------------------------------------------
 
-TMapMenuItem::TMapMenuItem(std::string caption) : Caption(std::move(caption)) {}
+TMapMenuItem::TMapMenuItem(std::string caption, SharedRevision revision)
+    : Caption(std::move(caption)), items_(std::move(revision))
+{
+}
+
+void TMapMenuItem::set(std::string TMapMenuItem::*field, std::string_view text)
+{
+    if (this->*field == text) return;
+    this->*field = text;
+    items_.changed();
+}
 
 TMapMenuItem::~TMapMenuItem()
 {
@@ -308,10 +336,12 @@ bool TMapMenuItem::Insert(std::int64_t index, TMapMenuItem *item)
 
 void TMapMenuItem::LoadGlyph(const QString &fileName)
 {
+    const bool hadGlyph = glyph_ != nullptr;
     if (!glyph_) glyph_ = newGlyph();
     if (fileName.isEmpty() || !glyph_->LoadFromFile(fileName) || glyph_->Width() != GlyphSize ||
         glyph_->Height() != GlyphSize)
         glyph_.reset();
+    if (hadGlyph || glyph_) items_.changed();
 }
 
 std::span<const Member<TMapMenuItem>> TMapMenuItem::members()
@@ -332,19 +362,19 @@ std::span<const Member<TMapMenuItem>> TMapMenuItem::members()
 namespace {
 
 // A text property: a put stores the value, a get returns it.
-void textProperty(Invocation &call, std::string &field)
+void textProperty(Invocation &call, TMapMenuItem &item, std::string TMapMenuItem::*field)
 {
-    if (call.isPut()) field = call.putText();
-    else call.returnText(field);
+    if (call.isPut()) item.set(field, call.putText());
+    else call.returnText(item.*field);
 }
 
 } // namespace
 
-void TMapMenuItem::CaptionMember(Invocation &call) { textProperty(call, Caption); }
+void TMapMenuItem::CaptionMember(Invocation &call) { textProperty(call, *this, &TMapMenuItem::Caption); }
 void TMapMenuItem::CountMember(Invocation &call) { call.returnInt(get_Count()); }
-void TMapMenuItem::FunctionMember(Invocation &call) { textProperty(call, Function); }
-void TMapMenuItem::NameMember(Invocation &call) { textProperty(call, Name); }
-void TMapMenuItem::ShortCutMember(Invocation &call) { textProperty(call, ShortCut); }
+void TMapMenuItem::FunctionMember(Invocation &call) { textProperty(call, *this, &TMapMenuItem::Function); }
+void TMapMenuItem::NameMember(Invocation &call) { textProperty(call, *this, &TMapMenuItem::Name); }
+void TMapMenuItem::ShortCutMember(Invocation &call) { textProperty(call, *this, &TMapMenuItem::ShortCut); }
 void TMapMenuItem::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
 
 // ---- TMapMenu ------------------------------------------------------------------------------
@@ -390,7 +420,22 @@ void TMapMenu::DeleteMember(Invocation &call) { Delete(call.intArg(0)); }
 
 int TMapMenus::Add()
 {
-    return menus_.append(new TMapMenu);
+    revision_->raise();
+    return menus_.append(new TMapMenu(revision_));
+}
+
+void TMapMenus::Delete(std::int64_t index)
+{
+    if (!menus_.at(index)) return;
+    menus_.remove(index);
+    revision_->raise();
+}
+
+void TMapMenus::Clear()
+{
+    if (menus_.size() == 0) return;
+    menus_.clear();
+    revision_->raise();
 }
 
 int TMapMenus::IndexOfName(std::string_view name) const
@@ -428,7 +473,7 @@ std::int64_t TMapMenus::ReadChunk(ByteStream &stream, std::int64_t position)
     std::int32_t count = 0;
     if (r.tag() == chunktag::Menus && r.readCount(count, kMinChildChunk)) {
         readCountedChildList(r, chunktag::kindOf(chunktag::Menu), count,
-                             [] { return ComPtr<TMapMenu>::adopt(new TMapMenu); },
+                             [this] { return ComPtr<TMapMenu>::adopt(new TMapMenu(revision_)); },
                              [this](ComPtr<TMapMenu> menu) { menus_.append(menu.detach()); });
     }
     return r.finish();

@@ -18,6 +18,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/RefList.h"
+#include "docmodel/Revision.h"
 #include "platform/vcl/TBitmap.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -63,7 +64,8 @@ private:
 // The items of a menu or the sub-items of an item, one reference each.
 class MenuItemList {
 public:
-    MenuItemList() = default;
+    // Every list and item of one document's menus shares the script data's revision.
+    explicit MenuItemList(SharedRevision revision) : revision_(std::move(revision)) {}
     MenuItemList(const MenuItemList &) = delete;
     MenuItemList &operator=(const MenuItemList &) = delete;
     ~MenuItemList();
@@ -71,7 +73,7 @@ public:
     // Appends a new item with that Caption; returns its index.
     int Add(std::string_view caption);
     // Releases and removes; out of range does nothing.
-    void Delete(std::int64_t index) { items_.remove(index); }
+    void Delete(std::int64_t index);
     TMapMenuItem *get_Items(std::int64_t index) const { return items_.at(index); }
     int get_Count() const { return items_.size(); }
     int IndexOf(const TMapMenuItem *item) const { return items_.indexOf(item); }
@@ -79,13 +81,17 @@ public:
     int IndexOfName(std::string_view name) const;
     // Removes a direct item without releasing it: the caller gets the list's reference.
     // None when it is not a direct item.
-    TMapMenuItem *Extract(const TMapMenuItem *item) { return items_.take(items_.indexOf(item)); }
+    TMapMenuItem *Extract(const TMapMenuItem *item);
     // Inserts at 0..Count and adds a reference; other indexes do nothing (false).
     bool Insert(std::int64_t index, TMapMenuItem *item);
-    // Takes over the caller's reference.
+    // Takes over the caller's reference; used by reading, which is no change.
     void Append(TMapMenuItem *item) { items_.append(item); }
     // Releases every item; freeing a deep tree never nests destructors.
     void Clear();
+
+    // Raises the revision: every change of the lists, items and menus passes through it.
+    void changed() { revision_->raise(); }
+    const SharedRevision &revision() const { return revision_; }
 
     // True when an item at any depth has that Name.
     bool HasNameBelow(std::string_view name) const;
@@ -107,6 +113,7 @@ private:
     bool AnyBelow(const std::function<bool(const TMapMenuItem &)> &test) const;
 
     RefList<TMapMenuItem> items_;
+    SharedRevision revision_;
 };
 
 class TMapMenuItem : public ScriptClass<TMapMenuItem> {
@@ -114,14 +121,16 @@ public:
     static std::span<const Member<TMapMenuItem>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
 
-    explicit TMapMenuItem(std::string caption = {});
+    explicit TMapMenuItem(std::string caption = {}, SharedRevision revision = std::make_shared<Revision>());
 
     bool expanded = false; // display state in the objects window; not stored
+    // The texts are read here and changed through set(), which tells the document.
     std::string Function;  // the script function the item runs
     std::string Caption;
     std::string ShortCut; // stored and offered to scripts only
     std::string Name;
     std::int32_t reserved = 0; // stored and read back, no other use
+    void set(std::string TMapMenuItem::*field, std::string_view text);
 
     MenuItemList &items() { return items_; }
     const MenuItemList &items() const { return items_; }
@@ -189,13 +198,18 @@ public:
     static std::span<const Member<TMapMenu>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
 
-    TMapMenu() = default;
+    explicit TMapMenu(SharedRevision revision = std::make_shared<Revision>()) : items_(std::move(revision)) {}
 
     bool expanded = false; // display state in the objects window; not stored
 
     const std::string &get_Name() const { return name_; }
     // For the environment; scripts cannot rename a menu.
-    void set_Name(std::string name) { name_ = std::move(name); }
+    void set_Name(std::string name)
+    {
+        if (name == name_) return;
+        name_ = std::move(name);
+        items_.changed();
+    }
 
     MenuItemList &items() { return items_; }
     const MenuItemList &items() const { return items_; }
@@ -248,12 +262,12 @@ public:
     static std::span<const Member<TMapMenus>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Null;
 
-    TMapMenus() = default;
+    explicit TMapMenus(SharedRevision revision = std::make_shared<Revision>()) : revision_(std::move(revision)) {}
 
     // Appends a menu named "New menu"; returns its index.
     int Add();
-    void Delete(std::int64_t index) { menus_.remove(index); }
-    void Clear() { menus_.clear(); }
+    void Delete(std::int64_t index);
+    void Clear();
     TMapMenu *get_Menu(std::int64_t index) const { return menus_.at(index); }
     int get_Count() const { return menus_.size(); }
     int IndexOf(const TMapMenu *menu) const { return menus_.indexOf(menu); }
@@ -297,6 +311,7 @@ private:
     bool ApplyNamed(const std::string &name, QObject *target);
 
     RefList<TMapMenu> menus_;
+    SharedRevision revision_;
     MenuClickHandler clickHandler_;
     QPointer<QObject> mainMenu_;
     QPointer<QObject> popUpMenu_;

@@ -9,7 +9,8 @@
 #include <optional>
 
 TMapScriptData::TMapScriptData()
-    : menus_(new TMapMenus), functions_(std::make_unique<TMapFunctions>()), forms_(new TMapForms)
+    : menus_(new TMapMenus(revision_)), functions_(std::make_unique<TMapFunctions>(revision_)),
+      forms_(new TMapForms(revision_))
 {
 }
 

@@ -62,7 +62,7 @@ std::optional<std::string> Choose(const TKivDialogs &dialogs, TMapFunctions &fun
                        "ICONWARNING");
         return std::string();
     }
-    functions.get_Items(added)->Params = "Form,Source";
+    functions.get_Items(added)->set(&TMapFunction::Params, "Form,Source");
     return name;
 }
 

@@ -391,7 +391,7 @@ void TMapWin::SpeedButton1Click()
     TMapFunctions *functions = document()->scriptData()->Functions();
     TMapFunction *function = functions->get_Items(functions->IndexOfName(CurrentFunction));
     if (!function) return;
-    function->Body = CodeEditor->get_Body();
+    function->set(&TMapFunction::Body, CodeEditor->get_Body());
     shownBody_ = function->Body;
     Environment::instance().objects().RepaintFunctionList();
 }

@@ -502,7 +502,7 @@ void TObjectsForm::N4Click()
     if (menu) menu->expanded = true;
     if (data->Menus()->IsValidItemName(name)) {
         TMapMenuItem *added = item ? item->get_Items(item->Add(caption)) : menu->get_Items(menu->Add(caption));
-        added->Name = name;
+        added->set(&TMapMenuItem::Name, name);
     } else {
         warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
     }
@@ -585,11 +585,11 @@ void TObjectsForm::N7Click()
     // A text field holds 255 bytes: a text the user left as shown keeps its whole value.
     const std::string name = blockText(block, 0);
     if (name != shownName && name != item->Name) {
-        if (data->Menus()->IsValidItemName(name)) item->Name = name;
+        if (data->Menus()->IsValidItemName(name)) item->set(&TMapMenuItem::Name, name);
         else warn("Неверный параметр", "Пункт меню с таким именем уже существует или имя недопустимое!");
     }
     const std::string caption = blockText(block, 256);
-    if (caption != shownCaption && !caption.empty()) item->Caption = caption;
+    if (caption != shownCaption && !caption.empty()) item->set(&TMapMenuItem::Caption, caption);
     if (block.integer(NoIconOffset).value_or(0) == 1) item->LoadGlyph(QString());
 
     const std::string newHandler = blockText(block, NewHandlerNameOffset);
@@ -602,7 +602,7 @@ void TObjectsForm::N7Click()
     } else {
         warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
     }
-    item->Function = handler;
+    item->set(&TMapMenuItem::Function, handler);
     FillMenuTree();
     FillFunctionList();
 }
@@ -623,7 +623,7 @@ void TObjectsForm::N8Click()
     TMapFunctions *functions = data->Functions();
     const std::string name = blockText(block, 0);
     const int added = functions->IsValidName(name) ? functions->Add(name) : -1;
-    if (added >= 0) functions->get_Items(added)->Params = blockText(block, 256);
+    if (added >= 0) functions->get_Items(added)->set(&TMapFunction::Params, blockText(block, 256));
     else warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
     FillFunctionList();
 }

@@ -1,28 +1,25 @@
 #include "ide/UnsavedChanges.h"
 
-#include "docmodel/BlockStream.h"
 #include "docmodel/TMapDocument.h"
 #include "ide/UMapForm.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QEvent>
 
 namespace {
 
-// Long enough that typing or dragging is checked once it pauses.
-constexpr int kRecheckDelayMs = 250;
+// How often a check put off by a modal dialog looks whether the dialog has closed.
+constexpr int kModalPollMs = 250;
 
 } // namespace
 
 UnsavedChanges::UnsavedChanges(std::function<TMapWin *()> editor) : editor_(std::move(editor))
 {
-    recheck_.setSingleShot(true);
-    recheck_.setInterval(kRecheckDelayMs);
     // While a modal dialog is open, a command may be half done (a document half opened):
     // the check waits for it to close.
-    connect(&recheck_, &QTimer::timeout, this, [this] {
-        if (QApplication::activeModalWidget()) recheck_.start();
+    afterEvent_.setSingleShot(true);
+    connect(&afterEvent_, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget()) afterEvent_.start(kModalPollMs);
         else check();
     });
     if (QCoreApplication *app = QApplication::instance()) app->installEventFilter(this);
@@ -33,27 +30,15 @@ UnsavedChanges::~UnsavedChanges()
     if (QCoreApplication *app = QApplication::instance()) app->removeEventFilter(this);
 }
 
-QByteArray UnsavedChanges::fingerprint() const
+std::uint64_t UnsavedChanges::revision() const
 {
     TMapWin *editor = editor_();
-    if (!editor || !editor->document()) return {};
-    BlockStream stream;
-    if (editor->document()->SaveToStream(stream, 0) == 0) return {};
-    // BLAKE2b tells two documents apart as surely as SHA-256 does, at over twice its speed
-    // here, which counts when a large document is hashed after every pause.
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    for (std::int64_t at = 0; at < stream.size();) {
-        const std::span<const std::uint8_t> piece = stream.contiguousAt(at);
-        if (piece.empty()) break;
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(piece.data()), qsizetype(piece.size())));
-        at += std::int64_t(piece.size());
-    }
-    return hash.result();
+    return editor && editor->document() ? editor->document()->revision() : 0;
 }
 
 void UnsavedChanges::markSaved(bool fromDamagedFile)
 {
-    saved_ = fingerprint();
+    savedRevision_ = revision();
     fromDamagedFile_ = fromDamagedFile;
     check();
 }
@@ -62,7 +47,7 @@ bool UnsavedChanges::isModified() const
 {
     TMapWin *editor = editor_();
     if (!editor) return false;
-    return editor->hasUnappliedWork() || fingerprint() != saved_;
+    return editor->hasUnappliedWork() || revision() != savedRevision_;
 }
 
 void UnsavedChanges::check()
@@ -73,8 +58,9 @@ void UnsavedChanges::check()
     if (onChange) onChange(answer);
 }
 
+// The check runs once the release has been handled, which may have changed the document.
 bool UnsavedChanges::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) recheck_.start();
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) afterEvent_.start(0);
     return QObject::eventFilter(watched, event);
 }

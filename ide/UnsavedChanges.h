@@ -1,15 +1,16 @@
-// Whether the edited document differs from what was last opened or saved: its saved form
-// (which holds the script data too) is compared with a fingerprint taken then, and the code
-// page and the form designer count while they hold changes not yet applied. Edits come from many windows,
-// so the answer is checked again shortly after every mouse or key release in the program,
-// and the owner is told when it changes. It also remembers that the document came from a
-// damaged file, whose first save must ask before it writes over the original.
+// Whether the edited document differs from what was last opened or saved: its revision
+// (which every change of the map and the script data raises) is compared with the one taken
+// then, and the code page and the form designer count while they hold changes not yet
+// applied. Edits come from many windows, so the answer is checked again after every mouse or
+// key release in the program, which costs two numbers compared whatever the document's
+// size, and the owner is told when it changes. It also remembers that the document came
+// from a damaged file, whose first save must ask before it writes over the original.
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 
 class TMapWin;
@@ -36,11 +37,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QByteArray fingerprint() const;
+    // The edited document's revision; 0 without one.
+    std::uint64_t revision() const;
 
     std::function<TMapWin *()> editor_;
-    QByteArray saved_;
+    std::uint64_t savedRevision_ = 0;
     bool fromDamagedFile_ = false;
     bool lastAnswer_ = false;
-    QTimer recheck_;
+    QTimer afterEvent_;
 };

@@ -25,6 +25,11 @@
 
 namespace {
 
+std::uint64_t revisionOf(const TMapPage &page)
+{
+    return page.document() ? page.document()->revision() : 0;
+}
+
 // Grid positions of comm nodes: multiples of 4, truncated toward zero where a node is
 // placed or released, rounded down where comms are moved.
 int truncToGrid(int v) { return v / 4 * 4; }
@@ -515,6 +520,7 @@ void MapEditor::commSelectionStep(TShiftState shift, int x, int y)
         if (TMapComm *c = comms->CommAt(x, y)) {
             c->Selected = true;
             movedComm_ = hold(c);
+            revisionAtPress_ = revisionOf(*p);
             takeColours(c->get_Color(), c->get_CaptionStyle().color);
             if (PropertyEditor) PropertyEditor->set_MapComm(c);
         }
@@ -710,7 +716,7 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
         }
         if (!movedComm_->isLine()) {
             if (button == TMouseButton::mbRight && host_.editComm) host_.editComm(movedComm_.get());
-            p->commLevels()->BuildModel();
+            if (revisionOf(*p) != revisionAtPress_) p->commLevels()->BuildModel();
         }
     }
     // Held across the modal marks list: a replaced document lets go of the member meanwhile.
@@ -775,16 +781,14 @@ void MapEditor::selectInsideFrame()
     const auto inside = [&f](std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
         return f.left < x && f.top < y && x + w < f.right && y + h < f.bottom;
     };
+    // Only what meets the frame can lie inside it: the layers' grids give those.
+    const MapBox box{f.left, f.top, f.right, f.bottom};
     if (tab() == 0) {
         if (TMapObjects *objects = layer())
-            for (int i = 0; i < objects->get_Count(); ++i) {
-                TMapObject *o = objects->get_MapObject(i);
+            for (TMapObject *o : objects->ObjectsMeeting(box))
                 if (inside(o->x(), o->y(), o->width(), o->height())) o->Selected = true;
-            }
     } else if (TMapComms *comms = commLayer()) {
-        for (int i = 0; i < comms->get_Count(); ++i) {
-            TMapComm *c = comms->get_CommObject(i);
+        for (TMapComm *c : comms->CommsMeeting(box))
             if (inside(c->x(), c->y(), c->width(), c->height())) c->Selected = true;
-        }
     }
 }

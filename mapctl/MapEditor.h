@@ -229,6 +229,9 @@ private:
     bool insertAllowed_ = false;
     ComPtr<TMapComm> nodeComm_;
     ComPtr<TMapComm> movedComm_;
+    // The document's revision once the press took the device: the network's state is
+    // worked out again on release only when something changed since.
+    std::uint64_t revisionAtPress_ = 0;
     ComPtr<TMapComm> newComm_;
     ComPtr<TMapObject> dragged_;
     ComPtr<TMapObject> rightClicked_;

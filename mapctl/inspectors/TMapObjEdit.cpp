@@ -396,7 +396,7 @@ bool TMapObjEdit::applyObjectRows()
 bool TMapObjEdit::applyCommRows()
 {
     TMapComm &c = *comm_;
-    TMapCommCaption &caption = c.get_CaptionStyle();
+    TMapCommCaption caption = c.get_CaptionStyle();
     const auto apply = [this](int row, const std::function<void(std::int32_t)> &set) {
         if (!changed(row)) return true;
         const std::optional<std::int32_t> n = rowNumber(row);
@@ -415,11 +415,14 @@ bool TMapObjEdit::applyCommRows()
         || !apply(2, [&](std::int32_t n) { c.set_Width(n); })
         || !apply(3, [&](std::int32_t n) { caption.color = std::uint32_t(n); })
         || !apply(4, [&](std::int32_t n) { caption.size = std::uint8_t(n); })
-        || !apply(5, nodeIndex))
+        || !apply(5, nodeIndex)) {
+        c.set_CaptionStyle(caption);
         return false;
+    }
     if (changed(6)) caption.placement = std::uint8_t((caption.placement & ~3) | (pickIndex(6) & 3));
     if (changed(7))
         caption.placement = std::uint8_t((caption.placement & ~0x0C) | (pickIndex(7) & 3) << 2);
+    c.set_CaptionStyle(caption);
     if (changed(8)) c.set_OneWay(pickIndex(8) == 1);
     if (const int row = rowNamed("Заливка"); row && changed(row)) c.set_FillMarkIndex(pickIndex(row));
     return true;

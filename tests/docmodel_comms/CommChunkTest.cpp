@@ -40,7 +40,7 @@ void fill(CommNet &net)
     a->set_Width(3);
     a->set_OneWay(true);
     a->set_FillMarkIndex(1);
-    a->get_CaptionStyle() = {0x112233, 7, 0x5A, 24};
+    a->set_CaptionStyle({0x112233, 7, 0x5A, 24});
     a->values()->SetValue(TMapComm::Caption, "Линия 1");
     TMapComm *d = net.device(1, 1, {{10, 0}, {10, 0}, {20, 5}});
     d->values()->SetValueByName("Диаметр", "250");
@@ -73,7 +73,7 @@ TEST(CommChunk, ANetworkRoundTripsByteForByte)
     EXPECT_EQ(a->get_Color(), 0x00AABBCCu);
     EXPECT_TRUE(a->get_OneWay());
     EXPECT_EQ(a->get_FillMarkIndex(), 1);
-    EXPECT_EQ(const_cast<TMapComm *>(a)->get_CaptionStyle().placement, 0x5A);
+    EXPECT_EQ(a->get_CaptionStyle().placement, 0x5A);
     EXPECT_EQ(a->values()->GetValue(TMapComm::Caption), "Линия 1");
     const TMapComm *d = again.comm(1, 0);
     EXPECT_EQ(d->get_MarkIndex(), 1);

@@ -3,9 +3,18 @@
 #include "DocTestSupport.h"
 #include "ScriptCall.h"
 
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapCommNode.h"
+#include "docmodel/TMapCommStatus.h"
+#include "docmodel/TMapComms.h"
+#include "docmodel/TMapForms.h"
+#include "docmodel/TMapFunctions.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapMenus.h"
 #include "docmodel/TMapObjects.h"
+#include "docmodel/TMapScriptData.h"
 #include "docmodel/TObjectParam.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +24,9 @@
 namespace {
 
 // A document with one page, two layers and a polyline of two vertices, a library mark and
-// a multi-state object, and a comm mark with one figure.
+// a multi-state object, a comm mark with one figure, a comm layer with a line of two nodes
+// and a device with one saved state, and script data: a function, a menu with an item and
+// a form.
 struct RevisionDocument {
     Owned<TMapDocument> doc{new TMapDocument};
     TMapPage *page;
@@ -23,6 +34,10 @@ struct RevisionDocument {
     TMapObject *line;
     TMapObject *multi;
     TMapMark *mark;
+    TMapComms *comms;
+    TMapComm *commLine;
+    TMapComm *device;
+    TMapScriptData *script;
 
     RevisionDocument()
     {
@@ -37,7 +52,23 @@ struct RevisionDocument {
         doc->mapMarks()->Add(TMapObject::Polyline);
         mark = doc->commMarks()->get_Items(doc->commMarks()->Add());
         mark->AddFigure(ftLine, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 1);
+        comms = page->commLevels()->get_Layer(page->commLevels()->Add());
+        commLine = comms->get_CommObject(comms->Add());
+        commLine->AddNode(100, 100);
+        commLine->AddNode(200, 100);
+        device = comms->get_CommObject(comms->Add());
+        device->set_MarkIndex(0);
+        device->AddNode(300, 300);
+        device->SaveState();
+        script = doc->scriptData();
+        script->Functions()->Add("Main");
+        TMapMenu *menu = script->Menus()->get_Menu(script->Menus()->Add());
+        menu->Add("Open");
+        script->Forms()->Add("Dialog", TMapForm::HtmlForm);
     }
+    TMapMenuItem *item() const { return script->Menus()->get_Menu(0)->get_Items(0); }
+    TMapFunction *function() const { return script->Functions()->get_Items(0); }
+    TMapForm *form() const { return script->Forms()->get_Form(0); }
 };
 
 struct Case {
@@ -101,6 +132,41 @@ const Case kChanges[] = {
      }},
     {"comm mark Rotate", [](RevisionDocument &d) { d.mark->Rotate(); }},
     {"comm mark value", [](RevisionDocument &d) { putParam(d.mark->values(), TMapMarks::kMarkName, "Pole"); }},
+    {"comm levels Add", [](RevisionDocument &d) { d.page->commLevels()->Add(); }},
+    {"comm levels Delete", [](RevisionDocument &d) { d.page->commLevels()->Delete(0); }},
+    {"comm layer Add", [](RevisionDocument &d) { d.comms->Add(); }},
+    {"comm layer Visible", [](RevisionDocument &d) { put(d.comms, "Visible", I4(0)); }},
+    {"comm layer value", [](RevisionDocument &d) { putParam(d.comms->layerValues(), TMapComms::LevelName, "Water"); }},
+    {"comm Color", [](RevisionDocument &d) { put(d.commLine, "Color", I4(0x102030)); }},
+    {"comm Width", [](RevisionDocument &d) { d.commLine->set_Width(4); }},
+    {"comm one way", [](RevisionDocument &d) { d.commLine->set_OneWay(true); }},
+    {"comm caption", [](RevisionDocument &d) {
+         TMapCommCaption caption = d.commLine->get_CaptionStyle();
+         caption.size = 30;
+         d.commLine->set_CaptionStyle(caption);
+     }},
+    {"comm value", [](RevisionDocument &d) { putParam(d.commLine->values(), TMapComm::Caption, "Main"); }},
+    {"comm AddNode", [](RevisionDocument &d) { d.commLine->AddNode(400, 100); }},
+    {"comm SetNodeCoord", [](RevisionDocument &d) { d.commLine->SetNodeCoord(1, 250, 120); }},
+    {"comm Move", [](RevisionDocument &d) { d.device->Move(5, 5, false); }},
+    {"node passive colour", [](RevisionDocument &d) { put(d.commLine->get_Node(0), "PassiveColor", I4(0x7F)); }},
+    {"node flags", [](RevisionDocument &d) { d.commLine->get_Node(0)->setFlags(nfSource); }},
+    {"device state record", [](RevisionDocument &d) { d.device->states()->DeleteState(0); }},
+    {"function Add", [](RevisionDocument &d) { d.script->Functions()->Add("Second"); }},
+    {"function body", [](RevisionDocument &d) { d.function()->set(&TMapFunction::Body, "go();"); }},
+    {"function language", [](RevisionDocument &d) { d.script->Functions()->set_LanguageName("VBScript"); }},
+    {"function Delete", [](RevisionDocument &d) { d.script->Functions()->Delete(0); }},
+    {"menu Add", [](RevisionDocument &d) { d.script->Menus()->Add(); }},
+    {"menu name", [](RevisionDocument &d) { d.script->Menus()->get_Menu(0)->set_Name("Main_menu"); }},
+    {"menu item Caption", [](RevisionDocument &d) { put(d.item(), "Caption", Text("Close")); }},
+    {"menu item Function", [](RevisionDocument &d) { put(d.item(), "Function", Text("Main")); }},
+    {"menu item Add", [](RevisionDocument &d) { d.item()->Add("Recent"); }},
+    {"menu item Delete", [](RevisionDocument &d) { d.script->Menus()->get_Menu(0)->Delete(0); }},
+    {"form Add", [](RevisionDocument &d) { d.script->Forms()->Add("Other", TMapForm::HtmlForm); }},
+    {"form Code", [](RevisionDocument &d) { put(d.form(), "Code", Text("<p>hello</p>")); }},
+    {"form Caption", [](RevisionDocument &d) { put(d.form(), "Caption", Text("Hello")); }},
+    {"form bounds", [](RevisionDocument &d) { d.form()->SetBounds(10, 20, 300, 200); }},
+    {"form Delete", [](RevisionDocument &d) { d.script->Forms()->Delete(0); }},
 };
 
 // Each case leaves what the document saves as it was.
@@ -127,33 +193,44 @@ const Case kNoChanges[] = {
          d.page->SetViewCoord(100, 100);
      }},
     {"comm mark same figure", [](RevisionDocument &d) { d.mark->SetFigure(0, *d.mark->GetFigure(0)); }},
+    {"comm selection", [](RevisionDocument &d) { d.device->Selected = true; }},
+    {"comm same Color", [](RevisionDocument &d) { put(d.commLine, "Color", I4(std::int32_t(d.commLine->get_Color()))); }},
+    {"comm same node place", [](RevisionDocument &d) { d.commLine->SetNodeCoord(1, 200, 100); }},
+    {"comm Move by nothing", [](RevisionDocument &d) { d.device->Move(0, 0, true); }},
+    {"comm layer same Visible", [](RevisionDocument &d) { put(d.comms, "Visible", I4(1)); }},
+    {"device saved state again", [](RevisionDocument &d) { d.device->SaveState(); }},
+    {"function same body", [](RevisionDocument &d) { d.function()->set(&TMapFunction::Body, d.function()->Body); }},
+    {"menu item same Caption", [](RevisionDocument &d) { put(d.item(), "Caption", Text("Open")); }},
+    {"form same Code", [](RevisionDocument &d) { put(d.form(), "Code", Text("")); }},
+    {"form name taken", [](RevisionDocument &d) { d.script->Forms()->Add("Dialog", TMapForm::HtmlForm); }},
     {"saving", [](RevisionDocument &d) { savedBytes(*d.doc); }},
 };
+
+// Runs each case on a document of its own: the revision moves exactly when the saved bytes do.
+template <size_t N>
+void expectRevisionFollowsTheBytes(const Case (&cases)[N], bool changes)
+{
+    for (const Case &c : cases) {
+        RevisionDocument d;
+        const std::uint64_t before = d.doc->revision();
+        const std::vector<std::uint8_t> bytes = savedBytes(*d.doc);
+        c.change(d);
+        EXPECT_EQ(savedBytes(*d.doc) != bytes, changes)
+            << c.name << ": the case must " << (changes ? "change" : "leave") << " the document";
+        EXPECT_EQ(d.doc->revision() != before, changes) << c.name;
+    }
+}
 
 } // namespace
 
 TEST(Revision, EveryChangeOfWhatIsSavedRaisesIt)
 {
-    for (const Case &c : kChanges) {
-        RevisionDocument d;
-        const std::uint64_t before = d.doc->revision();
-        const std::vector<std::uint8_t> bytes = savedBytes(*d.doc);
-        c.change(d);
-        EXPECT_NE(savedBytes(*d.doc), bytes) << c.name << ": the case must change the document";
-        EXPECT_NE(d.doc->revision(), before) << c.name;
-    }
+    expectRevisionFollowsTheBytes(kChanges, true);
 }
 
 TEST(Revision, APutOfTheValueHeldAndWhatIsNotSavedLeaveIt)
 {
-    for (const Case &c : kNoChanges) {
-        RevisionDocument d;
-        const std::uint64_t before = d.doc->revision();
-        const std::vector<std::uint8_t> bytes = savedBytes(*d.doc);
-        c.change(d);
-        EXPECT_EQ(savedBytes(*d.doc), bytes) << c.name << ": the case must leave the document";
-        EXPECT_EQ(d.doc->revision(), before) << c.name;
-    }
+    expectRevisionFollowsTheBytes(kNoChanges, false);
 }
 
 TEST(Revision, NoTwoDocumentsShareOne)

@@ -194,10 +194,11 @@ TEST_F(CommDraw, CaptionAnchorsAndPlacement)
         for (auto [x, y] : c.points) comm->AddNode(x, y);
         comm->set_Width(c.width);
         comm->values()->SetValue(TMapComm::Caption, "AB");
-        TMapCommCaption &style = comm->get_CaptionStyle();
+        TMapCommCaption style = comm->get_CaptionStyle();
         style.placement = std::uint8_t(c.placement);
         style.segment = std::uint16_t(c.segment);
         style.color = 0x0000FF;
+        comm->set_CaptionStyle(style);
         gdi::RecordingDc dc({200, 100});
         comm->Draw(dc, 0, 0, 200, 100, 100);
         std::string text;
@@ -220,7 +221,9 @@ TEST_F(CommDraw, DeviceCaptionAnchors)
     const int mark = addMark(0, 0, 40, 20); // size 40 x 20
     TMapComm *device = net.device(0, mark, {{10, 10}});
     device->values()->SetValue(TMapComm::Caption, "AB");
-    device->get_CaptionStyle().placement = 1 | 3 << 2;
+    TMapCommCaption style = device->get_CaptionStyle();
+    style.placement = 1 | 3 << 2;
+    device->set_CaptionStyle(style);
     auto textOut = [&] {
         gdi::RecordingDc dc({200, 100});
         device->Draw(dc, 0, 0, 200, 100, 100);
@@ -228,7 +231,8 @@ TEST_F(CommDraw, DeviceCaptionAnchors)
         return t.empty() ? std::string() : t[0];
     };
     EXPECT_EQ(textOut(), "TextOut(10,20,\"AB\")"); // segment 0: across the middle
-    device->get_CaptionStyle().segment = 1;
+    style.segment = 1;
+    device->set_CaptionStyle(style);
     EXPECT_EQ(textOut(), "TextOut(30,10,\"AB\")"); // another: down the middle
 }
 

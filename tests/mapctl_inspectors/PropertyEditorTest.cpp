@@ -239,7 +239,9 @@ TEST_F(PropertyEditor, ABadNumberStopsTheRowsAfterIt)
 TEST_F(PropertyEditor, CommRows)
 {
     TMapComm *comm = newComm(5);
-    comm->get_CaptionStyle().placement = 0xF0;
+    TMapCommCaption style = comm->get_CaptionStyle();
+    style.placement = 0xF0;
+    comm->set_CaptionStyle(style);
     comm->commMarks()->Add();
     comm->commMarks()->get_Items(0)->values()->SetValue(TMapMarks::kMarkName, "Pipe");
     editor.set_MapComm(comm);
