@@ -54,7 +54,7 @@ TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkL
 
 void TMapObject::changed()
 {
-    values_->changed();
+    values_.changed();
 }
 
 TMapObject::~TMapObject()
