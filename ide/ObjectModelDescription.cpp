@@ -103,6 +103,8 @@ void ParseDescription(std::string_view text, SyntaxTree &tree, const std::functi
         SyntaxNode *last;
     };
     std::vector<Level> levels{{0, &tree, nullptr}};
+    // The tree's own walks (copies, searches, freeing it, the tree view) nest once per
+    // level: lines deeper than kMaxLevels join the deepest level, captioned with their own.
     std::size_t nodesLeft = kMaxNodes;
     for (const auto &root : tree) nodesLeft -= std::min(nodesLeft, nodeCount(*root));
     while (true) {
@@ -115,13 +117,15 @@ void ParseDescription(std::string_view text, SyntaxTree &tree, const std::functi
         std::size_t depth = 0;
         while (depth < line.size() && line[depth] == '\t') ++depth;
         while (depth < levels.back().depth) levels.pop_back();
-        if (depth > levels.back().depth) {
+        const bool listed = depth > levels.back().depth && levels.size() > kMaxLevels;
+        if (depth > levels.back().depth && !listed) {
             Level &outer = levels.back();
             // Without a node at this level yet the deeper lines become roots.
             SyntaxTree *nodes = outer.last ? &outer.last->children : &tree;
             levels.push_back({depth, nodes, nullptr});
         }
         if (auto node = nodeOfLine(line.substr(depth), tree, nodesLeft)) {
+            if (listed) node->caption = "[" + std::to_string(depth + 1) + "] " + node->caption;
             levels.back().last = node.get();
             levels.back().nodes->push_back(std::move(node));
         }

@@ -34,10 +34,15 @@ namespace objectmodel {
 // and every unknown kind a method.
 int ImageOfKind(std::string_view kindField);
 
+// The levels the tree holds as such.
+constexpr std::size_t kMaxLevels = 32;
+
 // Parses `text` into `tree` (appending roots); `progress` gets each line's length with its
 // closing TAB. Malformed lines are skipped; text after the last line end is ignored. The
 // tree stays bounded: once a reference's copy would make it too large, references get no
-// members and, at the limit, lines no nodes.
+// members and, at the limit, lines no nodes; lines deeper than kMaxLevels follow the
+// deepest node at that level as its children, their captions starting with their level
+// ("[40] Name").
 void ParseDescription(std::string_view text, SyntaxTree &tree,
                       const std::function<void(int)> &progress = {});
 

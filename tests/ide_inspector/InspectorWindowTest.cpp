@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 
 #include "ide/Environment.h"
+#include "ide/ObjectModelDescription.h"
 #include "ide/UInspector.h"
 #include "ide/UStartWin.h"
 
@@ -11,8 +12,12 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -116,4 +121,29 @@ TEST(Inspector, OnePanelAtATime)
         inspector.ShowPanel(panel);
         for (const auto &[other, otherWidget] : panels) EXPECT_EQ(otherWidget->isVisible(), other == panel);
     }
+}
+
+// A dictionary indented 100,000 deep loads, shows no deeper than the levels the tree holds,
+// and is freed with the window.
+TEST(Inspector, ADeeplyIndentedDictionaryLoadsAndCloses)
+{
+    constexpr int kLines = 100000;
+    std::string dictionary = "|\r\n";
+    for (int depth = 0; depth < kLines; ++depth) dictionary += std::string(std::size_t(depth), '|') + "Mvoid|N|d|\r\n";
+    auto inspector = std::make_unique<TInspector>(nullptr, record);
+    inspector->LoadDictionary(dictionary);
+    ASSERT_EQ(inspector->TreeView1->topLevelItemCount(), 1);
+    int items = 0, deepest = 0;
+    for (QTreeWidgetItemIterator it(inspector->TreeView1); *it; ++it) {
+        ++items;
+        int level = 0;
+        for (const QTreeWidgetItem *above = (*it)->parent(); above; above = above->parent()) ++level;
+        deepest = std::max(deepest, level);
+    }
+    EXPECT_EQ(items, kLines);
+    EXPECT_EQ(deepest, int(objectmodel::kMaxLevels));
+    inspector->show();
+    inspector->TreeView1->expandAll();
+    EXPECT_FALSE(inspector->grab().isNull());
+    inspector.reset();
 }

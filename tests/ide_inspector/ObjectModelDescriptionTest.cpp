@@ -120,15 +120,24 @@ TEST(ObjectModel, RowOfItsAncestorsTypeGetsTheMembersAsTheyWere)
                           "Again:4[|XUMNode]{X:1[|int];Next:4[|XUMNode]{X:1[|int];};Y:1[|int];};");
 }
 
+// Indented 100,000 deep, the lines below the deepest level held as such follow it in one
+// list, each with its level: nothing walks the tree deeper than that.
 TEST(ObjectModel, DeepIndentationDoesNotExhaustTheStack)
 {
+    constexpr int kLines = 100000;
     std::string text;
-    for (int depth = 0; depth < 4000; ++depth) text += line(depth, "Mvoid", "N");
+    for (int depth = 0; depth < kLines; ++depth) text += line(depth, "Mvoid", "N");
     SyntaxTree tree = parse(text);
     ASSERT_EQ(tree.size(), 1u);
     int depth = 0;
-    for (const SyntaxNode *node = tree[0].get(); !node->children.empty(); node = node->children[0].get()) ++depth;
-    EXPECT_EQ(depth, 3999);
+    const SyntaxNode *node = tree[0].get();
+    for (; node->children.size() == 1; node = node->children[0].get()) ++depth;
+    EXPECT_EQ(depth, int(objectmodel::kMaxLevels) - 1);
+    ASSERT_EQ(node->children.size(), std::size_t(kLines) - objectmodel::kMaxLevels);
+    EXPECT_EQ(node->children.front()->caption, "N") << "the deepest level held as such";
+    EXPECT_EQ(node->children[1]->caption, "[34] N");
+    EXPECT_EQ(node->children.back()->caption, "[100000] N");
+    EXPECT_EQ(node->children.back()->data.Name, "N");
 }
 
 // Each row of the type inside its own first description copies all rows before it, so the

@@ -9,6 +9,7 @@
 #include "docmodel/TMapMenus.h"
 #include "ide/UObjects.h"
 
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -104,14 +105,42 @@ TEST_F(DeepMenus, AHundredThousandLevelsOpenShowAndClose)
     tree->scrollToItem(bottom);
     EXPECT_FALSE(objects->grab().isNull());
 
-    // The bottom item is deleted from its own list, far below the node it shows under.
-    tree->setCurrentItem(bottom);
-    bottom->setSelected(true);
+    // The item dialogs work at the bottom: a new item goes below it, its properties open and
+    // close, and it is deleted from its own list, far below the node it shows under.
+    const auto select = [tree](QTreeWidgetItem *node) {
+        tree->setCurrentItem(node);
+        node->setSelected(true);
+    };
+    select(bottom);
+    {
+        DialogSequence answers({[](QDialog &d) {
+            const QList<QLineEdit *> edits = d.findChildren<QLineEdit *>();
+            ASSERT_EQ(edits.size(), 2);
+            edits[0]->setText("deeper");
+            edits[1]->setText("Level 100001");
+            clickButton(d, "Ok");
+        }});
+        objects->N4Click();
+    }
+    EXPECT_EQ(chainDepth(*menu), kDepth + 1);
+    QTreeWidgetItem *deeper = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (const TMapMenuItem *item = NodeItem(*it); item && item->Name == "deeper") deeper = *it;
+    ASSERT_TRUE(deeper);
+    EXPECT_EQ(deeper->text(0), QStringLiteral("[100001] Level 100001"));
+    select(deeper);
+    {
+        DialogSequence answers({[](QDialog &d) { clickButton(d, "Ok"); }});
+        objects->N7Click();
+    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (const TMapMenuItem *item = NodeItem(*it); item && item->Name == "deeper") deeper = *it;
+    select(deeper);
     {
         DialogSequence answers({[](QDialog &d) { clickButton(d, "Ok"); }});
         objects->N5Click();
     }
-    EXPECT_EQ(chainDepth(*menu), kDepth - 1);
+    EXPECT_EQ(chainDepth(*menu), kDepth);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Deep"));
     // The windows and the document are closed by the fixture.
 }
