@@ -123,11 +123,11 @@ TEST(Inspector, OnePanelAtATime)
     }
 }
 
-// A dictionary indented 100,000 deep loads, shows no deeper than the levels the tree holds,
+// A dictionary indented 3,000 deep loads, shows no deeper than the levels the tree holds,
 // and is freed with the window.
 TEST(Inspector, ADeeplyIndentedDictionaryLoadsAndCloses)
 {
-    constexpr int kLines = 100000;
+    constexpr int kLines = 3000;
     std::string dictionary = "|\r\n";
     for (int depth = 0; depth < kLines; ++depth) dictionary += std::string(std::size_t(depth), '|') + "Mvoid|N|d|\r\n";
     auto inspector = std::make_unique<TInspector>(nullptr, record);

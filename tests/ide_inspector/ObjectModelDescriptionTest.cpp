@@ -120,11 +120,12 @@ TEST(ObjectModel, RowOfItsAncestorsTypeGetsTheMembersAsTheyWere)
                           "Again:4[|XUMNode]{X:1[|int];Next:4[|XUMNode]{X:1[|int];};Y:1[|int];};");
 }
 
-// Indented 100,000 deep, the lines below the deepest level held as such follow it in one
-// list, each with its level: nothing walks the tree deeper than that.
+// Indented 3,000 deep (each line carries its depth, so a deeper text grows as its square),
+// the lines below the deepest level held as such follow it in one list, each with its
+// level: nothing walks the tree deeper than that.
 TEST(ObjectModel, DeepIndentationDoesNotExhaustTheStack)
 {
-    constexpr int kLines = 100000;
+    constexpr int kLines = 3000;
     std::string text;
     for (int depth = 0; depth < kLines; ++depth) text += line(depth, "Mvoid", "N");
     SyntaxTree tree = parse(text);
@@ -136,7 +137,7 @@ TEST(ObjectModel, DeepIndentationDoesNotExhaustTheStack)
     ASSERT_EQ(node->children.size(), std::size_t(kLines) - objectmodel::kMaxLevels);
     EXPECT_EQ(node->children.front()->caption, "N") << "the deepest level held as such";
     EXPECT_EQ(node->children[1]->caption, "[34] N");
-    EXPECT_EQ(node->children.back()->caption, "[100000] N");
+    EXPECT_EQ(node->children.back()->caption, "[3000] N");
     EXPECT_EQ(node->children.back()->data.Name, "N");
 }
 
