@@ -32,6 +32,7 @@ TMapComm::TMapComm(TParams *schema, TMapCommLevels *levels, TMapComms *layer)
 
 TMapComm::~TMapComm()
 {
+    setSelected(false);
     destroying_ = true;
     Clear();
     values_->Release();
@@ -463,8 +464,16 @@ void TMapComm::detachFromLevels()
     levels_.detach();
 }
 
+void TMapComm::setSelected(bool selected)
+{
+    if (selected == selected_) return;
+    selected_ = selected;
+    if (TMapComms *layer = layer_.get()) layer->selectedComms().mark(this, selected);
+}
+
 void TMapComm::detach()
 {
     detachFromLevels();
+    if (TMapComms *layer = layer_.get()) layer->selectedComms().mark(this, false);
     layer_.detach();
 }

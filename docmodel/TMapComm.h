@@ -129,7 +129,12 @@ public:
     void set_OneWay(bool oneWay) { assign(flags_, oneWay ? flags_ | OneWayFlag : flags_ & ~OneWayFlag); }
     const TMapCommCaption &get_CaptionStyle() const { return caption_; }
     void set_CaptionStyle(const TMapCommCaption &caption) { assign(caption_, caption); }
-    bool Selected = false;
+
+    // ---- Selection ----
+    // Set and cleared by the map editor; the layer keeps its selected comms
+    // (TMapComms::selectedComms). Not saved and no change of the document.
+    bool selected() const { return selected_; }
+    void setSelected(bool selected);
 
     // ---- Drawing and hit testing (TMapCommDraw.cpp) ----
     // Draws the comm for the view origin (ox, oy) in map points, a view of the given size in
@@ -226,4 +231,5 @@ private:
     MapBox nodeBox_; // the nodes' box, kept by UpdateBounds
     GridPlace<TMapComm> gridPlace_;
     int slot_ = -1;
+    bool selected_ = false;
 };

@@ -87,7 +87,7 @@ void drawNodeMark(gdi::Dc &dc, gdi::Point p, int half, COLORREF fill)
 void drawNodeMarks(const TMapComm &c, gdi::Dc &dc, std::span<const gdi::PointF> points)
 {
     const ScopedPenBrush pen(dc, {gdi::PenStyle::Solid, 1, c.get_Color()}, dc.state().brush);
-    if (c.Selected) {
+    if (c.selected()) {
         for (size_t i = c.isLine() ? 0 : 1; i < points.size(); ++i) {
             const COLORREF color = c.get_Node(std::int64_t(i))->get_LinksCount() > 0 ? kLinkedNodeColor
                                                                                        : kLonelyNodeColor;
@@ -208,7 +208,7 @@ void TMapComm::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t 
 
 int TMapComm::NodeAt(std::int32_t x, std::int32_t y) const
 {
-    if (!Selected) return -1;
+    if (!selected_) return -1;
     for (int i = 0; i < nodes_.size(); ++i) {
         const TMapCommNode *n = nodes_.at(i);
         if (std::abs(std::int64_t(n->x()) - x) < kNodeHitDistance && std::abs(std::int64_t(n->y()) - y) < kNodeHitDistance)
@@ -254,6 +254,15 @@ TMapComm *TMapComms::CommAt(std::int32_t x, std::int32_t y) const
 std::vector<TMapComm *> TMapComms::CommsMeeting(const MapBox &box) const
 {
     return grid_.meeting(box, comms_);
+}
+
+// A comm without nodes has the empty box at the origin (TMapComm::UpdateBounds), so the grid
+// keeps it there with the few comms that lie on that point.
+std::vector<TMapComm *> TMapComms::CommsWithoutNodes() const
+{
+    std::vector<TMapComm *> empty = CommsMeeting({});
+    std::erase_if(empty, [](const TMapComm *comm) { return comm->get_NodesCount() > 0; });
+    return empty;
 }
 
 void TMapCommLevels::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,

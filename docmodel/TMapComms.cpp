@@ -84,6 +84,11 @@ void TMapComms::renumberFrom(int first)
     for (int i = first; i < comms_.size(); ++i) comms_.at(i)->slot_ = i;
 }
 
+std::vector<TMapComm *> TMapComms::selection() const
+{
+    return selected_.inList([this](int slot) { return comms_.at(slot); });
+}
+
 void TMapComms::Delete(std::int64_t index)
 {
     if (!comms_.at(index)) return;

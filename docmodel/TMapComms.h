@@ -5,6 +5,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/CommLinks.h"
+#include "docmodel/SelectedSet.h"
 #include "docmodel/SpatialGrid.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -57,6 +58,12 @@ public:
     TMapComm *CommAt(std::int32_t x, std::int32_t y) const;
     // The comms whose bounds or nodes meet the box (TMapComm::gridBox), in list order.
     std::vector<TMapComm *> CommsMeeting(const MapBox &box) const;
+    // The comms without nodes, in list order, found where the grid keeps them.
+    std::vector<TMapComm *> CommsWithoutNodes() const;
+
+    // The selected comms of the layer (TMapComm::setSelected), and those in list order.
+    SelectedSet<TMapComm> &selectedComms() { return selected_; }
+    std::vector<TMapComm *> selection() const;
 
     int Add();
     // 0..count; another index is refused.
@@ -117,6 +124,7 @@ private:
     TParams *layerSchema_;
     TObjectParam *layerValues_;
     TParams *commSchema_;
+    SelectedSet<TMapComm> selected_;
     OwnedList<TMapComm> comms_;
     mutable SpatialGrid<TMapComm> grid_;
     bool destroying_ = false;

@@ -4,6 +4,7 @@
 #include "docmodel/LittleEndian.h"
 #include "docmodel/NumberProperty.h"
 #include "docmodel/TMapMarks.h"
+#include "docmodel/TMapPage.h"
 #include "docmodel/TObjectParam.h"
 #include "platform/text/Numeric.h"
 #include "scriptbase/VariantHelpers.h"
@@ -59,7 +60,21 @@ void TMapObject::changed()
 
 TMapObject::~TMapObject()
 {
+    setSelected(false);
     if (states_) states_->Release();
+}
+
+void TMapObject::setSelected(bool selected)
+{
+    if (selected == selected_) return;
+    selected_ = selected;
+    if (TMapPage *page = page_.get()) page->selectedObjects().mark(this, selected);
+}
+
+void TMapObject::detach()
+{
+    if (TMapPage *page = page_.get()) page->selectedObjects().mark(this, false);
+    page_.detach();
 }
 
 void TMapObject::EnsureParamValues()

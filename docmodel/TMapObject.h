@@ -90,8 +90,12 @@ public:
     std::int32_t captionAngle = 0; // tenths of a degree
     std::int32_t captionSize = 16; // the file keeps the low 16 bits
     bool notScaled = false;
-    // Set and cleared by the map editor.
-    bool Selected = false;
+
+    // ---- Selection ----
+    // Set and cleared by the map editor; the page keeps the selected objects of its layers
+    // (TMapPage::selectedObjects). Not saved and no change of the document.
+    bool selected() const { return selected_; }
+    void setSelected(bool selected);
 
     // ---- Marks ----
     std::int32_t markIndex() const { return markIndex_; }
@@ -177,7 +181,7 @@ public:
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
     // The layer lets the object go: a script that still holds it keeps an object of no page.
-    void detach() { page_.detach(); }
+    void detach();
 
     // Raises the revision of the document through the layer's schema (TParams::changed):
     // every change of what the object saves passes through it.
@@ -271,6 +275,7 @@ private:
     std::uint32_t color_ = 0; // the colour bytes complemented, the extra byte on top
     std::uint32_t captionColor_ = 0;
     int slot_ = -1;
+    bool selected_ = false;
     std::unique_ptr<std::uint8_t[]> bits_; // wordsPerRow_ * rows_ * 4 bytes
     // A polyline of up to ten vertices keeps them inside the object.
     InlineVector<Vertex, 10> vertices_;

@@ -97,7 +97,7 @@ void drawRaster(const TMapObject &o, gdi::Dc &dc, const View &v)
                      toInt(top + v.scaled(o.height()))},
                     std::move(*image), o.get_Color());
     }
-    if (o.Selected)
+    if (o.selected())
         drawFrame(dc, ToPixel(left), ToPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
                   v.pixels(std::int64_t(o.y()) + o.height() - v.oy));
 }
@@ -159,7 +159,7 @@ const TMapMark *lineMark(const TMapObject *proto, double zoom)
 
 gdi::Brush polygonBrush(const TMapObject &o, const TMapObject *proto, COLORREF color)
 {
-    if (o.Selected) return gdi::Brush::hatched(gdi::HatchStyle::DiagCross, color);
+    if (o.selected()) return gdi::Brush::hatched(gdi::HatchStyle::DiagCross, color);
     if (proto)
         if (std::optional<gdi::MonoImage> pattern = rasterImage(*proto))
             return gdi::Brush::fromPattern(std::move(*pattern), color, o.colorA());
@@ -219,7 +219,7 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
             for (const std::vector<gdi::Point> &piece : PolylineWithinPixelLimit(scaledPoints())) drawPiece(piece);
     }
 
-    if (o.Selected) {
+    if (o.selected()) {
         const ScopedPenBrush handles(dc, {gdi::PenStyle::Solid, 1, kVertexColor},
                                     gdi::Brush::solid(kVertexColor));
         for (const gdi::Point &p : *device)
@@ -254,7 +254,7 @@ void drawLibraryMark(const TMapObject &o, gdi::Dc &dc, const View &v)
     --nesting;
     proto->set_Color(savedColor);
     proto->notScaled = savedNotScaled;
-    if (o.Selected) drawMarkFrame(o, dc, v);
+    if (o.selected()) drawMarkFrame(o, dc, v);
 }
 
 const TMapMark *currentStateMark(const TMapObject &o)
@@ -274,7 +274,7 @@ void drawStateMark(const TMapObject &o, gdi::Dc &dc, const View &v)
     } else {
         mark->Draw(dc, num::clampToI32(o.x() - v.ox), num::clampToI32(o.y() - v.oy), v.zoom);
     }
-    if (o.Selected) drawMarkFrame(o, dc, v);
+    if (o.selected()) drawMarkFrame(o, dc, v);
 }
 
 void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)

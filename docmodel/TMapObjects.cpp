@@ -85,6 +85,13 @@ std::vector<TMapObject *> TMapObjects::ObjectsMeeting(const MapBox &box) const
     return grid_.meeting(box, objects_);
 }
 
+std::vector<TMapObject *> TMapObjects::selection() const
+{
+    TMapPage *page = page_.get();
+    if (!page) return {};
+    return page->selectedObjects().inList([this](int slot) { return objects_.at(slot); });
+}
+
 MarkLibraryList TMapObjects::markLibrary() const
 {
     const TMapDocument *document = document_.get();

@@ -76,6 +76,8 @@ public:
     int FindObject(std::int32_t x, std::int32_t y) const;
     // The objects whose bounds meet the box, bottom first.
     std::vector<TMapObject *> ObjectsMeeting(const MapBox &box) const;
+    // The selected objects of the layer (TMapObject::setSelected), in list order.
+    std::vector<TMapObject *> selection() const;
 
     // Appends a new object of type 0..3 pointing into the document's mark library, with a
     // value for every schema ID; returns its index. Another type appends nothing and

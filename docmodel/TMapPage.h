@@ -7,6 +7,7 @@
 #include "docmodel/TBMP.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TObjectParam.h"
+#include "docmodel/SelectedSet.h"
 #include "docmodel/TParams.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -102,6 +103,8 @@ public:
     std::int32_t currentLayerIndex() const { return currentLayer_; }
     // Written by the layer editor; not adjusted by layer inserts, deletes or moves.
     void setCurrentLayerIndex(std::int32_t index) { currentLayer_ = index; }
+    // The objects of the page's layers that are selected (TMapObject::setSelected).
+    SelectedSet<TMapObject> &selectedObjects() { return selectedObjects_; }
 
     int AddLayer();
     void InsertLayer(std::int64_t index);
@@ -218,6 +221,8 @@ private:
     void GetLatitude(Invocation &call);
     void GetLongitude(Invocation &call);
 
+    // Before the layers: it outlives them, whose objects leave it as they go.
+    SelectedSet<TMapObject> selectedObjects_;
     OwnedList<TMapObjects> layers_;
     TMapLayersEdit *layersEditor_ = nullptr;
     std::int32_t currentLayer_ = -1;

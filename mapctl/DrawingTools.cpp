@@ -32,10 +32,7 @@ void MapEditor::SetTBDiv()
     SetTBVectorObject();
     bool polylineSelected = false;
     if (TMapObjects *objects = layer())
-        for (int i = 0; i < objects->get_Count() && !polylineSelected; ++i) {
-            const TMapObject *o = objects->get_MapObject(i);
-            polylineSelected = o->Selected && o->type() == TMapObject::Polyline;
-        }
+        for (const TMapObject *o : objects->selection()) polylineSelected |= o->type() == TMapObject::Polyline;
     if (!polylineSelected) SetTBSelect();
     cursor(EditorCursor::DivObject);
 }
@@ -73,7 +70,7 @@ void MapEditor::followMouse(int x, int y)
 void MapEditor::drawingStep(int x, int y)
 {
     TMapObject *under = page()->ObjectAt(x, y);
-    if (under && under->Selected && under->type() == TMapObject::Raster) {
+    if (under && under->selected() && under->type() == TMapObject::Raster) {
         drawOnRaster(*under, x, y);
         return;
     }
@@ -197,10 +194,8 @@ void MapEditor::splitStep(int x, int y)
     }
     TMapObjects &objects = *layer();
     TMapObject *cut = nullptr;
-    for (int i = 0; i < objects.get_Count(); ++i) {
-        TMapObject *o = objects.get_MapObject(i);
-        if (o->Selected && o->type() == TMapObject::Polyline) cut = o;
-    }
+    for (TMapObject *o : objects.selection())
+        if (o->type() == TMapObject::Polyline) cut = o;
     if (cut) {
         const ComPtr<TMapObject> keep(cut);
         std::vector<drawgeom::Point> tops;
@@ -212,11 +207,11 @@ void MapEditor::splitStep(int x, int y)
             if (outline->size() < 2) continue;
             TMapObject *part = objects.get_MapObject(objects.Add(TMapObject::Polyline));
             editcopy::CopyByStream(*cut, *part);
-            part->Selected = false;
+            part->setSelected(false);
             while (part->TopsCount() > 0) part->DeleteTop(part->TopsCount() - 1);
             for (const drawgeom::Point &p : *outline) part->AddTop(p.x, p.y);
         }
-        objects.Delete(objects.IndexOf(cut));
+        objects.Delete(cut->slot());
         objectsDeleted();
     }
     SetTBSelect();
@@ -225,7 +220,7 @@ void MapEditor::splitStep(int x, int y)
 void MapEditor::rasterPaintClick(int x, int y)
 {
     TMapObject *under = page()->ObjectAt(x, y);
-    if (!under || !under->Selected) {
+    if (!under || !under->selected()) {
         SetTBSelect();
         return;
     }
@@ -241,7 +236,7 @@ void MapEditor::rasterPaintMove(int x, int y)
 void MapEditor::floodFillClick(int x, int y)
 {
     TMapObject *under = page()->ObjectAt(x, y);
-    if (!under || !under->Selected) {
+    if (!under || !under->selected()) {
         SetTBSelect();
         return;
     }

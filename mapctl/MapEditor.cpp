@@ -30,6 +30,13 @@ std::uint64_t revisionOf(const TMapPage &page)
     return page.document() ? page.document()->revision() : 0;
 }
 
+// Whether a node of a selected comm of the layer lies at the point.
+bool onSelectedNode(const TMapComms &comms, int x, int y)
+{
+    const std::vector<TMapComm *> selected = comms.selection();
+    return std::any_of(selected.begin(), selected.end(), [x, y](const TMapComm *c) { return c->NodeAt(x, y) >= 0; });
+}
+
 // Grid positions of comm nodes: multiples of 4, truncated toward zero where a node is
 // placed or released, rounded down where comms are moved.
 int truncToGrid(int v) { return v / 4 * 4; }
@@ -241,12 +248,8 @@ void MapEditor::MouseWheel(int delta)
     if (ReadOnly || captionMode != MoveCaption) return;
     TMapObjects *objects = layer();
     if (!objects) return;
-    for (int i = 0; i < objects->get_Count(); ++i) {
-        TMapObject *o = objects->get_MapObject(i);
-        if (!o->Selected) continue;
-        o->setCaptionAngle(o->captionAngle + delta / 10);
-        break;
-    }
+    if (const std::vector<TMapObject *> selected = objects->selection(); !selected.empty())
+        selected.front()->setCaptionAngle(selected.front()->captionAngle + delta / 10);
     paint();
 }
 
@@ -287,7 +290,7 @@ void MapEditor::FormMouseDown(TMouseButton, TShiftState shift, int x, int y)
         } else if (t == 0 && selectObjects_ && left) {
             if (onLayer) selectionStep(shift, under, x, y);
         } else if (t == 0 && selectObjects_ && shift.has(TShiftState::ssRight)) {
-            rightClicked_ = hold(under && under->Selected ? under : nullptr);
+            rightClicked_ = hold(under && under->selected() ? under : nullptr);
         } else if (t == 1 && selectComms_) {
             commSelectionStep(shift, x, y);
         } else if (left && onLayer && rasterPaint_) {
@@ -324,7 +327,7 @@ void MapEditor::placeRaster(int x, int y)
     TMapObject *raster = appendObject(TMapObject::Raster);
     raster->AllocRaster(65, 65);
     raster->SetPosition(x, y);
-    raster->Selected = true;
+    raster->setSelected(true);
     newObjectColours(*raster);
     paint();
     cursor(EditorCursor::Default);
@@ -353,7 +356,7 @@ void MapEditor::placePicture(int x, int y)
         return;
     }
     raster->SetPosition(x, y);
-    raster->Selected = true;
+    raster->setSelected(true);
     newObjectColours(*raster);
     const QRgb ground = picture.pixel(picture.width() - 1, picture.height() - 1) & 0xFFFFFF;
     for (int py = 0; py < picture.height(); ++py)
@@ -436,11 +439,12 @@ void MapEditor::takeColours(std::uint32_t color, std::uint32_t captionColor)
 
 void MapEditor::deselectObjects(TMapObjects &objects, const TMapObject *keep)
 {
-    for (int i = objects.get_Count() - 1; i >= 0; --i) {
-        TMapObject *o = objects.get_MapObject(i);
-        if (!o->Selected) continue;
-        if (o != keep && !o->HasContent()) objects.Delete(i);
-        else o->Selected = false;
+    // From the top down, so that a deletion leaves the places of those still to come.
+    const std::vector<TMapObject *> selected = objects.selection();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        TMapObject *o = *it;
+        if (o != keep && !o->HasContent()) objects.Delete(o->slot());
+        else o->setSelected(false);
     }
 }
 
@@ -466,7 +470,7 @@ void MapEditor::selectionStep(TShiftState shift, TMapObject *under, int x, int y
     }
     if (PropertyEditor) PropertyEditor->set_MapPage(p);
     if (under) {
-        under->Selected = true;
+        under->setSelected(true);
         dragged_ = hold(under);
         takeColours(under->get_Color(), under->get_CaptionColor());
         if (PropertyEditor) PropertyEditor->set_MapObject(under);
@@ -499,18 +503,10 @@ void MapEditor::commSelectionStep(TShiftState shift, int x, int y)
     TMapComms *comms = commLayer();
     const bool left = shift.has(TShiftState::ssLeft);
     if (!shift.has(TShiftState::ssShift) && left) {
-        bool onSelectedNode = false;
-        if (comms)
-            for (int i = 0; i < comms->get_Count() && !onSelectedNode; ++i) {
-                const TMapComm *c = comms->get_CommObject(i);
-                onSelectedNode = c->Selected && c->NodeAt(x, y) >= 0;
-            }
-        if (comms && !onSelectedNode) {
-            for (int i = comms->get_Count() - 1; i >= 0; --i) {
-                TMapComm *c = comms->get_CommObject(i);
-                if (c->get_NodesCount() == 0) comms->Delete(i);
-                else c->Selected = false;
-            }
+        if (comms && !onSelectedNode(*comms, x, y)) {
+            comms->selectedComms().clear();
+            const std::vector<TMapComm *> empty = comms->CommsWithoutNodes();
+            for (auto it = empty.rbegin(); it != empty.rend(); ++it) comms->Delete((*it)->slot());
             if (PropertyEditor) PropertyEditor->set_CommLayer(comms);
         }
         p->SelectionFrame = {};
@@ -518,7 +514,7 @@ void MapEditor::commSelectionStep(TShiftState shift, int x, int y)
     }
     if (dragKind_ == DragComms && comms) {
         if (TMapComm *c = comms->CommAt(x, y)) {
-            c->Selected = true;
+            c->setSelected(true);
             movedComm_ = hold(c);
             revisionAtPress_ = revisionOf(*p);
             takeColours(c->get_Color(), c->get_CaptionStyle().color);
@@ -528,7 +524,7 @@ void MapEditor::commSelectionStep(TShiftState shift, int x, int y)
         if (TMapComm *c = comms->CommWithNodeAt(x, y)) {
             nodeComm_ = hold(c);
             dragIndex_ = c->NodeAt(x, y);
-            c->Selected = true;
+            c->setSelected(true);
             if (PropertyEditor) PropertyEditor->set_MapComm(c);
         }
     } else if (left) {
@@ -565,12 +561,11 @@ void MapEditor::dragStep(TShiftState shift, int x, int y)
     if (dragged_) {
         TMapObject &o = *dragged_;
         if (dragKind_ == DragResize) {
-            if (o.Selected && o.type() == TMapObject::Raster) o.ResizeRaster(o.width() + dx, o.height() + dy);
+            if (o.selected() && o.type() == TMapObject::Raster) o.ResizeRaster(o.width() + dx, o.height() + dy);
         } else if (dragKind_ == DragMove) {
             if (captionMode == MoveObjects) {
                 if (TMapObjects *objects = layer())
-                    for (int i = 0; i < objects->get_Count(); ++i)
-                        if (TMapObject *s = objects->get_MapObject(i); s->Selected) s->Move(dx, dy);
+                    for (TMapObject *s : objects->selection()) s->Move(dx, dy);
             } else {
                 o.setCaptionOffset(o.captionDx + dx, o.captionDy + dy);
             }
@@ -580,12 +575,8 @@ void MapEditor::dragStep(TShiftState shift, int x, int y)
     } else if (nodeComm_ && nodeComm_->isLine()) {
         dragNode(shift, dx, dy);
     } else if (movedComm_) {
-        if (TMapComms *comms = commLayer()) {
-            std::vector<TMapComm *> selected;
-            for (int i = 0; i < comms->get_Count(); ++i)
-                if (TMapComm *c = comms->get_CommObject(i); c->Selected) selected.push_back(c);
-            TMapComm::MoveTogether(selected, dx, dy, dragLinkedNodes && !shift.has(TShiftState::ssShift));
-        }
+        if (TMapComms *comms = commLayer())
+            TMapComm::MoveTogether(comms->selection(), dx, dy, dragLinkedNodes && !shift.has(TShiftState::ssShift));
     } else if (p->FrameArmed) {
         p->SelectionFrame.right = x;
         p->SelectionFrame.bottom = y;
@@ -642,13 +633,7 @@ void MapEditor::hover(int x, int y)
     TMapPage *p = page();
     if (tab() == 1) {
         TMapComms *comms = commLayer();
-        bool onNode = false;
-        if (comms)
-            for (int i = 0; i < comms->get_Count() && !onNode; ++i) {
-                const TMapComm *c = comms->get_CommObject(i);
-                onNode = c->Selected && c->NodeAt(x, y) >= 0;
-            }
-        if (onNode) {
+        if (comms && onSelectedNode(*comms, x, y)) {
             cursor(EditorCursor::MoveNode);
             dragKind_ = DragNode;
         } else if (comms && comms->CommAt(x, y)) {
@@ -736,9 +721,8 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
 
 void MapEditor::snapMovedComms(TMapComms &comms, bool drag)
 {
-    std::vector<TMapComm *> selected;
-    for (int i = 0; i < comms.get_Count(); ++i)
-        if (TMapComm *c = comms.get_CommObject(i); c->Selected && c->get_NodesCount() > 0) selected.push_back(c);
+    std::vector<TMapComm *> selected = comms.selection();
+    std::erase_if(selected, [](const TMapComm *c) { return c->get_NodesCount() == 0; });
     // Comms joined by links move as one when linked nodes are dragged: by the step of the
     // first of them, so that every node moves once and the joints hold.
     std::vector<std::size_t> group(selected.size());
@@ -786,9 +770,9 @@ void MapEditor::selectInsideFrame()
     if (tab() == 0) {
         if (TMapObjects *objects = layer())
             for (TMapObject *o : objects->ObjectsMeeting(box))
-                if (inside(o->x(), o->y(), o->width(), o->height())) o->Selected = true;
+                if (inside(o->x(), o->y(), o->width(), o->height())) o->setSelected(true);
     } else if (TMapComms *comms = commLayer()) {
         for (TMapComm *c : comms->CommsMeeting(box))
-            if (inside(c->x(), c->y(), c->width(), c->height())) c->Selected = true;
+            if (inside(c->x(), c->y(), c->width(), c->height())) c->setSelected(true);
     }
 }

@@ -86,13 +86,13 @@ void TCommEdit::Execute(TMapComm *comm, TMapMarks *marks, TMarksList *list)
     resetView();
     showStates();
     SpeedButton5Click();
-    const bool wasSelected = comm->Selected;
-    comm->Selected = true;
+    const bool wasSelected = comm->selected();
+    comm->setSelected(true);
     vcl::CentreOn(*this, nullptr); // in the middle of the screen
     exec();
     // A node editor still open closes as it does on losing the focus: the network is rebuilt.
     if (nodeEdit_->window()->isVisible()) nodeEdit_->FormDeactivate();
-    comm->Selected = wasSelected;
+    comm->setSelected(wasSelected);
     list_ = nullptr;
     marks_.reset();
     comm_.reset();

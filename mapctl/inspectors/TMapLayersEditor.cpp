@@ -223,13 +223,9 @@ void TMapLayersEditor::levelsDoubleClick()
 void TMapLayersEditor::PageChange()
 {
     if (page_) {
-        for (int i = 0; i < page_->get_LayerCount(); ++i) {
-            const TMapObjects *layer = page_->get_Layer(i);
-            for (int j = 0; j < layer->get_Count(); ++j) layer->get_MapObject(j)->Selected = false;
-        }
+        page_->selectedObjects().clear();
         if (const TMapCommLevels *levels = commLevels())
-            for (int i = 0; i < levels->get_Count(); ++i)
-                for (TMapComm *comm : levels->get_Layer(i)->comms()) comm->Selected = false;
+            for (int i = 0; i < levels->get_Count(); ++i) levels->get_Layer(i)->selectedComms().clear();
         page_->Paint();
     }
     tellEditChange();

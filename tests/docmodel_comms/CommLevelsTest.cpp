@@ -115,7 +115,7 @@ TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
     auto addNodes = [&](TMapComm *comm) {
         const std::int32_t x = coord(), y = coord();
         for (int n = 1 + pick(4); n > 0; --n) comm->AddNode(x + pick(600) - 300, y + pick(600) - 300);
-        comm->Selected = pick(2) == 0;
+        comm->setSelected(pick(2) == 0);
     };
     int hitNodes = 0;
     auto check = [&](int step) {
@@ -156,7 +156,7 @@ TEST(CommLevels, SpatialIndexAgreesWithAFullScanAfterRandomEdits)
         case 4: if (comm) comm->Move(pick(2000) - 1000, pick(2000) - 1000, pick(2) == 0); break;
         case 5: if (comm && comm->get_NodesCount()) comm->SetNodeCoord(pick(comm->get_NodesCount()), coord(), coord()); break;
         case 6: if (comm && comm->get_NodesCount()) comm->DeleteNode(pick(comm->get_NodesCount())); break;
-        case 7: if (comm) comm->set_MarkIndex(pick(4) - 1); if (comm) comm->Selected = pick(3) > 0; break;
+        case 7: if (comm) comm->set_MarkIndex(pick(4) - 1); if (comm) comm->setSelected(pick(3) > 0); break;
         default: if (comm && pick(10) == 0) comm->Clear(); else if (comm) comm->AddNode(coord(), coord()); break;
         }
         if (step % 50 == 49) check(step);

@@ -67,7 +67,7 @@ TEST(ObjectDraw, SelectedRasterGetsABlueFrame)
 {
     ObjectSchema s;
     ComPtr<TMapObject> o = raster(s, 1, 1, {"...", "..."});
-    o->Selected = true;
+    o->setSelected(true);
     EXPECT_EQ(drawnPicture(*o, 6, 5, 0, 0, 100), rows({"......",
                                                         ".bbb..",
                                                         ".bbb..",
@@ -217,7 +217,7 @@ TEST(ObjectDraw, SelectedPolylineGetsRedHandlesAtItsVertices)
     ObjectSchema s;
     ComPtr<TMapObject> o = polyline(s, {{5, 5}, {25, 5}, {25, 20}}, 1);
     o->set_Color(kGreen);
-    o->Selected = true;
+    o->setSelected(true);
     QImage image = FilledImage(30, 30, kWhite);
     gdi::ImageDc dc(image);
     o->Draw(dc, 0, 0, 30, 30, 100);
@@ -244,7 +244,7 @@ TEST(ObjectDraw, SelectedPolygonIsHatchedInsteadOfFilled)
         ComPtr<TMapObject> o = polyline(lib, {{0, 0}, {20, 0}, {20, 20}}, 0, lib.ref());
         o->set_Color(kGreen);
         o->set_MarkIndex(index);
-        o->Selected = true;
+        o->setSelected(true);
         const Recorded polygonCalls = record(*o, 0, 0, 100);
         const gdi::DcCall *polygon = firstCall(polygonCalls, "Polygon");
         ASSERT_NE(polygon, nullptr);
@@ -398,7 +398,7 @@ TEST(ObjectDraw, MultiStateMarkDrawsItsStateOrOnlyItsCaption)
     o->set_Color(0);
     o->SetPosition(10, 10);
     o->values()->SetValue(2, "Pump");
-    o->Selected = true;
+    o->setSelected(true);
     const Recorded r = record(*o, 0, 0, 100);
     EXPECT_EQ(r.result, 1);
     std::vector<std::string> rects;

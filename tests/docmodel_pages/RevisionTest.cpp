@@ -186,14 +186,14 @@ const Case kNoChanges[] = {
     {"layer Visible", [](RevisionDocument &d) { put(d.layer, "Visible", I4(1)); }},
     {"layer Delete out of range", [](RevisionDocument &d) { d.layer->Delete(99); }},
     {"page MoveLayerUp at the bottom", [](RevisionDocument &d) { d.page->MoveLayerUp(0); }},
-    {"selection", [](RevisionDocument &d) { d.line->Selected = true; }},
+    {"selection", [](RevisionDocument &d) { d.line->setSelected(true); }},
     {"current page", [](RevisionDocument &d) { d.doc->pages()->set_CurrentPage(0); }},
     {"view", [](RevisionDocument &d) {
          d.page->set_Scale(200);
          d.page->SetViewCoord(100, 100);
      }},
     {"comm mark same figure", [](RevisionDocument &d) { d.mark->SetFigure(0, *d.mark->GetFigure(0)); }},
-    {"comm selection", [](RevisionDocument &d) { d.device->Selected = true; }},
+    {"comm selection", [](RevisionDocument &d) { d.device->setSelected(true); }},
     {"comm same Color", [](RevisionDocument &d) { put(d.commLine, "Color", I4(std::int32_t(d.commLine->get_Color()))); }},
     {"comm same node place", [](RevisionDocument &d) { d.commLine->SetNodeCoord(1, 200, 100); }},
     {"comm Move by nothing", [](RevisionDocument &d) { d.device->Move(0, 0, true); }},

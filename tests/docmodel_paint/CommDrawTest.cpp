@@ -119,7 +119,7 @@ TEST_F(CommDraw, NodeMarks)
 {
     TMapComm *a = net.line(0, {{10, 10}, {50, 10}, {90, 10}});
     net.line(0, {{50, 10}, {50, 60}}); // linked to a's middle node
-    a->Selected = true;
+    a->setSelected(true);
     gdi::RecordingDc dc({200, 100});
     a->Draw(dc, 0, 0, 200, 100, 100);
     std::vector<std::string> ellipses;
@@ -133,7 +133,7 @@ TEST_F(CommDraw, NodeMarks)
     EXPECT_EQ(ellipses, (std::vector<std::string>{"Ellipse(7,7,13,13)", "Ellipse(47,7,53,13)", "Ellipse(87,7,93,13)"}));
 
     // Unselected: sources and unresolved bound nodes only, 10 pixels across.
-    a->Selected = false;
+    a->setSelected(false);
     a->get_Node(0)->setFlags(nfSource | nfActive);
     a->get_Node(1)->setFlags(nfSource);
     a->get_Node(2)->setFlags(nfBound); // no map object under it: unbound
@@ -279,7 +279,7 @@ TEST_F(CommDraw, NodesAnswerOnlyWhileSelected)
     TMapComm *line = net.line(0, {{10, 10}, {50, 10}});
     EXPECT_EQ(line->NodeAt(50, 10), -1);
     EXPECT_EQ(net.layer(0)->CommWithNodeAt(50, 10), nullptr);
-    line->Selected = true;
+    line->setSelected(true);
     EXPECT_EQ(line->NodeAt(52, 8), 1);
     EXPECT_EQ(line->NodeAt(53, 10), -1);
     EXPECT_EQ(net.layer(0)->CommWithNodeAt(12, 12), line);

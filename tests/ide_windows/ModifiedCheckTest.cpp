@@ -157,7 +157,7 @@ TEST_F(ModifiedCheck, APutOfTheValueHeldOrAPlainClickLeavesItUnmodified)
     QTest::mouseMove(editor->MapControl, {50, 10});
     QTest::mouseClick(editor->MapControl, Qt::LeftButton, {}, {50, 10});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(line()->Selected) << "the click selected the line";
+    EXPECT_TRUE(line()->selected()) << "the click selected the line";
     EXPECT_FALSE(modified());
     EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - map.vmd");
 }

@@ -212,7 +212,7 @@ TEST_F(CommEditor, NodesGoWhereTheMouseIsAndOnlyNodesAfterTheFirstMove)
         EXPECT_TRUE(e.nodeEditor().window()->isVisible());
         EXPECT_EQ(e.nodeEditor().node(), device->get_Node(1));
     });
-    EXPECT_FALSE(device->Selected);
+    EXPECT_FALSE(device->selected());
 }
 
 TEST_F(CommEditor, NewStatesTakeTheChosenMarkAndTheNodesRoles)
@@ -270,13 +270,13 @@ TEST_F(CommEditor, TheCommShowsItsNodesWhileOpenAndKeepsItsSelection)
 {
     device->AddNode(110, 210);
     for (bool selected : {false, true}) {
-        device->Selected = selected;
+        device->setSelected(selected);
         run([&](TCommEdit &e) {
-            EXPECT_TRUE(device->Selected);
+            EXPECT_TRUE(device->selected());
             // Node 1 shows as an edit point: a magenta dot at (10, 10) from the corner.
             EXPECT_EQ(pixelAt(e.canvas()->render(), 10, 10), COLORREF(0xFF00FF));
         });
-        EXPECT_EQ(device->Selected, selected);
+        EXPECT_EQ(device->selected(), selected);
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(DeviceOnTheMap, ANewDeviceGetsNodesAndStatesShowsItsStateAndKeepsThemInTh
     }
     ASSERT_EQ(comms->get_Count(), 1);
     TMapComm &device = *comms->get_CommObject(0);
-    EXPECT_FALSE(device.Selected);
+    EXPECT_FALSE(device.selected());
     EXPECT_EQ(device.get_MarkIndex(), 1);
     EXPECT_EQ(events, (std::vector<int>{10}));
     EXPECT_EQ(control.editor().pendingAction(), 0) << "one device per mode 5";

@@ -120,7 +120,7 @@ TEST_F(StateMarks, RightClickOnTheSelectedMarkChoosesItsState)
         states.get_Items(states.Add())->AddFigure(ftRectangle, 0, 0, 30, 20, 0, 0, 0, 0, 0, std::int32_t(fill), 1);
     mark->SetPosition(1050, 2060);
     mark->set_Color(0x01000000);
-    mark->Selected = true;
+    mark->setSelected(true);
     control.Paint();
     {
         Answer<TMarksList> answer([&](TMarksList &l) {

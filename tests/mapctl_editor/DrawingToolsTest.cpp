@@ -142,7 +142,7 @@ TEST_F(DrawingTest, AttractedClicksLandOnTheVertex)
 TEST_F(DrawingTest, SplitCutsTheSelectedPolygonInTwo)
 {
     TMapObject *square = addPolyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 0);
-    square->Selected = true;
+    square->setSelected(true);
     square->set_Color(0x00AA00);
     square->captionSize = 30;
     square->values()->SetValue(TMapObjects::ObjectName, "Квадрат");
@@ -167,7 +167,7 @@ TEST_F(DrawingTest, SplitCutsTheSelectedPolygonInTwo)
 TEST_F(DrawingTest, SplitByAMissingOrVerticalLine)
 {
     TMapObject *square = addPolyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 0);
-    square->Selected = true;
+    square->setSelected(true);
     editor->SetMode(22);
     click(-10, 200);
     click(110, 210);
@@ -191,7 +191,7 @@ TEST_F(DrawingTest, SplitWithoutASelectedPolylineFallsBack)
 TEST_F(DrawingTest, RasterLineRunsInTheRastersOwnCoordinates)
 {
     TMapObject *r = addRaster(100, 200, 32, 32, false);
-    r->Selected = true;
+    r->setSelected(true);
     editor->SetMode(16);
     click(102, 205);
     click(110, 205);
@@ -211,7 +211,7 @@ TEST_F(DrawingTest, RasterLineRunsInTheRastersOwnCoordinates)
 TEST_F(DrawingTest, RasterPaintAndFloodFill)
 {
     TMapObject *r = addRaster(0, 0, 32, 32, false);
-    r->Selected = true;
+    r->setSelected(true);
     editor->SetMode(15);
     click(3, 4);
     EXPECT_TRUE(r->GetPixel(3, 4));
@@ -224,7 +224,7 @@ TEST_F(DrawingTest, RasterPaintAndFloodFill)
     EXPECT_FALSE(editor->rasterPaintOn()) << "a click beside the raster returns to selection";
 
     TMapObject *f = addRaster(100, 0, 32, 32, false);
-    f->Selected = true;
+    f->setSelected(true);
     editor->SetMode(23);
     click(110, 10);
     EXPECT_TRUE(f->GetPixel(0, 0));
@@ -234,7 +234,7 @@ TEST_F(DrawingTest, RasterPaintAndFloodFill)
 TEST_F(DrawingTest, ClippedFloodFillLeavesCoveredPixels)
 {
     TMapObject *r = addRaster(0, 0, 32, 32, false);
-    r->Selected = true;
+    r->setSelected(true);
     addRaster(10, 10, 5, 5);
     editor->SetMode(24);
     click(1, 1);
@@ -245,7 +245,7 @@ TEST_F(DrawingTest, ClippedFloodFillLeavesCoveredPixels)
 TEST_F(DrawingTest, RightButtonDoesNotDraw)
 {
     TMapObject *r = addRaster(0, 0, 32, 32, false);
-    r->Selected = true;
+    r->setSelected(true);
     editor->SetMode(15);
     editor->FormMouseDown(TMouseButton::mbRight, {TShiftState::ssRight}, 3, 3);
     editor->FormMouseMove({TShiftState::ssRight}, 4, 4);

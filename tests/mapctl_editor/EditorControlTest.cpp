@@ -98,7 +98,7 @@ TEST_F(EditorControlTest, RightReleaseOnADraggedNodeOpensTheNodeEditor)
     TMapComm *line = comms->get_CommObject(comms->Add());
     line->AddNode(1010, 2010);
     line->AddNode(1100, 2010);
-    line->Selected = true;
+    line->setSelected(true);
     struct OnCommTab : PageKeepingLayersPanel {
         int activeTab() const override { return 1; }
     } commTab;
@@ -131,7 +131,7 @@ TEST_F(EditorControlTest, FrameDragSelectsAndLeavesNoFrameBehind)
     moveTo(200, 180, Qt::LeftButton);
     EXPECT_GT(differOnTheFrame(control.frame()), 0) << "the frame follows the mouse while it is dragged";
     QTest::mouseRelease(&control, Qt::LeftButton, {}, {200, 180});
-    EXPECT_TRUE(line->Selected);
+    EXPECT_TRUE(line->selected());
     EXPECT_EQ(differOnTheFrame(control.frame()), 0);
     EXPECT_EQ(differOnTheFrame(control.grab().toImage()), 0);
 }
@@ -145,7 +145,7 @@ TEST_F(EditorControlTest, AStateChosenForAMarkShowsAtOnce)
         states.get_Items(states.Add())->AddFigure(ftRectangle, 0, 0, 30, 30, 0, 0, 0, 0, color, color, 1);
     mark->SetPosition(1010, 2010);
     mark->set_Color(0);
-    mark->Selected = true;
+    mark->setSelected(true);
     control.Paint();
     const QImage before = control.grab().toImage();
 
@@ -219,7 +219,7 @@ TEST_F(EditorControlTest, PropertyInspectorShowsTheClickedObject)
     box->captionAngle = 450;
     control.Paint();
     clickAt(5, 5);
-    EXPECT_TRUE(box->Selected);
+    EXPECT_TRUE(box->selected());
     QStringList values;
     for (int row = 0; row < inspector.propsGrid()->dataRowCount(); ++row)
         values << inspector.propsGrid()->key(row) + "=" + inspector.propsGrid()->value(row);

@@ -21,7 +21,7 @@ TEST_F(ModesTest, SingleShotPlacementsFallBackAfterTheirClick)
     EXPECT_EQ(raster.y(), 40);
     EXPECT_EQ(raster.width(), 65);
     EXPECT_EQ(raster.height(), 65);
-    EXPECT_TRUE(raster.Selected);
+    EXPECT_TRUE(raster.selected());
     EXPECT_EQ(raster.get_Color(), 0x123456u);
     EXPECT_EQ(raster.get_CaptionColor(), 0x00FF00u);
     EXPECT_EQ(editor->pendingAction(), 0);
@@ -107,7 +107,7 @@ TEST_F(ModesTest, WhatGoesWhileAModalDialogIsUpIsNeverTouchedAfterIt)
                 states.get_Items(states.Add())->AddFigure(ftRectangle, 0, 0, 20, 20, 0, 0, 0, 0, 0xFF, 0xFF, 1);
                 mark->SetPosition(0, 0);
                 mark->set_Color(0);
-                mark->Selected = true;
+                mark->setSelected(true);
                 editor->FormMouseDown(TMouseButton::mbRight, {TShiftState::ssRight}, 5, 5);
                 editor->FormMouseUp(TMouseButton::mbRight, {}, 5, 5);
                 break;
@@ -176,7 +176,7 @@ TEST_F(ModesTest, ReadOnlyIgnoresTheMouseAndTheWheel)
     editor->SetMode(14);
     editor->SetMode(1);
     click(50, 50);
-    box->Selected = true;
+    box->setSelected(true);
     editor->MouseWheel(120);
     EXPECT_EQ(layer->get_Count(), 1);
     EXPECT_EQ(box->captionAngle, 0);
@@ -193,26 +193,26 @@ TEST_F(SelectionTest, ClickSelectsAndTakesTheColours)
     b->set_CaptionColor(0x112233);
     click(5, 5);
     click(105, 105);
-    EXPECT_FALSE(a->Selected);
-    EXPECT_TRUE(b->Selected);
+    EXPECT_FALSE(a->selected());
+    EXPECT_TRUE(b->selected());
     EXPECT_EQ(editor->currentColor, 0x00FF00u);
     EXPECT_EQ(editor->currentCaptionColor, 0x112233u);
     click(5, 5, true);
-    EXPECT_TRUE(a->Selected && b->Selected) << "Shift adds to the selection";
+    EXPECT_TRUE(a->selected() && b->selected()) << "Shift adds to the selection";
     click(300, 300);
-    EXPECT_FALSE(a->Selected || b->Selected);
+    EXPECT_FALSE(a->selected() || b->selected());
 }
 
 TEST_F(SelectionTest, DeselectingDeletesEmptyObjectsButNotTheOneClicked)
 {
     TMapObject *empty = addRaster(0, 0, 20, 20, false);
-    empty->Selected = true;
+    empty->setSelected(true);
     TMapObject *other = addRaster(100, 100, 20, 20, false);
-    other->Selected = true;
+    other->setSelected(true);
     click(5, 5);
     ASSERT_EQ(layer->get_Count(), 1) << "the empty selected object away from the click went";
     EXPECT_EQ(layer->get_MapObject(0), empty);
-    EXPECT_TRUE(empty->Selected);
+    EXPECT_TRUE(empty->selected());
 }
 
 TEST_F(SelectionTest, DraggingMovesEverySelectedObject)
@@ -248,8 +248,8 @@ TEST_F(SelectionTest, FrameSelectsWhatLiesStrictlyInside)
     TMapObject *inside = addRaster(10, 10, 10, 10);
     TMapObject *touching = addRaster(30, 10, 10, 10); // its right edge reaches 40
     drag({40, 30}, {{20, 20}, {5, 5}});
-    EXPECT_TRUE(inside->Selected);
-    EXPECT_FALSE(touching->Selected);
+    EXPECT_TRUE(inside->selected());
+    EXPECT_FALSE(touching->selected());
     EXPECT_FALSE(page->FrameArmed);
     EXPECT_EQ(page->SelectionFrame.left, page->SelectionFrame.right); // gone with the drag
 }
@@ -308,7 +308,7 @@ TEST_F(CommToolsTest, SnapToGridTruncatesAReleasedNode)
     tab = 1;
     editor->snapToGrid = true;
     TMapComm *line = addComm(*addCommLayer(), {{0, 0}, {100, 0}});
-    line->Selected = true;
+    line->setSelected(true);
     drag({0, 0}, {{-5, 7}});
     int x = 0;
     int y = 0;
@@ -343,7 +343,7 @@ TEST_F(CommToolsTest, SnapToGridMovesJoinedCommsAsOne)
     TMapComm *b = addComm(*comms, {{30, 7}, {21, 1}});
     TMapComm *c = addComm(*comms, {{101, 51}, {141, 51}});
     ASSERT_GT(b->get_Node(1)->get_LinksCount(), 0) << "b ends on a's end";
-    for (TMapComm *comm : {a, b, c}) comm->Selected = true;
+    for (TMapComm *comm : {a, b, c}) comm->setSelected(true);
     // Shift at the press keeps the selection; let go during the drag, the joined nodes follow.
     hover(11, 1);
     editor->FormMouseDown(TMouseButton::mbLeft, leftDown(true), 11, 1);
@@ -434,7 +434,7 @@ TEST_F(CommToolsTest, ShiftDragOfANodeInsertsOneNodeBesideIt)
 {
     tab = 1;
     TMapComm *line = addComm(*addCommLayer(), {{0, 0}, {100, 0}});
-    line->Selected = true;
+    line->setSelected(true);
     click(500, 500, true); // a mouse-up allows the insert; Shift keeps the selection
     drag({100, 0}, {{100, 10}, {100, 20}}, true);
     ASSERT_EQ(line->get_NodesCount(), 3);
@@ -454,8 +454,8 @@ TEST_F(CommToolsTest, FrameSelectsCommsStrictlyInside)
     TMapComm *inside = addComm(*comms, {{10, 10}, {20, 20}});
     TMapComm *outside = addComm(*comms, {{10, 10}, {60, 20}});
     drag({50, 50}, {{5, 5}});
-    EXPECT_TRUE(inside->Selected);
-    EXPECT_FALSE(outside->Selected);
+    EXPECT_TRUE(inside->selected());
+    EXPECT_FALSE(outside->selected());
 }
 
 TEST_F(CommToolsTest, DraggingACommMovesTheSelectedComms)
@@ -464,7 +464,7 @@ TEST_F(CommToolsTest, DraggingACommMovesTheSelectedComms)
     TMapComms *comms = addCommLayer();
     TMapComm *a = addComm(*comms, {{0, 0}, {100, 0}});
     TMapComm *b = addComm(*comms, {{0, 50}, {100, 50}});
-    b->Selected = true;
+    b->setSelected(true);
     drag({50, 0}, {{60, 5}}, false);
     int x = 0;
     int y = 0;
@@ -481,7 +481,7 @@ TEST_F(CommToolsTest, RightReleaseOnANodeOpensTheNodeEditor)
     tab = 1;
     TMapComms *comms = addCommLayer();
     TMapComm *line = addComm(*comms, {{0, 0}, {100, 0}});
-    line->Selected = true;
+    line->setSelected(true);
     hover(100, 0);
     EXPECT_EQ(editor->dragKind(), MapEditor::DragNode);
     editor->FormMouseDown(TMouseButton::mbRight, {TShiftState::ssRight}, 100, 0);

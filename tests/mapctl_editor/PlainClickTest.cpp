@@ -37,18 +37,18 @@ TEST_F(PlainClick, SelectingAnObjectADeviceOrANodeLeavesTheDocument)
     const std::uint64_t before = document->revision();
     tab = 0;
     clickAfterHover(50, 10);
-    EXPECT_TRUE(object->Selected);
+    EXPECT_TRUE(object->selected());
     EXPECT_EQ(document->revision(), before) << "object";
 
     tab = 1;
     clickAfterHover(405, 405);
-    EXPECT_TRUE(device->Selected);
+    EXPECT_TRUE(device->selected());
     EXPECT_EQ(device->get_Node(0)->Flags() & nfActive, 0) << "the network is not worked out again";
     EXPECT_EQ(document->revision(), before) << "device";
 
-    line->Selected = true;
+    line->setSelected(true);
     clickAfterHover(300, 200);
-    EXPECT_TRUE(line->Selected);
+    EXPECT_TRUE(line->selected());
     EXPECT_EQ(document->revision(), before) << "node";
 }
 

@@ -189,7 +189,7 @@ TEST_F(TemplatesTest, PropertyEditorLetsGoOfDeletedObjects)
     TMapObject *square = addPolyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 0);
     click(50, 50);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"page", "object"}));
-    EXPECT_TRUE(square->Selected);
+    EXPECT_TRUE(square->selected());
     editor->SetMode(22);
     click(-10, 50);
     click(110, 50);

@@ -164,13 +164,13 @@ TEST_F(LayerEditor, TabChangeClearsEverySelectionBeforeItTells)
 {
     TMapObjects *layer = page->get_Layer(1);
     TMapObject *object = layer->get_MapObject(layer->Add(TMapObject::Polyline));
-    object->Selected = true;
+    object->setSelected(true);
     TMapComms *level = levels->get_Layer(0);
     TMapComm *comm = level->get_CommObject(level->Add());
-    comm->Selected = true;
+    comm->setSelected(true);
     bool clearedFirst = false;
     editor.OnEditChange = [&](QObject *sender) {
-        clearedFirst = !object->Selected && !comm->Selected && sender == editor.pageControl();
+        clearedFirst = !object->selected() && !comm->selected() && sender == editor.pageControl();
     };
     editor.pageControl()->setCurrentIndex(1);
     EXPECT_TRUE(clearedFirst);
