@@ -5,13 +5,20 @@
 #include "tests/ide/IdeFixture.h"
 
 #include "codeedit/KivQuillpad.h"
+#include "docmodel/TMapComm.h"
+#include "docmodel/TMapCommLevels.h"
+#include "docmodel/TMapComms.h"
 #include "docmodel/TMapForms.h"
+#include "docmodel/TMapMark.h"
+#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapMenus.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "ide/MapEditorControl.h"
 #include "ide/UnsavedChanges.h"
 #include "ide/designer/TFormDesigner.h"
+#include "mapctl/inspectors/TMapLayerInspector.h"
+#include "mapctl/inspectors/TMapLayersEditor.h"
 #include "mapctl/inspectors/TMapObjEdit.h"
 #include "platform/vcl/ValueListEditor.h"
 
@@ -21,8 +28,9 @@
 
 namespace {
 
-// A document with a page, a layer holding a polyline from (10, 10) to (90, 10), a function,
-// a menu with an item and an HTML form.
+// A document with a page, a layer holding a polyline from (10, 10) to (90, 10), a comm layer
+// holding a line comm from (200, 200) to (300, 200) and a device of a 20 x 20 mark at
+// (400, 400), a function, a menu with an item and an HTML form.
 bool writeMapDocument(const QString &path)
 {
     auto *document = new TMapDocument();
@@ -31,6 +39,14 @@ bool writeMapDocument(const QString &path)
     TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
     line->AddTop(10, 10);
     line->AddTop(90, 10);
+    document->commMarks()->get_Items(document->commMarks()->Add())->AddFigure(ftRectangle, 0, 0, 20, 20, 0, 0, 0, 0, 0, -1, 1);
+    TMapComms *comms = page->commLevels()->get_Layer(page->commLevels()->Add());
+    TMapComm *commLine = comms->get_CommObject(comms->Add());
+    commLine->AddNode(200, 200);
+    commLine->AddNode(300, 200);
+    TMapComm *device = comms->get_CommObject(comms->Add());
+    device->set_MarkIndex(0);
+    device->AddNode(400, 400);
     TMapScriptData *script = document->scriptData();
     script->Functions()->Add("Main");
     script->Menus()->get_Menu(script->Menus()->Add())->Add("Open");
@@ -61,6 +77,9 @@ protected:
     TMapPage *page() const { return document()->pages()->get_Page(0); }
     TMapObject *line() const { return page()->get_Layer(0)->get_MapObject(0); }
     TMapScriptData *script() const { return document()->scriptData(); }
+    TMapComms *comms() const { return page()->commLevels()->get_Layer(0); }
+    TMapComm *commLine() const { return comms()->get_CommObject(0); }
+    TMapComm *device() const { return comms()->get_CommObject(1); }
 
     // A press, a move and a release of the left button on the map, in the map control's pixels.
     void dragOnMap(QPoint from, QPoint to)
@@ -83,6 +102,23 @@ protected:
         page()->set_Scale(100);
         editor->MapControl->SetMode(9);
         editor->MapControl->Paint();
+    }
+    // The map editor works on the comm layers, as with "Коммуникации" chosen in the layer
+    // inspector.
+    void showCommLayers()
+    {
+        showMap();
+        page()->commLevels()->CurrentLayerIndex = 0;
+        TMapLayersEditor *layers = main->layerInspector().editor();
+        editor->MapControl->SetLayerInspector(layers);
+        layers->set_MapPage(page());
+        layers->pageControl()->setCurrentIndex(1);
+    }
+    void clickOnMap(QPoint at)
+    {
+        QTest::mouseMove(editor->MapControl, at);
+        QTest::mouseClick(editor->MapControl, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
     }
 };
 
@@ -107,6 +143,18 @@ TEST_F(ModifiedCheck, EveryKindOfChangeMarksTheDocumentAndSavingClearsIt)
              QTest::keyClick(rows, Qt::Key_Return);
              EXPECT_EQ(line()->captionSize, 30);
          }},
+        {"code editor", [this] {
+             editor->OpenFunction(0);
+             QTest::keyClicks(editor->CodeEditor, "go");
+             EXPECT_TRUE(editor->hasUnappliedCode());
+         }},
+        {"device dragged", [this] {
+             showCommLayers();
+             dragOnMap({405, 405}, {405, 425});
+             int x = 0, y = 0;
+             device()->GetNodeCoord(0, x, y);
+             EXPECT_EQ(y, 420) << "the drag moved the device";
+         }},
         {"designer", [this] {
              editor->Designer->EditForm("Dialog");
              editor->FormCodeEditor->set_Body("<p>typed</p>");
@@ -115,13 +163,25 @@ TEST_F(ModifiedCheck, EveryKindOfChangeMarksTheDocumentAndSavingClearsIt)
         {"script put of a value", [this] {
              Call(line()->values(), "Value", kPut, {I4(TMapObjects::Caption), Text("Road")});
          }},
+        {"script put on a comm", [this] { Call(device(), "Color", kPut, {I4(0x00FF00)}); }},
         {"layer added", [this] { page()->AddLayer(); }},
         {"layer moved", [this] {
              page()->AddLayer();
              main->SaveClick();
              page()->MoveLayerUp(1);
          }},
+        {"layer hidden", [this] { page()->get_Layer(0)->setVisible(false); }},
+        {"layer deleted", [this] {
+             page()->AddLayer();
+             main->SaveClick();
+             page()->DeleteLayer(1);
+         }},
         {"page added", [this] { document()->pages()->Add(); }},
+        {"page deleted", [this] {
+             document()->pages()->Add();
+             main->SaveClick();
+             document()->pages()->Delete(1);
+         }},
         {"menu item", [this] {
              script()->Menus()->get_Menu(0)->get_Items(0)->set(&TMapMenuItem::Caption, "Close");
          }},
@@ -148,16 +208,26 @@ TEST_F(ModifiedCheck, APutOfTheValueHeldOrAPlainClickLeavesItUnmodified)
     open();
     Call(line(), "Color", kPut, {I4(std::int32_t(line()->get_Color()))});
     Call(line()->values(), "Value", kPut, {I4(TMapObjects::Caption), Text("")});
+    Call(device(), "Color", kPut, {I4(std::int32_t(device()->get_Color()))});
+    page()->get_Layer(0)->setVisible(true);
     script()->Menus()->get_Menu(0)->get_Items(0)->set(&TMapMenuItem::Caption, "Open");
     editor->OpenFunction(0);
     editor->SpeedButton1Click();
     EXPECT_FALSE(modified());
 
     showMap();
-    QTest::mouseMove(editor->MapControl, {50, 10});
-    QTest::mouseClick(editor->MapControl, Qt::LeftButton, {}, {50, 10});
-    QCoreApplication::processEvents();
+    clickOnMap({50, 10});
     EXPECT_TRUE(line()->selected()) << "the click selected the line";
-    EXPECT_FALSE(modified());
+    EXPECT_FALSE(modified()) << "object";
+
+    showCommLayers();
+    clickOnMap({405, 405});
+    EXPECT_TRUE(device()->selected()) << "the click selected the device";
+    EXPECT_FALSE(modified()) << "device";
+    clickOnMap({250, 200});
+    EXPECT_TRUE(commLine()->selected()) << "the click selected the line comm";
+    clickOnMap({300, 200});
+    EXPECT_TRUE(commLine()->selected()) << "the click on its node kept it";
+    EXPECT_FALSE(modified()) << "node";
     EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - map.vmd");
 }
