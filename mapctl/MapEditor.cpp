@@ -673,12 +673,15 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
     if (p->FrameArmed) {
         p->FrameArmed = false;
         MapRect &f = p->SelectionFrame;
+        // A frame without area (a click) was never drawn and has nothing inside it: the view
+        // the press painted stays.
+        const bool drawn = f.left != f.right && f.top != f.bottom;
         if (f.left > f.right) std::swap(f.left, f.right);
         if (f.top > f.bottom) std::swap(f.top, f.bottom);
-        selectInsideFrame();
+        if (drawn) selectInsideFrame();
         // The frame only picks the objects; once it has, the view shows the selection alone.
         f = {};
-        paint();
+        if (drawn) paint();
     }
     if (nodeComm_ && nodeComm_->isLine() && dragIndex_ >= 0 && dragIndex_ < nodeComm_->get_NodesCount()) {
         if (button == TMouseButton::mbLeft && snapToGrid) {
