@@ -88,13 +88,27 @@ const char kHostProxy[] = R"js(
         }
         return c;
     }
-    // The counted callers spare the call a list of its arguments.
+    // The counted callers spare the call a list of its arguments, and numbers and strings
+    // (what most calls pass and return) the calls of toHost and fromHost.
     function caller(h, n, count) {
         switch (count) {
-        case 0: return function () { return fromHost(call0(h, n)); };
-        case 1: return function (a) { return fromHost(call1(h, n, toHost(a))); };
-        case 2: return function (a, b) { return fromHost(call2(h, n, toHost(a), toHost(b))); };
-        case 3: return function (a, b, c) { return fromHost(call3(h, n, toHost(a), toHost(b), toHost(c))); };
+        case 0: return function () {
+            const r = call0(h, n);
+            return typeof r !== "object" || r === null ? r : wrap(r);
+        };
+        case 1: return function (a) {
+            const r = call1(h, n, typeof a !== "object" ? a : toHost(a));
+            return typeof r !== "object" || r === null ? r : wrap(r);
+        };
+        case 2: return function (a, b) {
+            const r = call2(h, n, typeof a !== "object" ? a : toHost(a), typeof b !== "object" ? b : toHost(b));
+            return typeof r !== "object" || r === null ? r : wrap(r);
+        };
+        case 3: return function (a, b, c) {
+            const r = call3(h, n, typeof a !== "object" ? a : toHost(a), typeof b !== "object" ? b : toHost(b),
+                            typeof c !== "object" ? c : toHost(c));
+            return typeof r !== "object" || r === null ? r : wrap(r);
+        };
         default: return method(h, n);
         }
     }
