@@ -8,7 +8,10 @@
 // - the modified check after a key release, which compares the document's revision with
 //   the saved one and shows the answer in the main window's title.
 // Target: each within 16 ms, and the same (within noise) for 10,000 and for 1,000,000
-// polylines, so that nothing per event grows with the document.
+// polylines, so that nothing per event grows with the document. A 1% view of the larger
+// document holds a hundred times the polylines of the smaller one's, so the frame alone (the
+// view painted without an event) is measured beside them: what the events add to it is what
+// must not grow.
 #include "codeedit/KivQuillpad.h"
 #include "docmodel/TMapComm.h"
 #include "docmodel/TMapCommLevels.h"
@@ -183,6 +186,16 @@ void BM_KeyPressInTheCodeEditor(benchmark::State &state)
     e.editor->showPage(TMapWin::MapPageIndex);
 }
 
+void BM_FrameAlone(benchmark::State &state)
+{
+    Environment &e = environmentOf(int(state.range(0)));
+    if (!e.ready()) return state.SkipWithError("the document did not open");
+    for (auto _ : state) {
+        e.map()->Paint();
+        paintFrame(e.map());
+    }
+}
+
 // A key release on the map asks the environment whether the document is modified, and the
 // title shows the answer.
 void BM_ModifiedCheck(benchmark::State &state)
@@ -198,6 +211,7 @@ void BM_ModifiedCheck(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_FrameAlone)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClickThatSelects)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DragOfOneObject)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeyPressInTheCodeEditor)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
