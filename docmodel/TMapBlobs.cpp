@@ -1,10 +1,7 @@
 #include "docmodel/TMapBlobs.h"
 
+#include "platform/files/RegularFileReader.h"
 #include "platform/text/Cp1251.h"
-
-#include <QFile>
-
-#include <new>
 
 // ---- TMapBlobCollection --------------------------------------------------------------------
 
@@ -52,13 +49,21 @@ MemoryStream *TMapBlobData::get_Stream(std::int64_t index) const
 
 std::string TMapBlobData::AddFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    files::RegularFileRead file = files::ReadRegularFile(fileName, kMaxBlobFileBytes);
+    switch (file.status) {
+    case files::RegularFileRead::Ok: break;
+    case files::RegularFileRead::Unreadable: return {};
+    case files::RegularFileRead::NotRegular:
+        throw ScriptFault(cp1251::fromQString(QStringLiteral("Файл «%1» не добавлен: это не обычный файл "
+                                                             "(канал, устройство или сокет)")
+                                                  .arg(fileName)));
+    case files::RegularFileRead::TooLarge:
+        throw ScriptFault(cp1251::fromQString(QStringLiteral("Файл «%1» не добавлен: он больше %2 МБ")
+                                                  .arg(fileName)
+                                                  .arg(kMaxBlobFileBytes / (1024 * 1024))));
+    }
     try {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return {};
-        const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
-        streams_.push_back(std::make_unique<MemoryStream>(std::vector<std::uint8_t>(data, data + bytes.size())));
+        streams_.push_back(std::make_unique<MemoryStream>(std::move(file.bytes)));
     } catch (const std::bad_alloc &) {
         return {};
     }
@@ -67,8 +72,8 @@ std::string TMapBlobData::AddFromFile(const QString &fileName)
 
 std::string TMapBlobData::StreamUrl(int streamIndex) const
 {
-    return "http://127.0.0.1:7781/blob?" + std::to_string(collection_->IndexOf(this)) + "&" +
-           std::to_string(streamIndex);
+    return std::string("http://") + kBlobHost + ":" + std::to_string(collection_->port()) + kBlobPath + "?" +
+           std::to_string(collection_->IndexOf(this)) + "&" + std::to_string(streamIndex);
 }
 
 std::span<const Member<TMapBlobData>> TMapBlobData::members()

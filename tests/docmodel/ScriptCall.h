@@ -24,6 +24,7 @@ struct Call {
     HRESULT hr = S_OK;
     VARIANT result;
     UINT argErr = 12345;
+    EXCEPINFO exception{}; // filled when the member ends with a script error
     std::vector<VARIANT> args; // reversed, as the engine passes them
 
     Call(IDispatch *object, const char *name, WORD flags, std::vector<VARIANT> scriptArgs)
@@ -34,13 +35,18 @@ struct Call {
         DISPID id = 0;
         EXPECT_EQ(object->GetIDsOfNames(IID_IDispatch, names, 1, 0, &id), S_OK);
         DISPPARAMS params{args.data(), nullptr, UINT(args.size()), 0};
-        hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &result, nullptr, &argErr);
+        hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &result, &exception, &argErr);
     }
     Call(const Call &) = delete;
     ~Call()
     {
         VariantRelease(&result);
         for (VARIANT &v : args) VariantRelease(&v);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
     }
+    // The script error's description, "" when there was none.
+    std::string error() const { return exception.bstrDescription ? cp1251::fromUtf16(BstrView(exception.bstrDescription)) : ""; }
     std::string text() const { return result.vt == VT_BSTR ? cp1251::fromUtf16(BstrView(result.bstrVal)) : "<not text>"; }
 };
