@@ -11,8 +11,10 @@
 #include "docmodel/TMapScriptData.h"
 #include "docmodel/TracedCopy.h"
 #include "mapctl/TKivStrada.h"
+#include "platform/htmlview/HtmlView.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/FormPosition.h"
+#include "runtime/BlobServer.h"
 #include "runtime/RunWindow.h"
 #include "runtime/TIBDataBase.h"
 #include "runtime/TXUMDebug.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -31,10 +34,11 @@ const char *const kCaption = "Kiv Quillpad";
 
 } // namespace
 
-RunSession::RunSession(RunReports reports)
+RunSession::RunSession(RunReports reports, std::uint16_t blobPort)
     : reports_(std::move(reports)), window_(std::make_unique<RunWindow>()),
       dialogs_(std::make_unique<TKivDialogs>()),
       boxes_(std::make_unique<DialogScriptBoxes>(*dialogs_, kCaption)), blobs_(new TMapBlobCollection()),
+      blobPort_(blobPort), blobServer_(std::make_unique<BlobServer>(blobs_)),
       timers_(new TXUMTimers([this](const std::string &name) { return runFunction(name); })),
       database_(new TIBDataBase()),
       debug_(new TXUMDebug([this](const std::string &function, int line) {
@@ -58,6 +62,7 @@ RunSession::RunSession(RunReports reports)
 RunSession::~RunSession()
 {
     SetMessageSink({});
+    stopServingBlobs();
     interrupt();
     timers_->Clear();
     engine_.Reset();
@@ -136,6 +141,7 @@ void RunSession::run()
     engine_.AddObject("window", windowObject);
     windowObject->Release();
     engine_.AddObject("debug", debug_);
+    serveBlobs();
     const std::int32_t language = functions->language();
     for (int i = 0; i < functions->get_Count(); ++i) {
         const TMapFunction *function = functions->get_Items(i);
@@ -173,6 +179,29 @@ void RunSession::reportFailure()
     error.Clear();
 }
 
+void RunSession::serveBlobs()
+{
+    if (blobServer_->isListening()) return;
+    if (!blobServer_->listen(blobPort_)) {
+        if (reports_.error)
+            reports_.error(cp1251::fromQString(QStringLiteral("Блобы не могут быть отданы: порт %1 адреса %2 занят "
+                                                              "или недоступен; приложение выполняется без них")
+                                                   .arg(blobPort_)
+                                                   .arg(QLatin1String(kBlobHost))),
+                           0, "");
+        return;
+    }
+    HtmlView::setImageOrigin(
+        QUrl(QStringLiteral("http://%1:%2%3").arg(QLatin1String(kBlobHost)).arg(blobServer_->port()).arg(QLatin1String(kBlobPath))));
+}
+
+void RunSession::stopServingBlobs()
+{
+    if (!blobServer_->isListening()) return;
+    HtmlView::setImageOrigin({});
+    blobServer_->close();
+}
+
 void RunSession::interrupt()
 {
     interrupted_ = true;
@@ -199,6 +228,7 @@ void RunSession::exit()
     // end by itself: the environment hears nothing of it.
     const bool byItself = !interrupted_;
     interrupt();
+    stopServingBlobs();
     window_->hide();
     if (byItself && reports_.ended) reports_.ended();
 }

@@ -2,7 +2,9 @@
 // environment saved, the run-time window showing it, and the Script Control running the
 // document's functions, each as its traced copy, with the objects "Document", "window" and
 // "debug". Script errors go to the environment with the function's name and the line of
-// the traced copy; the environment maps it back to the function's own line.
+// the traced copy; the environment maps it back to the function's own line. While the run
+// lasts, its blobs are served at the addresses AddFromFile gave, and the HTML forms show
+// images from there (and from nowhere else outside their pages).
 #pragma once
 
 #include "platform/script/ScriptControl.h"
@@ -10,11 +12,13 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BlobServer;
 class DialogScriptBoxes;
 class RunWindow;
 class TIBDataBase;
@@ -35,7 +39,8 @@ struct RunReports {
 
 class RunSession {
 public:
-    explicit RunSession(RunReports reports);
+    // `blobPort`: where the blobs are served on 127.0.0.1 (kBlobPort; 0 for a free port).
+    RunSession(RunReports reports, std::uint16_t blobPort);
     ~RunSession();
     RunSession(const RunSession &) = delete;
     RunSession &operator=(const RunSession &) = delete;
@@ -71,6 +76,9 @@ public:
 private:
     void setHosts();
     void reportFailure();
+    // A port that is taken is reported, and the run goes on without its blobs served.
+    void serveBlobs();
+    void stopServingBlobs();
 
     RunReports reports_;
     std::unique_ptr<RunWindow> window_;
@@ -80,6 +88,8 @@ private:
     // The function whose traced copy each AddCode call held, "" for other code.
     std::vector<std::string> blockFunctions_;
     TMapBlobCollection *blobs_;
+    std::uint16_t blobPort_;
+    std::unique_ptr<BlobServer> blobServer_;
     TXUMTimers *timers_;
     TIBDataBase *database_;
     TXUMDebug *debug_;

@@ -49,8 +49,9 @@ void ReportStop()
     if (ComPtr<IXUMADebug> sink = environmentSink()) sink->OnStop();
 }
 
-RuntimeServer::RuntimeServer(std::function<bool()> callerIsEnvironment, std::function<void()> started)
-    : callerIsEnvironment_(std::move(callerIsEnvironment)), started_(std::move(started))
+RuntimeServer::RuntimeServer(std::function<bool()> callerIsEnvironment, std::function<void()> started,
+                             std::uint16_t blobPort)
+    : callerIsEnvironment_(std::move(callerIsEnvironment)), started_(std::move(started)), blobPort_(blobPort)
 {
 }
 
@@ -128,7 +129,8 @@ void RuntimeServer::begin(const QString &fileName)
         [this] {
             if (!stopped_) ReportStop();
             QCoreApplication::quit();
-        }});
+        }},
+        blobPort_);
     running_ = session_.get();
     // A stop that came while the session was made must reach it too.
     if (stopped_) session_->interrupt();

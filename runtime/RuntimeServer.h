@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <functional>
 #include <memory>
@@ -19,8 +20,8 @@ class RunSession;
 class RuntimeServer final : public IXUMApplication, public IClassFactory {
 public:
     // `callerIsEnvironment` tells whether the call being handled comes from the environment;
-    // `started` learns who started the run.
-    RuntimeServer(std::function<bool()> callerIsEnvironment, std::function<void()> started);
+    // `started` learns who started the run; the run serves its blobs at `blobPort`.
+    RuntimeServer(std::function<bool()> callerIsEnvironment, std::function<void()> started, std::uint16_t blobPort);
     ~RuntimeServer();
 
     // A static object: the program holds it for its whole life.
@@ -52,6 +53,7 @@ private:
 
     std::function<bool()> callerIsEnvironment_;
     std::function<void()> started_;
+    std::uint16_t blobPort_;
     std::unique_ptr<RunSession> session_;
     // What stop(), on another thread, may look at.
     std::atomic<RunSession *> running_ = nullptr;

@@ -1,6 +1,7 @@
 // The program kivruntime: the run-time of map applications. The session bus starts it when
 // the environment creates its class; it publishes the class, runs the document copy that
 // Start names, and ends when the environment releases it or leaves the bus.
+#include "docmodel/TMapBlobs.h"
 #include "platform/com/DBusLocalServers.h"
 #include "platform/runlink/RunLink.h"
 #include "platform/vcl/FormPosition.h"
@@ -27,6 +28,15 @@ int StartWaitMs()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("KIVRUNTIME_START_WAIT_MS", &ok);
     return ok && ms > 0 ? ms : 10000;
+}
+
+// Where the run serves its blobs: kBlobPort, or KIVRUNTIME_BLOB_PORT (0: a free port, for
+// tests that run side by side).
+std::uint16_t BlobPort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("KIVRUNTIME_BLOB_PORT", &ok);
+    return ok && port >= 0 && port <= 65535 ? std::uint16_t(port) : kBlobPort;
 }
 
 } // namespace
@@ -59,7 +69,7 @@ int main(int argc, char **argv)
     RunControl *controlPtr = nullptr;
     RuntimeServer server(
         [&] { return bus.callerOfCurrentCall() == environmentOwner(); },
-        [&] { controlPtr->follow(bus.callerOfCurrentCall()); });
+        [&] { controlPtr->follow(bus.callerOfCurrentCall()); }, BlobPort());
     RunControl control(session, CLSID_KivRuntime,
                        [&server](RunControl::Cause cause) { server.stop(cause == RunControl::Cause::EnvironmentGone); });
     controlPtr = &control;

@@ -1,13 +1,15 @@
 // The HTML document host of the program's HTML windows. A page is written into it as text
 // (clear, write, close, as a browser document is written) and shown by QTextBrowser: no
 // scripts run, and nothing is loaded from outside the page (files, the network and
-// resources are refused; only images embedded as data: addresses show). Every navigation,
+// resources are refused; images embedded as data: addresses show, and so do images from
+// the one image origin the program allows, fetched over HTTP). Every navigation,
 // a clicked link included, is first handed to the navigation hook, which lets it go on or
 // cancels it; "about:blank" (the empty page) is the one address the host itself loads.
 #pragma once
 
 #include <QString>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include <functional>
 
@@ -19,6 +21,11 @@ public:
     static constexpr const char *kBlankPage = "about:blank";
 
     explicit HtmlView(QWidget *parent = nullptr);
+
+    // Images whose address has the scheme, host, port and path of `origin` (any query) are
+    // fetched and shown, in every view of the program; an empty origin (the default) allows
+    // none. The run-time allows its blob server's address while it serves.
+    static void setImageOrigin(const QUrl &origin);
 
     // Without a hook every navigation goes on.
     void setNavigationHook(NavigationHook hook) { hook_ = std::move(hook); }
@@ -34,6 +41,8 @@ public:
     void closeDocument();
 
 private:
+    void showPage(const QString &html);
+
     NavigationHook hook_;
     QString pending_;
     bool writing_ = false;

@@ -1,8 +1,10 @@
 // The HTML document host: the write cycle, links through the navigation hook, and pages
-// that can load nothing from outside themselves.
+// that can load nothing from outside themselves but the images of the allowed origin.
 #include "platform/htmlview/HtmlView.h"
 
-#include <QBuffer>
+#include "tests/mapctl/LocalHttpServer.h"
+#include "tests/support/Pictures.h"
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,15 +23,10 @@ void clickAt(HtmlView &view, int position)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
 }
 
-QByteArray pngBytes()
+// Whether the view shows a pixel of that colour.
+bool shows(HtmlView &view, QColor colour)
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return ShowsColour(*view.viewport(), colour);
 }
 
 struct Fixture : ::testing::Test {
@@ -106,10 +103,10 @@ TEST_F(Fixture, OnlyImagesInsideThePageLoad)
     const QString file = dir.filePath("pic.png");
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(pngBytes());
+    out.write(PngOf(Qt::red));
     out.close();
     const QUrl fileUrl = QUrl::fromLocalFile(file);
-    const QUrl dataUrl("data:image/png;base64," + QString::fromLatin1(pngBytes().toBase64()));
+    const QUrl dataUrl("data:image/png;base64," + QString::fromLatin1(PngOf(Qt::red).toBase64()));
     const QUrl webUrl("http://127.0.0.1:9/pic.png");
     const QString html = QString("<img src=\"%1\"><img src=\"%2\"><img src=\"%3\">")
                              .arg(fileUrl.toString(), dataUrl.toString(), webUrl.toString());
@@ -136,4 +133,65 @@ TEST_F(Fixture, ScriptsDoNotRun)
     view.closeDocument();
     EXPECT_FALSE(view.toPlainText().contains("INJECTED"));
     EXPECT_TRUE(view.toPlainText().contains("a"));
+}
+
+TEST_F(Fixture, APageReadsNoFileThatItNamesAsAPath)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("green.png");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(PngOf(Qt::green));
+    out.close();
+    const QString html = QString("<p><img src=\"%1\" width=\"40\" height=\"40\"> <img src=\"%1\"></p>"
+                                 "<table background=\"%1\" width=\"200\"><tr><td height=\"60\">x</td></tr></table>")
+                             .arg(file);
+
+    // A plain browser's image handler opens the name as a file: the page must not.
+    QTextBrowser plain;
+    plain.resize(300, 200);
+    plain.setHtml(html);
+    plain.show();
+    EXPECT_TRUE(ShowsColour(*plain.viewport(), Qt::green));
+
+    view.write(html);
+    view.closeDocument();
+    EXPECT_FALSE(shows(view, Qt::green));
+}
+
+TEST_F(Fixture, ImagesOfTheAllowedOriginAloneAreFetched)
+{
+    LocalHttpServer server;
+    server.body = PngOf(Qt::blue);
+    const QString allowed = server.url("/blob?0&0");
+    const QString html = QString("<p><img src=\"%1\" width=\"30\" height=\"30\"><img src=\"%2\"><img src=\"%3\"></p>")
+                             .arg(allowed, server.url("/other.png"), server.url("/blob?1&0").replace("127.0.0.1", "u@127.0.0.1"));
+
+    // No origin: nothing is asked for.
+    view.write(html);
+    view.closeDocument();
+    QTest::qWait(200);
+    EXPECT_EQ(server.requests, 0);
+    EXPECT_FALSE(shows(view, Qt::blue));
+
+    HtmlView::setImageOrigin(QUrl(server.url("/blob")));
+    view.write(html);
+    view.closeDocument();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(view, Qt::blue); }, 10000));
+    EXPECT_EQ(server.paths, (QList<QByteArray>{"/blob?0&0"}));
+    // Laid out again, the page keeps what came and asks nothing more.
+    view.resize(320, 220);
+    QTest::qWait(100);
+    EXPECT_EQ(server.requests, 1);
+
+    // A new page asks again; a refused address is never asked twice.
+    server.status = 404;
+    view.write(html);
+    view.closeDocument();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests == 2; }, 10000));
+    view.resize(300, 200);
+    QTest::qWait(200);
+    EXPECT_EQ(server.requests, 2);
+    EXPECT_FALSE(shows(view, Qt::blue));
+    HtmlView::setImageOrigin({});
 }

@@ -9,6 +9,7 @@
 #include "platform/com/DBusLocalServers.h"
 
 #include "dialogs/TKivDialogs.h"
+#include "tests/platform_httpserve/HttpClient.h"
 #include "tests/support/DialogSequence.h"
 
 #include <QDBusConnection>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -242,6 +244,48 @@ TEST_F(RunOverBus, ARunTimeStartedForAStartItRefusedEndsSoon)
     EXPECT_TRUE(QFile::exists(path("other.vm~")));
     QDBusConnection::disconnectFromBus("stranger");
     setActivationVariable(QStringLiteral("KIVRUNTIME_START_WAIT_MS"), QString());
+}
+
+TEST_F(RunOverBus, TheRunTimeServesItsBlobsOverTheLoopbackAddressWhileTheRunLasts)
+{
+    QFile picture(path("picture.png"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC");
+    picture.write(png);
+    picture.close();
+    ASSERT_TRUE(WriteDocument(path("blobs.vmd"), "app",
+                              {{"Main", "",
+                                "var blob = window.Blobs.Items(window.Blobs.Add());\r\nblob.AddFromFile(\"" +
+                                    picture.fileName().toStdString() + "\");\r\nnothing.here();"}}));
+    // A port free now, for the run-time to serve on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const std::uint16_t port = probe.serverPort();
+    probe.close();
+    setActivationVariable(QStringLiteral("KIVRUNTIME_BLOB_PORT"), QString::number(port));
+    open(path("blobs.vmd"));
+    EXPECT_EQ(runUntilError().rfind("Main:", 0), 0u);
+    const HttpAnswer served = Exchange(port, "GET /blob?0&0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.header("Content-Type"), "image/png");
+    EXPECT_EQ(served.body, png);
+    EXPECT_EQ(Exchange(port, "GET /blob?0&1 HTTP/1.1\r\n\r\n").status, 404);
+    EXPECT_EQ(Exchange(port, "DELETE /blob?0&0 HTTP/1.1\r\n\r\n").status, 405);
+    stopAndCheck(runtimePid());
+    EXPECT_EQ(Exchange(port, "GET /blob?0&0 HTTP/1.1\r\n\r\n", 2000).status, 0); // no longer served
+
+    // The port taken by another program: the run says so and goes on.
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, port));
+    main->RunClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ErrorBox->count() >= 2; }, 60000));
+    QStringList lines;
+    for (int i = 0; i < editor->ErrorBox->count(); ++i) lines << editor->ErrorBox->item(i)->text();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Блобы не могут быть отданы: порт %1 адреса 127.0.0.1 занят").arg(port)).size() == 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Main:")).size(), 1) << lines.join('\n').toStdString();
+    stopAndCheck(runtimePid());
+    setActivationVariable(QStringLiteral("KIVRUNTIME_BLOB_PORT"), QStringLiteral("0"));
 }
 
 // The environment with the error box filled and the run-time window beside it, as a real

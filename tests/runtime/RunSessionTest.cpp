@@ -16,8 +16,13 @@
 #include "runtime/RunWindow.h"
 #include "runtime/TXUMDebug.h"
 #include "runtime/TXUMTimers.h"
+#include "docmodel/TMapBlobs.h"
+#include "docmodel/formwindows/FormWidget.h"
+#include "platform/htmlview/HtmlView.h"
+#include "tests/mapctl/LocalHttpServer.h"
 #include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
+#include "tests/support/Pictures.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -160,7 +165,7 @@ TEST_F(RunSessionTest, ADocumentThatDoesNotOpenIsReported)
     bytes.write("not a map document at all");
     bytes.close();
     RunSession run(RunReports{
-        [this](const std::string &d, int line, const std::string &f) { errors.push_back({d, line, f}); }, nullptr, nullptr});
+        [this](const std::string &d, int line, const std::string &f) { errors.push_back({d, line, f}); }, nullptr, nullptr}, 0);
     EXPECT_FALSE(run.open(file));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].function, "");
@@ -250,6 +255,52 @@ TEST_F(RunSessionTest, DesignedFormsHoldLiveControlsOfOurOwnClasses)
     run.run();
     EXPECT_TRUE(errors.empty()) << errors[0].description;
     EXPECT_EQ(run.document()->values()->GetValue(1), "1:x = 1");
+    session.reset();
+    SetFormWindowFactory(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RunSessionTest, AnHtmlFormShowsABlobsPictureFetchedOverTheLoopbackAddressAndNothingFromElsewhere)
+{
+    InstallRunTimeForms();
+    const QString blue = path("blue.png"), green = path("green.png");
+    for (const auto &[file, colour] : {std::pair{blue, QColor(Qt::blue)}, std::pair{green, QColor(Qt::green)}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(PngOf(colour));
+    }
+    LocalHttpServer elsewhere; // another server on the loopback address
+    elsewhere.body = PngOf(Qt::red);
+    const std::string image = "<img width='40' height='40' src='";
+    RunSession &run = open({{"Main", "",
+                             "var blob = window.Blobs.Items(window.Blobs.Add());\r\n"
+                             "var url = blob.AddFromFile(\"" + blue.toStdString() + "\");\r\n"
+                             "var form = window.Forms.Form(window.Forms.Add(\"Picture\", 1));\r\n"
+                             "form.SetBounds(10, 10, 300, 120);\r\n"
+                             "form.Code = \"<p>" + image + "\" + url + \"'>" + image + green.toStdString() + "'>" + image +
+                                 elsewhere.url("/blob?0&0").toStdString() + "'></p>\";\r\n"
+                             "form.Show(4);\r\n"
+                             "Document.Params.Value(1) = url;"}});
+    run.run();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    const std::string url = run.document()->values()->GetValue(1);
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+    EXPECT_NE(url, "http://127.0.0.1:7781/blob?0&0"); // this test's own server, on a free port
+    auto *window = dynamic_cast<ScriptFormWindow *>(run.document()->scriptData()->Forms()->FormByName("Picture")->window());
+    ASSERT_TRUE(window && window->widget() && window->widget()->htmlView());
+    HtmlView &view = *window->widget()->htmlView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsColour(*view.viewport(), Qt::blue); }, 10000));
+    QTest::qWait(200);
+    EXPECT_FALSE(ShowsColour(*view.viewport(), Qt::green));
+    EXPECT_FALSE(ShowsColour(*view.viewport(), Qt::red));
+    EXPECT_EQ(elsewhere.requests, 0);
+
+    // Once the run is over its blobs are no longer served.
+    run.exit();
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("127.0.0.1"), run.blobs()->port());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_NE(probe.error(), QAbstractSocket::UnknownSocketError);
     session.reset();
     SetFormWindowFactory(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -60,7 +60,8 @@ protected:
         session = std::make_unique<RunSession>(RunReports{
             [this](const std::string &d, int line, const std::string &f) { errors.push_back({d, line, f}); },
             [this](const std::string &f, int line) { traces.push_back({"", line, f}); },
-            [this] { ++ended; }});
+            [this] { ++ended; }},
+            0);
         EXPECT_TRUE(session->open(file));
         return *session;
     }

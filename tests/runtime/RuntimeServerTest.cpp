@@ -43,7 +43,7 @@ TEST_F(ServerTest, StartRunsTheCopyAndASecondStartIsRefused)
     const QString file = path(QStringLiteral("app.vm~"));
     ASSERT_TRUE(WriteRunDocument(file, {{"Main", "", "var a = 1;\r\nundefinedThing.go();"}}));
     int started = 0;
-    RuntimeServer server([] { return true; }, [&] { ++started; });
+    RuntimeServer server([] { return true; }, [&] { ++started; }, 0);
     EXPECT_EQ(start(server, file), S_OK);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(start(server, file), E_UNEXPECTED);
@@ -60,7 +60,7 @@ TEST_F(ServerTest, AStartFromAnotherPeerIsRefused)
 {
     const QString file = path(QStringLiteral("app.vm~"));
     ASSERT_TRUE(WriteRunDocument(file, {{"Main", "", "undefinedThing.go();"}}));
-    RuntimeServer server([] { return false; }, nullptr);
+    RuntimeServer server([] { return false; }, nullptr, 0);
     EXPECT_EQ(start(server, file), E_ACCESSDENIED);
     QTest::qWait(50);
     EXPECT_EQ(server.session(), nullptr);

@@ -59,7 +59,8 @@ TEST_F(TemplateTest, ANewProjectFromTheShippedTemplateRunsAndItsMenuRunsItsFunct
 
     std::vector<std::string> errors, traced;
     RunSession run(RunReports{[&](const std::string &d, int, const std::string &) { errors.push_back(d); },
-                              [&](const std::string &f, int) { traced.push_back(f); }, nullptr});
+                              [&](const std::string &f, int) { traced.push_back(f); }, nullptr},
+                   0);
     ASSERT_TRUE(run.open(project));
     run.run();
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);

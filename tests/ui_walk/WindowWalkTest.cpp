@@ -595,14 +595,14 @@ const WalkedWindow kWindows[] = {
      }},
     {"RunTimeWindow",
      [](const std::string &name) {
-         RunSession session({});
+         RunSession session({}, 0);
          ASSERT_TRUE(session.open(runDocument()));
          QTest::qWait(50);
          inspect(session.window(), name);
      }},
     {"RunTimeAboutBox",
      [](const std::string &name) {
-         RunSession session({});
+         RunSession session({}, 0);
          ASSERT_TRUE(session.open(runDocument()));
          inspectModal(name, [&] { session.showAbout(); });
      }},
