@@ -70,10 +70,15 @@ std::string TMapBlobData::AddFromFile(const QString &fileName)
     return StreamUrl(get_Count() - 1);
 }
 
+std::string BlobPathUrl(std::uint16_t port)
+{
+    return std::string("http://") + kBlobHost + ":" + std::to_string(port) + kBlobPath;
+}
+
 std::string TMapBlobData::StreamUrl(int streamIndex) const
 {
-    return std::string("http://") + kBlobHost + ":" + std::to_string(collection_->port()) + kBlobPath + "?" +
-           std::to_string(collection_->IndexOf(this)) + "&" + std::to_string(streamIndex);
+    return BlobPathUrl(collection_->port()) + "?" + std::to_string(collection_->IndexOf(this)) + "&" +
+           std::to_string(streamIndex);
 }
 
 std::span<const Member<TMapBlobData>> TMapBlobData::members()

@@ -21,6 +21,8 @@ class TMapBlobData;
 inline constexpr const char *kBlobHost = "127.0.0.1";
 inline constexpr std::uint16_t kBlobPort = 7781;
 inline constexpr const char *kBlobPath = "/blob";
+// http://127.0.0.1:<port>/blob: every blob address is this and its query.
+std::string BlobPathUrl(std::uint16_t port);
 // The largest file AddFromFile takes: a blob lives in memory and is served whole.
 inline constexpr std::uint64_t kMaxBlobFileBytes = 64 * 1024 * 1024;
 

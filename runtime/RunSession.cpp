@@ -191,8 +191,7 @@ void RunSession::serveBlobs()
                            0, "");
         return;
     }
-    HtmlView::setImageOrigin(
-        QUrl(QStringLiteral("http://%1:%2%3").arg(QLatin1String(kBlobHost)).arg(blobServer_->port()).arg(QLatin1String(kBlobPath))));
+    HtmlView::setImageOrigin(QUrl(QString::fromStdString(BlobPathUrl(blobServer_->port()))));
 }
 
 void RunSession::stopServingBlobs()
