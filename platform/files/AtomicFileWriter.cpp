@@ -119,6 +119,11 @@ bool AtomicFileWriter::open()
         if (::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
     }
     const QByteArray folder = folderOf(target_);
+    // Nobody may change what a folder without a write bit holds; the new file and the rename
+    // would, for a process that may write anything.
+    struct stat inside;
+    if (::stat(folder.constData(), &inside) == 0 && S_ISDIR(inside.st_mode) && (inside.st_mode & 0222) == 0)
+        return fail(QStringLiteral("папка только для чтения"));
     const QByteArray stem = folder + "/." + target_.mid(folder.size() + 1).left(kMaxTempStem) + '.';
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_ = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + '~';

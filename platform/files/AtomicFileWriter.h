@@ -7,6 +7,7 @@
 // replaced and the link stays. A file saved over keeps its mode (and, where the process may
 // give it, its owner). A target that nobody may write (no write bit in its mode), or that
 // this process may not write, is refused: replacing it by rename would go round its mode.
+// So is a target in a folder that nobody may write.
 #pragma once
 
 #include <QByteArrayView>

@@ -16,8 +16,10 @@
 #include "platform/com/ComPtr.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -92,19 +94,20 @@ protected:
         return path(name);
     }
     TMapFunctions *functions() const { return document()->scriptData()->Functions(); }
-    // Opens city.vmd and changes its script data.
-    void openAndModify()
+    // Opens city.vmd (or `file`, also named city.vmd) and changes its script data.
+    void openAndModify(const QString &file = {})
     {
-        open(path("city.vmd"));
-        ASSERT_EQ(main->FileName, path("city.vmd"));
+        const QString name = file.isEmpty() ? path("city.vmd") : file;
+        open(name);
+        ASSERT_EQ(main->FileName, name);
         EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
         functions()->Add("Extra");
         main->unsavedChanges().check();
         EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd *");
     }
-    void expectStillModified(const char *what)
+    void expectStillModified(const char *what, const QString &file = {})
     {
-        EXPECT_EQ(main->FileName, path("city.vmd")) << what;
+        EXPECT_EQ(main->FileName, file.isEmpty() ? path("city.vmd") : file) << what;
         EXPECT_EQ(functions()->IndexOfName("Extra"), 2) << what;
         EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd *") << what;
     }
@@ -363,9 +366,8 @@ TEST_F(DocumentSafety, ASaveThatFailsSaysWhyAndKeepsTheDocumentModified)
     openAndModify();
     const QByteArray old = contentOf(path("city.vmd"));
     const QString cannot = QStringLiteral("Не удалось записать файл ") + path("city.vmd") + QStringLiteral(": ");
-    // A disk that fills up at once, after a few bytes, half way and just before the end.
-    for (const std::int64_t limit : {std::int64_t(0), std::int64_t(100), std::int64_t(old.size() / 2),
-                                     std::int64_t(old.size() - 1)}) {
+    // A disk that fills up at once, after a few bytes, at a block, half way and before the end.
+    for (const std::int64_t limit : FailingDisk::limitsBelow(old.size())) {
         {
             DialogSequence answers({expectMessage(cannot + QStringLiteral("файл больше, чем позволено записать"))});
             FailingDisk disk(limit);
@@ -388,6 +390,57 @@ TEST_F(DocumentSafety, ASaveThatFailsSaysWhyAndKeepsTheDocumentModified)
     }
     EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
     EXPECT_NE(contentOf(path("city.vmd")), old);
+}
+
+// The document's file changed under it since it was opened: removed, replaced by a link, its
+// folder made read-only. Save writes the document whole where the name leads now, or says why
+// it cannot and keeps the file as it was and the document modified.
+TEST_F(DocumentSafety, ASaveOverAFileThatWentOrChangedSinceItOpened)
+{
+    ASSERT_TRUE(QDir().mkdir(path("docs")));
+    const QString file = path("docs/city.vmd");
+    const QString elsewhere = path("docs/elsewhere.vmd");
+    const auto docs = [this](QFileDevice::Permissions more) {
+        return QFile::setPermissions(path("docs"), QFileDevice::ReadOwner | QFileDevice::ExeOwner | more);
+    };
+    const struct {
+        const char *what;
+        std::function<bool()> change;
+        QString message;  // empty: the save succeeds
+        QString savedIn;  // where the saved document lies then
+    } cases[] = {
+        {"removed", [&] { return QFile::remove(file); }, QString(), file},
+        {"replaced by a link",
+         [&] { return QFile::rename(file, elsewhere) && QFile::link(elsewhere, file); }, QString(), elsewhere},
+        {"its folder made read-only", [&] { return docs({}); }, QStringLiteral("папка только для чтения"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteDocument(file, "", {{"Main", "", "x = 1;"}, {"Second", "", "y = 2;"}}));
+        const QByteArray old = contentOf(file);
+        openAndModify(file);
+        ASSERT_TRUE(c.change());
+        std::vector<std::function<void(QDialog &)>> told;
+        if (!c.message.isEmpty())
+            told.push_back(expectMessage(QStringLiteral("Не удалось записать файл ") + file + QStringLiteral(": ") + c.message));
+        {
+            DialogSequence answers(told);
+            main->SaveClick();
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(main->windowTitle(), "Kiv Quillpad - city.vmd");
+            const auto saved = ComPtr<TMapDocument>::adopt(new TMapDocument);
+            ASSERT_EQ(saved->Open(c.savedIn), TMapDocument::LoadOk);
+            EXPECT_EQ(saved->scriptData()->Functions()->IndexOfName("Extra"), 2);
+            EXPECT_EQ(QFileInfo(file).isSymLink(), c.savedIn != file);
+        } else {
+            expectStillModified(c.what, file);
+            EXPECT_EQ(contentOf(file), old);
+        }
+        ASSERT_TRUE(docs(QFileDevice::WriteOwner));
+        QFile::remove(elsewhere);
+        QFile::remove(file);
+    }
 }
 
 TEST_F(DocumentSafety, ASaveAsThatFailsKeepsTheDocumentsNameTitleAndChanges)

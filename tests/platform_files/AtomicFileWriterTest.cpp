@@ -108,18 +108,39 @@ TEST_F(AtomicFileWriterTest, AFileSavedOverKeepsItsModeAndANewFileFollowsTheUmas
     EXPECT_EQ(modeOf(path("registry.ini")), mode_t(0600));
 }
 
-TEST_F(AtomicFileWriterTest, AReadOnlyFileIsRefusedAndLeftAsItWas)
+TEST_F(AtomicFileWriterTest, AReadOnlyFileOrFolderIsRefusedAndLeftAsItWas)
 {
-    // Even for a process that may write anything: the mode says nobody writes this file.
-    const QString target = path("locked.vmd");
-    writePlain(target, "locked");
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
-    QString error;
-    EXPECT_FALSE(files::writeFileAtomically(target, "new", &error));
-    EXPECT_EQ(error, QStringLiteral("файл только для чтения"));
-    EXPECT_EQ(readAll(target), "locked");
-    EXPECT_EQ(modeOf(target), mode_t(0444));
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("locked.vmd")});
+    // Even for a process that may write anything: the modes say nobody writes there.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("shut")));
+    const struct {
+        const char *target;
+        mode_t fileMode;
+        mode_t folderMode; // of the folder "shut"
+        QString reason;
+    } cases[] = {
+        {"locked.vmd", 0444, 0755, QStringLiteral("файл только для чтения")},
+        {"shut/open.vmd", 0644, 0555, QStringLiteral("папка только для чтения")},
+        {"shut/locked.vmd", 0444, 0555, QStringLiteral("файл только для чтения")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = path(c.target);
+        writePlain(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path("shut")).constData(), c.folderMode), 0);
+        QString error;
+        EXPECT_FALSE(files::writeFileAtomically(target, "new", &error));
+        EXPECT_EQ(error, c.reason);
+        // A new file in the folder is refused as well.
+        EXPECT_EQ(files::writeFileAtomically(path("shut/new.vmd"), "new"), c.folderMode != 0555);
+        ASSERT_EQ(::chmod(QFile::encodeName(path("shut")).constData(), 0755), 0);
+        EXPECT_EQ(readAll(target), "old");
+        EXPECT_EQ(modeOf(target), c.fileMode);
+        ASSERT_TRUE(QFile::remove(target));
+        QFile::remove(path("shut/new.vmd"));
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("shut")});
+        EXPECT_TRUE(QDir(path("shut")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
 }
 
 TEST_F(AtomicFileWriterTest, PlacesThatTakeNoFileSayWhy)
@@ -191,6 +212,23 @@ TEST_F(AtomicFileWriterTest, FilesThatGoWhileTheWriterIsOpen)
         EXPECT_TRUE(writer.commit());
     }
     EXPECT_EQ(readAll(path("doc.vmd")), "new");
+
+    // The target replaced by a link meanwhile: the new file takes the link's place, complete,
+    // and the file the link points to is not touched.
+    writePlain(path("elsewhere.vmd"), "elsewhere");
+    {
+        files::AtomicFileWriter writer(path("doc.vmd"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("linked", 6));
+        ASSERT_TRUE(QFile::remove(path("doc.vmd")));
+        ASSERT_TRUE(QFile::link(path("elsewhere.vmd"), path("doc.vmd")));
+        EXPECT_TRUE(writer.commit());
+    }
+    EXPECT_FALSE(QFileInfo(path("doc.vmd")).isSymLink());
+    EXPECT_EQ(readAll(path("doc.vmd")), "linked");
+    EXPECT_EQ(readAll(path("elsewhere.vmd")), "elsewhere");
+    ASSERT_TRUE(QFile::remove(path("elsewhere.vmd")));
+    writePlain(path("doc.vmd"), "new");
 
     // The writer's own new file removed meanwhile: nothing replaces the target.
     {

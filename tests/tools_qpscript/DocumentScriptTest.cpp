@@ -14,7 +14,9 @@
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FailingDisk.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <functional>
@@ -772,6 +774,25 @@ TEST_F(DocumentScriptTest, DocumentsThatCannotBeOpenedOrSavedFailTheRun)
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.out, QStringLiteral("0\n"));
     EXPECT_TRUE(o.err.contains(QStringLiteral("cannot save"))) << o.err.toStdString();
+
+    // A disk that fills up anywhere in the document fails the run and keeps the old file.
+    write("pages.js", "for (var i = 0; i < 100; i++) Document.Pages.Add(637103200, 100);\n");
+    ASSERT_EQ(run({"--document", "-", "--save", "whole.vmd", "pages.js"}).exitCode, 0);
+    const qint64 size = QFileInfo(dir.filePath("whole.vmd")).size();
+    EXPECT_GT(size, 16385);
+    write("target.vmd", "old");
+    for (const std::int64_t limit : FailingDisk::limitsBelow(size)) {
+        SCOPED_TRACE(limit);
+        {
+            FailingDisk disk(limit); // the program started meanwhile inherits it
+            o = run({"--document", "-", "--save", "target.vmd", "pages.js"});
+        }
+        EXPECT_EQ(o.exitCode, 3);
+        EXPECT_TRUE(o.err.contains(QStringLiteral("файл больше, чем позволено записать"))) << o.err.toStdString();
+        QFile kept(dir.filePath("target.vmd"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+    }
 
     // After a script error nothing is saved over the target.
     write("fails.js", "Document.Pages.Add(637103200, 100);\nmissing();\n");

@@ -14,7 +14,9 @@
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapScriptData.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/FailingDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -209,6 +211,34 @@ TEST_F(VmdTool, RoundtripOfAFileItCannotOpenWritesNothing)
     const ToolRun bad = vmdtool({"roundtrip", writeDocument("ok.vmd"), path("no/such/dir/out.vmd")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("cannot write"));
+}
+
+// A disk that fills up anywhere in the copy: the tool fails, says why, and the file it would
+// have replaced is left byte for byte as it was.
+TEST_F(VmdTool, RoundtripOnAFullDiskFailsAndLeavesTheTargetAsItWas)
+{
+    auto *large = new TMapDocument;
+    large->values()->SetValue(TMapDocument::MapName, std::string(40000, 'n'));
+    ASSERT_EQ(large->SaveToFile(path("large.vmd")), 0);
+    large->Release();
+    writeFile(path("kept.vmd"), "old");
+    int cases = 0;
+    for (const QString &in : {writeDocument("in.vmd"), path("large.vmd")}) {
+        for (const std::int64_t limit : FailingDisk::limitsBelow(readFile(in).size())) {
+            SCOPED_TRACE(testing::Message() << in.toStdString() << ", disk full after " << limit);
+            ToolRun run;
+            {
+                FailingDisk disk(limit); // the tool started meanwhile inherits it
+                run = vmdtool({"roundtrip", in, path("kept.vmd")});
+            }
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("файл больше, чем позволено записать"))) << run.err.toStdString();
+            EXPECT_EQ(readFile(path("kept.vmd")), "old");
+            ++cases;
+        }
+    }
+    EXPECT_GE(cases, 12);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no new file left behind";
 }
 
 TEST_F(VmdTool, UsageErrors)
