@@ -14,6 +14,7 @@
 #include "platform/tilebridge/TileMath.h"
 #include "tools/tileserver/TileServer.h"
 
+#include "EditorTiles.h"
 #include "TileTestSupport.h"
 
 #include <QFile>
@@ -35,8 +36,6 @@
 namespace {
 
 const QString kLibrary = QStringLiteral(QP_TILEBRIDGE_LIBRARY);
-// Half its circumference spans pi * 637813700 map points, one per metre of the tiles' sphere.
-constexpr std::int32_t kMetrePageRadius = 6378137;
 
 struct Message {
     std::string caption;
@@ -53,7 +52,7 @@ protected:
         control.useTileLibrary(kLibrary);
         control.resize(320, 240);
         control.show();
-        page = useMetrePage(control);
+        page = editortiles::useMetrePage(control);
         page->AddLayer();
         page->setCurrentLayerIndex(0);
         page->SetViewCoord(1000, 2000);
@@ -68,15 +67,6 @@ protected:
     }
     ~EditorBackground() override { SetMessageSink({}); }
 
-    // A map whose point is a metre on the tiles' sphere, so that window pixels are the
-    // library's pixels (the default page's geography makes a point a centimetre).
-    static TMapPage *useMetrePage(TKivStradaED &editor)
-    {
-        TMapPages *pages = editor.Document()->pages();
-        pages->Add(kMetrePageRadius, 100);
-        pages->Delete(0);
-        return editor.currentPage();
-    }
     QString writeBmp(const QString &name, int w, int h)
     {
         QImage image(w, h, QImage::Format_RGB32);
@@ -92,55 +82,11 @@ protected:
     {
         control.choosePicture = [file] { return file; };
     }
-    // The tile pixel that window pixel (i, j) shows at the current view and tile level: the
-    // picture pixel under it, and the tile pixel under that one's centre.
-    QRgb tilePixel(int i, int j, int level) const
-    {
-        const MapPoint origin = page->GetViewCoord();
-        const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
-        const auto world = tilebridge::worldPixel(-place.lat, place.lon, level);
-        const TKivStradaED::TileScale scale = TKivStradaED::tileScaleOf(*page, control.KLon);
-        const double step = scale.cmPerPixel / *tilebridge::groundPerPixel(-place.lat, level);
-        const auto picturePixel = [&](int k, int side) {
-            return std::min(int((k + 0.5) * scale.pictureStep), int(std::ceil(side * scale.pictureStep)) - 1);
-        };
-        const auto x = std::int64_t(world->x + (picturePixel(i, control.width()) + 0.5) * step);
-        const auto y = std::int64_t(world->y + (picturePixel(j, control.height()) + 0.5) * step);
-        return qRgb(int(x % 256), int(y % 256), TileServer::tileBlue(level, x / 256, y / 256));
-    }
-    // The level the editor asks for: the finest one not finer than a picture pixel.
-    int expectedLevel() const
-    {
-        const MapPoint origin = page->GetViewCoord();
-        const GeoPoint place = page->LinearToGeoCoord(origin.x, origin.y, control.KLat, control.KLon);
-        const std::int32_t perPixel = TKivStradaED::tileScaleOf(*page, control.KLon).cmPerPixel;
-        for (int z = 20; z >= 2; --z)
-            if (tilebridge::discret(-place.lat, place.lon, z) >= perPixel) return z;
-        return 1;
-    }
-    // Tile pictures are built off the window's thread; this waits until the last has come.
-    static void waitForTiles(const TKivStradaED &editor)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.tilesLoading(); }, 20000));
-    }
+    QRgb tilePixel(int i, int j, int level) const { return editortiles::tilePixel(control, *page, i, j, level); }
+    int expectedLevel() const { return editortiles::expectedLevel(control, *page); }
+    static void waitForTiles(const TKivStradaED &editor) { editortiles::waitForTiles(editor); }
     void waitForTiles() const { waitForTiles(control); }
-    // The picture covers the window one to one and shows the tiles of `level`.
-    void expectTilesCoverTheWindow(int level)
-    {
-        waitForTiles();
-        const TBMP &picture = page->BackgroundPicture();
-        EXPECT_EQ(picture.X, page->GetViewCoord().x);
-        EXPECT_EQ(picture.Y, page->GetViewCoord().y);
-        EXPECT_EQ(picture.Scale, page->get_Scale());
-        EXPECT_TRUE(picture.Visible);
-        ASSERT_EQ(picture.bitmap().size(), control.size());
-        const QImage frame = control.frame();
-        for (const auto &[i, j] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}, {160, 120}})
-            EXPECT_EQ(picture.bitmap().pixel(i, j), tilePixel(i, j, level)) << i << "," << j;
-        // Away from the compass in the bottom-right corner.
-        for (const auto &[i, j] : {std::pair{0, 0}, {319, 0}, {0, 239}, {160, 120}, {250, 150}})
-            EXPECT_EQ(frame.pixel(i, j), picture.bitmap().pixel(i, j)) << "shown as it is, " << i << "," << j;
-    }
+    void expectTilesCoverTheWindow(int level) { editortiles::expectTilesCoverTheWindow(control, *page, level); }
     // Tiles on over a folder cache that keeps nothing, so that every picture asks the server.
     void showTilesFromTheServerOnly()
     {
@@ -151,14 +97,7 @@ protected:
         EXPECT_TRUE(control.get_TileBackground());
         EXPECT_TRUE(messages.empty());
     }
-    void rightDrag(QPoint from, QPoint to)
-    {
-        QTest::mousePress(&control, Qt::RightButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), control.mapToGlobal(QPointF(to)), Qt::NoButton,
-                         Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(&control, &move);
-        QTest::mouseRelease(&control, Qt::RightButton, {}, to);
-    }
+    void rightDrag(QPoint from, QPoint to) { editortiles::rightDrag(control, from, to); }
 
     tiletest::PrivateRegistry settings;
     TileServer server;
@@ -298,7 +237,7 @@ TEST_F(EditorBackground, TilesAreKeptInACompactCacheAndReopenWithoutTheServer)
     again.useTileLibrary(kLibrary);
     again.resize(control.size());
     again.showPlainMessage = control.showPlainMessage;
-    TMapPage *second = useMetrePage(again);
+    TMapPage *second = editortiles::useMetrePage(again);
     second->AddLayer();
     second->SetViewCoord(1000, 2000);
     again.GoogleCashe = tlz;
