@@ -87,9 +87,15 @@ TEST_F(VbLanguage, ArgumentErrorNumbers)
              Case{"x = MonthName(Null)", "94"}, Case{"x = MonthName(0)", "5"}, Case{"x = MonthName(12.6)", "5"},
              Case{"x = MonthName(\"x\")", "13"}, Case{"x = MonthName(1, Null)", "94"},
              Case{"Randomize Null", "94"}, Case{"Randomize \"x\"", "13"},
-             // ReDim reads its bounds before it refuses a fixed array.
+             // ReDim reads its bounds before it refuses a fixed array: resizing one in place is
+             // a bad argument, a new array over it "fixed", and only an array that is in use
+             // (an element passed by reference) is "temporarily locked".
              Case{"Dim a(2)\nReDim Preserve a(\"x\")", "13"}, Case{"Dim a(2)\nReDim Preserve a(Null)", "5"},
-             Case{"Dim a(2)\nReDim Preserve a(-2)", "10"}, Case{"Dim a(2)\nReDim Preserve a(3)", "10"},
+             Case{"Dim a(2)\nReDim Preserve a(-2)", "5"}, Case{"Dim a(2)\nReDim Preserve a(3)", "5"},
+             Case{"Dim a(2, 2)\nReDim Preserve a(2, 4)", "5"}, Case{"Dim a(2)\nReDim a(3)", "10"},
+             Case{"Dim a(2)\nReDim a(\"x\")", "13"},
+             Case{"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow g(1)", "10"},
+             Case{"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow (g(1))\nx = UBound(g)", "Long"},
          });
 }
 

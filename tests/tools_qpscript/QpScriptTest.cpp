@@ -100,6 +100,33 @@ TEST_F(QpScriptTest, ErrorsNameTheFileLineAndNumber)
     EXPECT_EQ(o.err, QStringLiteral("good.js:2:10: 0x800A1391: missing is not defined\n"));
 }
 
+TEST_F(QpScriptTest, RunTimeErrorsOfBothLanguagesShowTheSameFormAndFacility)
+{
+    // The host is told each language's run-time error as an HRESULT in the engines' facility
+    // (0x800A and the error number), a raised HRESULT as it is.
+    const struct {
+        const char *file;
+        const char *code;
+        const char *expected;
+    } cases[] = {
+        {"div.vbs", "x = 1\nSub Main\n  y = x / 0\nEnd Sub\n", "div.vbs:3:3: 0x800A000B: Division by zero\n"},
+        {"raise.vbs", "Err.Raise 28\n", "raise.vbs:1:1: 0x800A001C: Out of stack space\n"},
+        {"own.vbs", "Dim a\nErr.Raise vbObjectError + 5, \"own\", \"mine\"\n", "own.vbs:2:1: 0x80040005: mine\n"},
+        {"range.vbs", "Dim a(1)\na(2) = 0\n", "range.vbs:2:1: 0x800A0009: Subscript out of range\n"},
+        {"deep.js", "function f() { return f(); }\nfunction Main() {\n  f();\n}\n", "deep.js:1:1: 0x800A001C: "},
+        {"null.js", "var n = null;\nvar k = n.x;\n", "null.js:2:11: 0x800A138F: "},
+        {"member.js", "var o = {};\no.missing();\n", "member.js:2:3: 0x800A01B6: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.code);
+        const Outcome o = run({c.file});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.err.startsWith(QString::fromUtf8(c.expected))) << o.err.toStdString();
+        EXPECT_EQ(o.err.count(u'\n'), 1) << o.err.toStdString();
+    }
+}
+
 TEST_F(QpScriptTest, RefusesWhatItCannotRun)
 {
     write("notes.txt", "WScript.Echo(1)");

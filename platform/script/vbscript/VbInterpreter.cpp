@@ -485,7 +485,9 @@ void Interp::execReDim(const Stmt &s, Frame &f)
         Value *v = lookupVariable(ident, f);
         if (!v) v = declareVariable(item.key, f);
         const std::vector<std::int32_t> newBounds = bounds(item.bounds, f);
-        if (v->isArray() && v->arr->fixed) raise(ErrArrayLocked);
+        // A fixed array cannot be resized in place (Preserve): that is a bad argument to the
+        // resize; a new array in its place is refused as the array is fixed.
+        if (v->isArray() && v->arr->fixed) raise(s.preserve ? ErrInvalidCall : ErrArrayLocked);
         if (!v->isArray() || !s.preserve) {
             if (v->isArray() && v->arr->locks) raise(ErrArrayLocked);
             auto a = std::make_shared<Array>();
