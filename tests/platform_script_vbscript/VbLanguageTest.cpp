@@ -178,7 +178,13 @@ TEST_F(VbLanguage, Classes)
         {"Set x = New Unknown", "error 429: ActiveX component can't create object: 'Unknown' @1"},
         {"x = New RegExp", "error 438: Object doesn't support this property or method @1"},
         {"Set o = Nothing\no.Foo", "error 91: Object variable not set @2"},
-        {"x = 5\nx.Foo", "error 424: Object required: 'Foo' @2"},
+        // "Object required" names the variable that holds no object, in each use of a member.
+        {"x = 5\nx.Foo", "error 424: Object required: 'x' @2"},
+        {"y = WScript.Echo(1)", "error 424: Object required: 'WScript' @1"},
+        {"x = 5\ny = x.Foo", "error 424: Object required: 'x' @2"},
+        {"x.Foo = 1", "error 424: Object required: 'x' @1"},
+        {"x.Foo(1) = 2", "error 424: Object required: 'x' @1"},
+        {"x.Foo 1, 2", "error 424: Object required: 'x' @1"},
         {"Set x = 5", "error 424: Object required @1"},
     });
 }

@@ -552,7 +552,7 @@ void Interp::execCallStatement(const Expr &target, Frame &f)
     case ExprKind::Member: {
         const Value o = objectOf(target, f);
         Args none;
-        callMember(o, target.name, target.key, DISPATCH_METHOD, none, false);
+        callMemberOf(target, o, DISPATCH_METHOD, none, false);
         return;
     }
     case ExprKind::Call:
@@ -626,7 +626,7 @@ void Interp::assign(const Expr &target, Value v, bool isSet, Frame &f)
         const Value o = objectOf(target, f);
         Args args;
         args.emplace_back(std::move(v));
-        callMember(o, target.name, target.key, putFlags, args, false);
+        callMemberOf(target, o, putFlags, args, false);
         return;
     }
     case ExprKind::Call: {
@@ -635,7 +635,7 @@ void Interp::assign(const Expr &target, Value v, bool isSet, Frame &f)
             const Value o = objectOf(callee, f);
             Args args = buildArgs(target.args, f);
             args.emplace_back(std::move(v));
-            callMember(o, callee.name, callee.key, putFlags, args, false);
+            callMemberOf(callee, o, putFlags, args, false);
             return;
         }
         if (callee.kind == ExprKind::Ident) {
@@ -805,7 +805,7 @@ Value Interp::eval(const Expr &e, Frame &f)
     case ExprKind::Member: {
         const Value o = objectOf(e, f);
         Args none;
-        return callMember(o, e.name, e.key, DISPATCH_PROPERTYGET, none, true);
+        return callMemberOf(e, o, DISPATCH_PROPERTYGET, none, true);
     }
     case ExprKind::Call: return evalCall(e, f, DISPATCH_METHOD | DISPATCH_PROPERTYGET, true);
     case ExprKind::Me: return Value::object(f.me ? static_cast<IDispatch *>(f.me) : globalScope_.get());
@@ -863,6 +863,15 @@ Value Interp::objectOf(const Expr &member, Frame &f)
     if (member.left) return eval(*member.left, f);
     if (f.with.empty()) raise(ErrObjectRequired);
     return f.with.back();
+}
+
+Value Interp::callMemberOf(const Expr &member, const Value &object, WORD flags, Args &args, bool wantResult)
+{
+    // "Object required" names the variable that holds no object, as the Windows engine does
+    // ("WScript.Echo" without a WScript names 'WScript'), not the member.
+    if (!object.isObject() && member.left && member.left->kind == ExprKind::Ident)
+        raise(ErrObjectRequired, member.left->name);
+    return callMember(object, member.name, member.key, flags, args, wantResult);
 }
 
 Args Interp::buildArgs(const std::vector<ExprPtr> &exprs, Frame &f)
@@ -951,7 +960,7 @@ Value Interp::evalCall(const Expr &e, Frame &f, WORD flags, bool wantResult)
     if (callee.kind == ExprKind::Member) {
         const Value o = objectOf(callee, f);
         Args args = buildArgs(e.args, f);
-        return callMember(o, callee.name, callee.key, flags, args, wantResult);
+        return callMemberOf(callee, o, flags, args, wantResult);
     }
     const Value target = eval(callee, f);
     return indexOrDefault(target, e, f, flags, callee.name);

@@ -156,6 +156,8 @@ private:
     Value evalBinary(const Expr &e, Frame &f);
     Value evalCall(const Expr &e, Frame &f, WORD flags, bool wantResult);
     Value objectOf(const Expr &member, Frame &f);
+    // Calls the member that `member` (a.b) names on `object`, the value of its left side.
+    Value callMemberOf(const Expr &member, const Value &object, WORD flags, Args &args, bool wantResult);
     Value readIdent(const Expr &e, Frame &f);
     Value callName(const Expr &e, Frame &f, Args &args, WORD flags, bool wantResult, bool bare);
     Value indexOrDefault(const Value &target, const Expr &call, Frame &f, WORD flags, const std::string &name);
