@@ -108,6 +108,12 @@ struct Environment {
         QCoreApplication::processEvents();
     }
     TMapPage *page() const { return editor->document()->pages()->get_Page(0); }
+    // The polyline under the click, the last of the layer.
+    TMapObject *target() const
+    {
+        TMapObjects *layer = page()->get_Layer(0);
+        return layer->get_MapObject(layer->get_Count() - 1);
+    }
     MapEditorControl *map() const { return editor->MapControl; }
     bool ready() const { return editor->document()->pages()->get_Count() == 1; }
 };
@@ -152,6 +158,7 @@ void BM_ClickThatSelects(benchmark::State &state)
         QTest::mouseClick(e.map(), Qt::LeftButton, {}, at);
         paintFrame(e.map());
     }
+    if (!e.target()->selected()) state.SkipWithError("the click did not select the polyline");
 }
 
 void BM_DragOfOneObject(benchmark::State &state)

@@ -189,10 +189,10 @@ BENCHMARK(PlainPropertyPuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostChildFetches)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainChildFetches)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostFirstChildFetches)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(NativeBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareEngineBuildsTenVertexPolylines)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostBuildsTenVertexPolylines)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainBuildsTenVertexPolylines)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeBuildsTenVertexPolylines)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareEngineBuildsTenVertexPolylines)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
