@@ -285,7 +285,10 @@ void TKivStrada::setdoclayersedit()
     if (!document_) return;
     TMapPages *pages = document_->pages();
     pages->SetLayersEditor(layersEditor());
-    pages->set_CurrentPage(pages->get_CurrentPage());
+    // With no page current the pages tell the editor nothing, and it would go on showing a
+    // page of what the document held before.
+    if (pages->get_CurrentPage() == -1) layersEditor()->set_MapPage(nullptr);
+    else pages->set_CurrentPage(pages->get_CurrentPage());
 }
 
 void TKivStrada::LayersVisibleChange()

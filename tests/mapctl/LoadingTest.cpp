@@ -46,6 +46,22 @@ struct Loading : ::testing::Test {
     QString copyOf(const QString &name) { return mapview::CacheFileName(mapview::CacheFolder(), name); }
 };
 
+// A document without pages leaves the layers list empty: it shows no page of the document
+// before it, whose layers it could otherwise still hide and show.
+TEST_F(Loading, ADocumentWithoutPagesEmptiesTheLayersList)
+{
+    ASSERT_TRUE(view.set_FileName(saveDocumentWithBox(dir, "plan.kvs", 100, 50, 200, 101)));
+    ASSERT_NE(view.layersEditor()->get_MapPage(), nullptr);
+    auto *empty = new TMapDocument;
+    const QString file = dir.filePath("empty.kvs");
+    ASSERT_EQ(empty->SaveToFile(file), TMapDocument::SaveOk);
+    empty->Release();
+
+    ASSERT_TRUE(view.set_FileName(file));
+    EXPECT_EQ(view.currentPage(), nullptr);
+    EXPECT_EQ(view.layersEditor()->get_MapPage(), nullptr);
+}
+
 TEST_F(Loading, LocalFileOpensWithTheContentCentreAtTheTopLeft)
 {
     const QString file = saveDocumentWithBox(dir, "plan.kvs", 100, 50, 200, 101);
