@@ -339,7 +339,7 @@ std::string TObjectParam::get_Name(std::int32_t id) const
 {
     const TParams *params = schema();
     const TParam *p = params && HasValue(id) ? params->Find(id) : nullptr;
-    return p ? p->get_Name() : std::string();
+    return p ? std::string(p->get_Name()) : std::string();
 }
 
 std::int32_t TObjectParam::GetType(std::int32_t id) const

@@ -8,15 +8,21 @@
 // ---- TParam --------------------------------------------------------------------------------
 
 TParam::TParam(std::int32_t id, std::string_view name, std::int32_t type, std::string_view defaultText)
-    : id_(id), type_(type), name_(name)
+    : id_(id), type_(type), nameLength_(std::uint32_t(name.size())), text_(name)
 {
     set_Default(defaultText);
 }
 
+void TParam::set_Name(std::string_view name)
+{
+    text_.replace(0, nameLength_, name);
+    nameLength_ = std::uint32_t(name.size());
+}
+
 void TParam::set_Default(std::string_view text)
 {
-    if (text.empty()) default_.reset();
-    else default_ = std::string(text);
+    hasDefault_ = !text.empty();
+    text_.replace(nameLength_, std::string::npos, text);
 }
 
 std::int64_t TParam::WriteChunk(ByteStream &stream, std::int64_t position) const
@@ -25,8 +31,8 @@ std::int64_t TParam::WriteChunk(ByteStream &stream, std::int64_t position) const
     w.writeInt32(id_);
     w.writeInt32(type_);
     w.writeByte(flag_);
-    w.writeZText(name_);
-    if (default_) w.writeZText(*default_);
+    w.writeZText(get_Name());
+    if (const std::optional<std::string_view> text = defaultText()) w.writeZText(*text);
     else w.writeInt32(0);
     return w.finish();
 }
@@ -38,12 +44,16 @@ std::int64_t TParam::ReadChunk(ByteStream &stream, std::int64_t position)
         r.readInt32(id_);
         r.readInt32(type_);
         r.readByte(flag_);
-        r.readZText(name_);
+        r.readZText(text_);
+        nameLength_ = std::uint32_t(text_.size());
         std::int32_t size = 0;
         std::string buffer;
         std::string_view bytes;
-        if (r.readInt32(size) && size != 0 && r.readView(size, buffer, bytes))
-            default_ = std::string(textBeforeZero(bytes));
+        if (r.readInt32(size) && size != 0 && r.readView(size, buffer, bytes)) {
+            // A stored default is one even when it holds no text before its zero.
+            hasDefault_ = true;
+            text_.append(textBeforeZero(bytes));
+        }
     }
     return r.finish();
 }
@@ -64,18 +74,18 @@ TParams &TParams::top()
     return *at;
 }
 
-TParam *TParams::Find(std::int32_t id) const
+const TParam *TParams::Find(std::int32_t id) const
 {
-    if (TParam *p = entries_.at(id); p && p->id() == id) return p;
-    for (TParam *p : entries_)
-        if (p->id() == id) return p;
+    if (const TParam *p = get_Items(id); p && p->id() == id) return p;
+    for (const TParam &p : entries_)
+        if (p.id() == id) return &p;
     return nullptr;
 }
 
 int TParams::IndexOfName(std::string_view name) const
 {
-    for (int i = 0; i < entries_.size(); ++i)
-        if (entries_.at(i)->get_Name() == name) return i;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].get_Name() == name) return int(i);
     return -1;
 }
 
@@ -83,21 +93,23 @@ int TParams::Add(std::int32_t id, std::string_view name, std::int32_t type, std:
 {
     if (Find(id)) return -1;
     int index = 0;
-    while (index < entries_.size() && entries_.at(index)->id() <= id) ++index;
-    entries_.insert(index, new TParam(id, name, type, defaultText));
+    while (index < get_Count() && entries_[size_t(index)].id() <= id) ++index;
+    entries_.insert(entries_.begin() + index, TParam(id, name, type, defaultText));
     changed();
     return index;
 }
 
 void TParams::Delete(std::int64_t index)
 {
-    if (entries_.remove(index)) changed();
+    if (index < 0 || index >= get_Count()) return;
+    entries_.erase(entries_.begin() + index);
+    changed();
 }
 
 std::int64_t TParams::WriteChunk(ByteStream &stream, std::int64_t position) const
 {
     ChunkWriter w(stream, position, chunktag::Params);
-    for (const TParam *p : entries_) w.writeChild(*p);
+    for (const TParam &p : entries_) w.writeChild(p);
     return w.finish();
 }
 
@@ -106,22 +118,7 @@ std::int64_t TParams::WriteChunk(ByteStream &stream, std::int64_t position) cons
 // schema never holds an ID twice.
 std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
 {
-    // The entries that only this schema holds are read into again instead of being made
-    // anew: a layer is made with its fixed entries and then reads the file's.
-    std::vector<TParam *> spare;
-    for (TParam *p : entries_) {
-        if (p->refCount() != 1) continue;
-        p->AddRef();
-        spare.push_back(p);
-    }
     entries_.clear();
-    const auto blankEntry = [&spare]() {
-        if (spare.empty()) return new TParam(0, "", 0, "");
-        TParam *p = spare.back();
-        spare.pop_back();
-        *p = TParam::Blank{};
-        return p;
-    };
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Params) {
         std::int32_t highest = 0;
@@ -130,17 +127,13 @@ std::int64_t TParams::ReadChunk(ByteStream &stream, std::int64_t position)
                 if (!r.skipChild()) break;
                 continue;
             }
-            TParam *p = blankEntry();
+            TParam p;
             // A schema is written in ascending ID order: an ID above every one read so far is
             // new without a search.
-            if (!r.readChild(*p) || (!entries_.empty() && p->id() <= highest && Find(p->id()))) {
-                p->Release();
-                continue;
-            }
-            highest = entries_.empty() ? p->id() : std::max(highest, p->id());
-            entries_.append(p);
+            if (!r.readChild(p) || (!entries_.empty() && p.id() <= highest && Find(p.id()))) continue;
+            highest = entries_.empty() ? p.id() : std::max(highest, p.id());
+            entries_.push_back(std::move(p));
         }
     }
-    for (TParam *p : spare) p->Release();
     return r.finish();
 }

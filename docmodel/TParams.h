@@ -1,5 +1,6 @@
 // Property schemas: `TParam` is one definition (ID, type, name, default), `TParams` the
-// ordered schema of a collection. Both are script-visible but answer no member.
+// ordered schema of a collection. The schema is script-visible but answers no member; its
+// definitions are plain values inside it, since a document holds them by the million.
 #pragma once
 
 #include "docmodel/ByteStream.h"
@@ -12,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Property types.
 enum ParamType : std::int32_t {
@@ -23,46 +26,38 @@ enum ParamType : std::int32_t {
 };
 inline bool isParamType(std::int32_t type) { return type >= ptInteger && type <= ptPicture; }
 
-class TParam : public ScriptClass<TParam> {
+class TParam {
 public:
-    static std::span<const Member<TParam>> members() { return {}; }
-    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
-
     // The empty default means none.
     TParam(std::int32_t id, std::string_view name, std::int32_t type, std::string_view defaultText);
-    // Makes the definition as TParam(0, "", 0, "") makes it, before it reads a chunk.
-    struct Blank {};
-    TParam &operator=(Blank)
-    {
-        id_ = type_ = 0;
-        name_.clear();
-        flag_ = 0;
-        default_.reset();
-        return *this;
-    }
+    // Made as TParam(0, "", 0, "") makes it, before it reads a chunk.
+    TParam() = default;
 
     std::int32_t id() const { return id_; }
     std::int32_t type() const { return type_; }
     std::uint8_t flag() const { return flag_; }
-    const std::string &get_Name() const { return name_; }
-    void set_Name(std::string_view name) { name_ = name; }
+    std::string_view get_Name() const { return std::string_view(text_).substr(0, nameLength_); }
+    void set_Name(std::string_view name);
     // None when the definition has no default (stored size 0).
-    const std::optional<std::string> &defaultText() const { return default_; }
+    std::optional<std::string_view> defaultText() const
+    {
+        if (!hasDefault_) return std::nullopt;
+        return std::string_view(text_).substr(nameLength_);
+    }
     // The empty text leaves no default.
     void set_Default(std::string_view text);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
 
-    // A definition keeps no back pointer (required by OwnedList).
-    void detach() {}
-
 private:
-    std::int32_t id_;
-    std::int32_t type_;
-    std::string name_;
+    std::int32_t id_ = 0;
+    std::int32_t type_ = 0;
+    std::uint32_t nameLength_ = 0;
     std::uint8_t flag_ = 0;
-    std::optional<std::string> default_;
+    bool hasDefault_ = false;
+    // The name followed by the default: short ones together fit inside the string.
+    std::string text_;
 };
 
 class TParams : public ScriptClass<TParams> {
@@ -72,11 +67,16 @@ public:
 
     TParams();
 
-    int get_Count() const { return entries_.size(); }
-    // None outside 0..count-1.
-    TParam *get_Items(std::int64_t index) const { return entries_.at(index); }
+    int get_Count() const { return int(entries_.size()); }
+    // None outside 0..count-1. Definitions lie inside the schema: a pointer to one is valid
+    // until the schema adds, deletes or reads definitions.
+    const TParam *get_Items(std::int64_t index) const
+    {
+        return index >= 0 && index < std::int64_t(entries_.size()) ? &entries_[size_t(index)] : nullptr;
+    }
     // Tries list index `id` first (the fixed IDs usually sit at their own index).
-    TParam *Find(std::int32_t id) const;
+    const TParam *Find(std::int32_t id) const;
+    TParam *Find(std::int32_t id) { return const_cast<TParam *>(std::as_const(*this).Find(id)); }
     // The first entry whose name equals `name` exactly, or -1.
     int IndexOfName(std::string_view name) const;
     // Inserts before the first entry with a larger ID; -1 when the ID exists.
@@ -107,7 +107,7 @@ protected:
 private:
     TParams &top();
 
-    OwnedList<TParam> entries_;
+    std::vector<TParam> entries_;
     std::shared_ptr<TParams *> alive_;
     WeakRef above_;
     Revision revision_;

@@ -122,6 +122,19 @@ TEST(TParams, AddKeepsIdOrderRefusesDuplicatesAndFindsByIdOrIndex)
     schema->Delete(5); // out of range: nothing
     schema->Delete(0);
     EXPECT_EQ(ids(*schema), (std::vector<std::int32_t>{2, 3}));
+
+    // The name and the default change apart from each other.
+    TParam *p = schema->Find(2);
+    p->set_Name("A name longer than any kept inside the string");
+    EXPECT_EQ(p->get_Name(), "A name longer than any kept inside the string");
+    EXPECT_EQ(*p->defaultText(), "x");
+    p->set_Default("another default");
+    p->set_Name("B");
+    EXPECT_EQ(p->get_Name(), "B");
+    EXPECT_EQ(*p->defaultText(), "another default");
+    p->set_Default("");
+    EXPECT_FALSE(p->defaultText());
+    EXPECT_EQ(p->get_Name(), "B");
 }
 
 TEST(TParams, SchemaChunkIsByteExactAndRoundTrips)
@@ -183,15 +196,13 @@ TEST(TParams, ReadingKeepsFileOrderAndDropsForeignChunksAndRepeatedIds)
     EXPECT_EQ(schema->get_Count(), 0);
 }
 
-// Reading a schema again gives exactly the file's entries, whatever the schema held
-// before, and an entry that someone still holds is left as it was.
-TEST(TParams, ReadingAgainReplacesEveryEntryAndLeavesAHeldOneAsItWas)
+// Reading a schema again gives exactly the file's entries, whatever the schema held before.
+TEST(TParams, ReadingAgainReplacesEveryEntry)
 {
     auto schema = ComPtr<TParams>::adopt(new TParams);
     schema->Add(1, "One", ptInteger, "first default");
     schema->Add(2, "Two", ptString, "second default");
     schema->Add(3, "Three", ptColor, "");
-    const ComPtr<TParam> held(schema->get_Items(0));
     MemoryStream s(Fixture()
                        .chunk(chunktag::Params, concat({definition(7, ptString, "Seven"),
                                                         definition(8, ptFloat, "Eight", std::nullopt, 3)}))
@@ -200,15 +211,12 @@ TEST(TParams, ReadingAgainReplacesEveryEntryAndLeavesAHeldOneAsItWas)
     EXPECT_EQ(ids(*schema), (std::vector<std::int32_t>{7, 8}));
     for (const std::int32_t id : {7, 8}) {
         const TParam *p = schema->Find(id);
-        EXPECT_NE(p, held.get());
         EXPECT_EQ(p->defaultText(), std::nullopt) << id; // nothing left from an earlier entry
     }
     EXPECT_EQ(schema->Find(7)->get_Name(), "Seven");
     EXPECT_EQ(schema->Find(7)->flag(), 0);
     EXPECT_EQ(schema->Find(8)->flag(), 3);
-    EXPECT_EQ(held->id(), 1);
-    EXPECT_EQ(held->get_Name(), "One");
-    EXPECT_EQ(held->defaultText(), std::string("first default"));
+    EXPECT_EQ(schema->Find(1), nullptr);
 }
 
 TEST_F(ValuesTest, TextConversions)
@@ -529,13 +537,11 @@ TEST_F(ValuesTest, ScriptMembers)
     }
     EXPECT_EQ(values->GetValue(1), "12"); // a refused put changed nothing
 
-    // Unknown names yield the integer 0, here and on the schema classes.
-    for (IDispatch *object : {static_cast<IDispatch *>(schema.get()), static_cast<IDispatch *>(schema->get_Items(0))}) {
-        Call unknown(object, "Count", kGet, {});
-        EXPECT_EQ(unknown.hr, S_OK);
-        EXPECT_EQ(unknown.result.vt, VT_I4);
-        EXPECT_EQ(unknown.result.lVal, 0);
-    }
+    // Unknown names yield the integer 0, here and on the schema.
+    Call unknown(schema.get(), "Count", kGet, {});
+    EXPECT_EQ(unknown.hr, S_OK);
+    EXPECT_EQ(unknown.result.vt, VT_I4);
+    EXPECT_EQ(unknown.result.lVal, 0);
     Call lowerCase(values.get(), "count", kGet, {});
     EXPECT_EQ(lowerCase.result.vt, VT_I4);
     EXPECT_EQ(lowerCase.result.lVal, 0);
