@@ -12,13 +12,13 @@ struct MapBinding {
     bool operator==(const MapBinding &) const = default;
 };
 
-// The pass a change of the objects of one layer runs: among the bindings to `layer`, object
-// `oldObject` becomes `newObject` (and the binding none when that is -1); any other bound
-// object in first..last moves by `delta`.
+// The pass a change of the objects of one layer runs: among the bindings to `layer`, those
+// to an object in goneFirst..goneLast become none; any other bound object in first..last
+// moves by `delta`.
 struct ObjectRenumbering {
     std::int32_t layer;
-    std::int32_t oldObject;
-    std::int32_t newObject;
+    std::int32_t goneFirst;
+    std::int32_t goneLast;
     std::int32_t delta;
     std::int32_t first;
     std::int32_t last;
@@ -31,17 +31,18 @@ struct ObjectRenumbering {
     // Before object `index` of a layer of `count` objects is deleted.
     static ObjectRenumbering forDelete(std::int32_t layer, std::int32_t index, std::int32_t count)
     {
-        return {layer, index, -1, -1, index + 1, count - 1};
+        return {layer, index, index, -1, index + 1, count - 1};
+    }
+    // Before every object of a layer of `count` objects is deleted.
+    static ObjectRenumbering forDeleteAll(std::int32_t layer, std::int32_t count)
+    {
+        return {layer, 0, count - 1, 0, 0, -1};
     }
 
     void apply(MapBinding &binding) const
     {
         if (binding.layer != layer) return;
-        if (binding.object == oldObject) {
-            binding.object = newObject;
-            if (newObject == -1) binding.layer = -1;
-        } else if (binding.object >= first && binding.object <= last) {
-            binding.object += delta;
-        }
+        if (binding.object >= goneFirst && binding.object <= goneLast) binding = {};
+        else if (binding.object >= first && binding.object <= last) binding.object += delta;
     }
 };

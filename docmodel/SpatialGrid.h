@@ -188,6 +188,8 @@ public:
         box_ = box;
         if (grid_) grid_->insert(item, box_);
     }
+    // The grid was cleared whole: the item is in none, and nothing is removed from it.
+    void forget() { grid_ = nullptr; }
     // The item's box is now `box`; the grid follows it.
     void follow(T *item, const MapBox &box)
     {

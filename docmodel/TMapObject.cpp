@@ -3,6 +3,7 @@
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
 #include "docmodel/NumberProperty.h"
+#include "docmodel/SlotPool.h"
 #include "docmodel/TMapMarks.h"
 #include "docmodel/TMapPage.h"
 #include "docmodel/TObjectParam.h"
@@ -34,7 +35,25 @@ std::int32_t wrapAdd(std::int32_t a, std::int32_t b)
     return num::low32(std::int64_t(a) + b);
 }
 
+SlotPool &objectSlots()
+{
+    // Never destroyed: an object may be released while the program exits.
+    static auto *pool = new SlotPool(sizeof(TMapObject), alignof(TMapObject));
+    return *pool;
+}
+
 } // namespace
+
+void *TMapObject::operator new(size_t size)
+{
+    return size == sizeof(TMapObject) ? objectSlots().allocate() : ::operator new(size);
+}
+
+void TMapObject::operator delete(void *object, size_t size)
+{
+    if (size == sizeof(TMapObject)) objectSlots().release(object);
+    else ::operator delete(object);
+}
 
 TMapObject::TMapObject(TMapPage *page, TParams *schema) : TMapObject(page, schema, Raster, nullptr)
 {
@@ -535,7 +554,7 @@ void TMapObject::readCaption(ByteReader &r)
     r.readUInt32(size);
     r.readUInt32(captionColor);
     setSizeWord(size);
-    set_CaptionColor(captionColor);
+    captionColor_ = captionColor & 0x00FFFFFF; // reading is no change
 }
 
 // Vertices are stored as they lie in memory on a little-endian machine: x then y, 32 bits

@@ -49,6 +49,11 @@ public:
     static_assert(sizeof(Vertex) == 8, "vertices are read and written as stored");
     static bool isType(std::int32_t type) { return type >= Raster && type <= MultiState; }
 
+    // Objects lie in blocks of their own (SlotPool), so that a layer of millions is read and
+    // dropped a block at a time.
+    static void *operator new(size_t size);
+    static void operator delete(void *object, size_t size);
+
     // A raster object without a mark library.
     TMapObject(TMapPage *page, TParams *schema);
     // `type` 0..3 (another value is taken as 0); `library` may be null.
@@ -197,6 +202,8 @@ public:
     // Moves the object into `grid` (none takes it out), where every change of its bounds
     // follows it.
     void indexIn(SpatialGrid<TMapObject> *grid);
+    // The layer cleared its grid whole: the object is in no grid from here on.
+    void forgetGrid() { gridPlace_.forget(); }
 
 protected:
     ~TMapObject() override;

@@ -160,13 +160,22 @@ void TMapObjects::Delete(std::int64_t index)
     changed();
 }
 
-// From the last object to the first: the bindings end as deleting at index 0 until the
-// list is empty leaves them (every binding to the layer unbound), and the list is not
-// moved for each object.
+// Every binding to the layer is unbound in one pass and the grid is cleared whole, so
+// dropping a large layer costs no search per object.
 void TMapObjects::deleteAll()
 {
     drawn_.clear();
-    while (!objects_.empty()) Delete(objects_.size() - 1);
+    if (objects_.empty()) return;
+    int layer = -1;
+    if (TMapCommLevels *comms = pageComms(layer))
+        comms->RenumberBoundObject(ObjectRenumbering::forDeleteAll(layer, objects_.size()));
+    for (TMapObject *object : objects_) {
+        object->forgetGrid();
+        object->setSlot(-1);
+    }
+    grid_.clear();
+    objects_.clear();
+    changed();
 }
 
 TMapCommLevels *TMapObjects::pageComms(int &layer) const

@@ -2,6 +2,7 @@
 // objects' renumbering, and recolouring a bound multi-state object with the network.
 #include "CommFixture.h"
 
+#include "docmodel/ByteStream.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
@@ -76,6 +77,13 @@ TEST(CommBinding, BindingsFollowTheObjectsOfTheirLayer)
     p.page->InsertLayer(0);
     EXPECT_EQ(n->Binding(), (MapBinding{1, 1}));
     p.page->get_Layer(1)->Delete(1);
+    EXPECT_EQ(n->Binding(), (MapBinding{-1, -1}));
+
+    // A layer read anew drops all its objects: a node bound to any of them is unbound.
+    n->setBinding({1, 0});
+    MemoryStream chunk;
+    p.page->get_Layer(1)->WriteChunk(chunk, 0);
+    p.page->get_Layer(1)->ReadChunk(chunk, 0);
     EXPECT_EQ(n->Binding(), (MapBinding{-1, -1}));
 }
 

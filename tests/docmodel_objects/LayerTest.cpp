@@ -110,6 +110,10 @@ TEST(ObjectRenumbering, BindingsFollowInsertsAndDeletes)
         {"insert at 1 of 3: object 0 stays", ObjectRenumbering::forInsert(L, 1, 3), {L, 0}, {L, 0}},
         {"insert at 1 of 3: another layer is untouched", ObjectRenumbering::forInsert(L, 1, 3), {other, 1}, {other, 1}},
         {"insert at the end moves nothing", ObjectRenumbering::forInsert(L, 3, 3), {L, 2}, {L, 2}},
+        {"delete all 3: the first object's node is unbound", ObjectRenumbering::forDeleteAll(L, 3), {L, 0}, {-1, -1}},
+        {"delete all 3: the last object's node is unbound", ObjectRenumbering::forDeleteAll(L, 3), {L, 2}, {-1, -1}},
+        {"delete all 3: a node bound past the end stays", ObjectRenumbering::forDeleteAll(L, 3), {L, 3}, {L, 3}},
+        {"delete all 3: another layer is untouched", ObjectRenumbering::forDeleteAll(L, 3), {other, 1}, {other, 1}},
     };
     for (const Case &c : cases) {
         MapBinding b = c.before;

@@ -1,0 +1,50 @@
+// Memory for elements of one size that a document holds by the million: slots cut from
+// blocks of 2 MiB that the system is asked to back with huge pages, so that reading a large
+// layer touches few pages and dropping it hands whole blocks back. A block goes back to the
+// system when its last slot is freed; one emptied block is kept for the next allocation, so
+// making and dropping one element at a block's edge does not map and unmap a block each time.
+// Under a memory checker (AddressSanitizer, valgrind) every slot is a plain heap allocation
+// instead, so that the checker still sees a freed element read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+class SlotPool {
+public:
+    // Whether slots are plain heap allocations: Detect looks for a memory checker; Blocks
+    // always cuts them from blocks (for the pool's own tests).
+    enum class Mode { Detect, Blocks };
+    // Slots of `slotSize` bytes at a multiple of `alignment` (a power of two).
+    SlotPool(size_t slotSize, size_t alignment, Mode mode = Mode::Detect);
+    // Hands back the kept empty block; a block with slots in use stays mapped for them.
+    ~SlotPool();
+    SlotPool(const SlotPool &) = delete;
+    SlotPool &operator=(const SlotPool &) = delete;
+
+    // Throws std::bad_alloc when the system gives no memory.
+    void *allocate();
+    // A slot this pool allocated.
+    void release(void *slot);
+
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
+    // The blocks the pool holds now, the kept empty one included.
+    size_t blocks() const;
+
+private:
+    struct Block;
+    Block *newBlock();
+    void unmap(Block *block);
+    void linkOpen(Block *block);
+    void unlinkOpen(Block *block);
+    static Block *blockOf(void *slot);
+
+    const size_t slotSize_;
+    const std::uint32_t slotsPerBlock_;
+    const bool checked_; // a memory checker watches: plain allocations
+    mutable std::mutex mutex_;
+    Block *open_ = nullptr;  // the blocks with a free slot
+    Block *spare_ = nullptr; // an empty block kept back
+    size_t blocks_ = 0;
+};
