@@ -1,11 +1,12 @@
 #include "mapctl/THTTPEX.h"
 
+#include "platform/files/AtomicFileWriter.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,8 +25,8 @@ bool THTTPEX::Get(const QString &url, QString *error)
         return fail(QStringLiteral("not an http address"));
     if (target_.isEmpty()) return fail(QStringLiteral("no target file"));
 
-    QSaveFile out(target_);
-    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
+    files::AtomicFileWriter out(target_);
+    if (!out.open()) return fail(out.errorString());
 
     QNetworkAccessManager manager;
     manager.setProxy(proxy_.host.isEmpty()
@@ -54,7 +55,7 @@ bool THTTPEX::Get(const QString &url, QString *error)
         const QByteArray data = reply->readAll();
         received += data.size();
         if (received > maxBytes_) stop(QStringLiteral("document too large"));
-        else if (out.write(data) != data.size()) stop(out.errorString());
+        else if (!out.write(data.constData(), data.size())) stop(out.errorString());
         else if (OnPacketRecvd) OnPacketRecvd(received, total);
     });
     QEventLoop loop;
@@ -67,13 +68,10 @@ bool THTTPEX::Get(const QString &url, QString *error)
     if (problem.isEmpty()) {
         const QByteArray rest = reply->readAll();
         if (received + rest.size() > maxBytes_) problem = QStringLiteral("document too large");
-        else if (out.write(rest) != rest.size()) problem = out.errorString();
+        else if (!out.write(rest.constData(), rest.size())) problem = out.errorString();
     }
     delete reply;
-    if (!problem.isEmpty()) {
-        out.cancelWriting();
-        return fail(problem);
-    }
+    if (!problem.isEmpty()) return fail(problem); // the writer removes its new file
     if (!out.commit()) return fail(out.errorString());
     return true;
 }

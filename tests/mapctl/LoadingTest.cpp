@@ -7,6 +7,7 @@
 #include "mapctl/TKivStrada.h"
 #include "mapctl/TKivStradaNV.h"
 #include "mapctl/THTTPEX.h"
+#include "tests/support/FailingDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,34 @@ TEST(Download, ReportsItsProgress)
             EXPECT_GT(packets[i].first, packets[i - 1].first);
         }
     }
+}
+
+// A copy downloaded onto a disk that fills up fails with the reason and leaves the copy
+// before it whole, with no piece of the new one beside it.
+TEST(Download, ADiskThatFillsUpKeepsTheOldCopy)
+{
+    LocalHttpServer server;
+    server.body = QByteArray(40000, 'n');
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy");
+    const QByteArray previous(20000, 'o');
+    writeFile(copy, previous);
+    for (const std::int64_t limit : FailingDisk::limitsBelow(server.body.size())) {
+        THTTPEX http({});
+        http.SetFileName(copy);
+        QString error;
+        {
+            FailingDisk disk(limit);
+            EXPECT_FALSE(http.Get(server.url("/doc"), &error)) << "limit " << limit;
+        }
+        EXPECT_FALSE(error.isEmpty()) << "limit " << limit;
+        EXPECT_EQ(fileBytes(copy), previous) << "limit " << limit;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"copy"}) << "limit " << limit;
+    }
+    THTTPEX http({});
+    http.SetFileName(copy);
+    ASSERT_TRUE(http.Get(server.url("/doc")));
+    EXPECT_EQ(fileBytes(copy), server.body);
 }
 
 TEST_F(Loading, TheProgressBarFollowsTheBytesReceived)
