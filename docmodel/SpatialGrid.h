@@ -36,25 +36,41 @@ inline MapBox viewBox(std::int32_t ox, std::int32_t oy, std::int32_t viewWidth, 
     return {ox, oy, std::int64_t(ox) + span(viewWidth), std::int64_t(oy) + span(viewHeight)};
 }
 
+// The cells of the grid that a box covers, by column and row. Map coordinates and sizes
+// stay within 2^33, so the cell numbers of an element's box fit 32 bits.
+struct CellSpan {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = -1;
+    std::int32_t bottom = -1;
+    bool operator==(const CellSpan &) const = default;
+};
+
 template <class T>
 class SpatialGrid {
 public:
-    void insert(T *item, const MapBox &box)
+    static CellSpan cellsOf(const MapBox &box)
     {
-        if (isLarge(box)) {
+        return {std::int32_t(cellOf(box.left)), std::int32_t(cellOf(box.top)), std::int32_t(cellOf(box.right)),
+                std::int32_t(cellOf(box.bottom))};
+    }
+
+    void insert(T *item, const CellSpan &cells)
+    {
+        if (isLarge(cells)) {
             large_.push_back(item);
             return;
         }
-        forEachCell(box, [&](std::uint64_t key) { cells_[key].push_back(item); });
+        forEachCell(cells, [&](std::uint64_t key) { cells_[key].push_back(item); });
         ++count_;
     }
-    void remove(T *item, const MapBox &box)
+    void remove(T *item, const CellSpan &cells)
     {
-        if (isLarge(box)) {
+        if (isLarge(cells)) {
             erase(large_, item);
             return;
         }
-        forEachCell(box, [&](std::uint64_t key) {
+        forEachCell(cells, [&](std::uint64_t key) {
             const auto cell = cells_.find(key);
             if (cell == cells_.end()) return;
             erase(cell->second, item);
@@ -62,10 +78,9 @@ public:
         });
         --count_;
     }
-    // The element's box changed from `from` to `to`; within the same cells nothing moves.
-    void move(T *item, const MapBox &from, const MapBox &to)
+    // The element's cells changed from `from` to `to`.
+    void move(T *item, const CellSpan &from, const CellSpan &to)
     {
-        if (sameCells(from, to)) return;
         remove(item, from);
         insert(item, to);
     }
@@ -86,12 +101,14 @@ public:
     // elements, that looking at all of them costs less.
     bool search(const MapBox &box, std::vector<T *> &found) const
     {
-        // An inverted box can still meet a wide element; the scan answers it.
-        if (!fewCells(box, kMaxSearchCells)) return false;
+        // An inverted box can still meet a wide element; the scan answers it. A view may
+        // reach past 32-bit cell numbers.
+        const WideSpan cells{cellOf(box.left), cellOf(box.top), cellOf(box.right), cellOf(box.bottom)};
+        if (!fewCells(cells, kMaxSearchCells)) return false;
         const size_t start = found.size();
         const size_t most = count_ / 2 + kMaxSearchCells;
         size_t entries = 0;
-        forEachCell(box, [&](std::uint64_t key) {
+        forEachCell(cells, [&](std::uint64_t key) {
             if (entries > most) return; // the scan answers: nothing more to gather
             const auto cell = cells_.find(key);
             if (cell == cells_.end()) return;
@@ -141,25 +158,23 @@ private:
     static constexpr std::int64_t kMaxSearchCells = 4096;
 
     static std::int64_t cellOf(std::int64_t v) { return v >> kCellShift; }
-    // Whether the box is upright and covers at most `limit` cells.
-    static bool fewCells(const MapBox &box, std::int64_t limit)
+    struct WideSpan {
+        std::int64_t left, top, right, bottom;
+    };
+    // Whether the span is upright and covers at most `limit` cells.
+    template <class Span>
+    static bool fewCells(const Span &cells, std::int64_t limit)
     {
-        const std::int64_t columns = cellOf(box.right) - cellOf(box.left) + 1;
-        const std::int64_t rows = cellOf(box.bottom) - cellOf(box.top) + 1;
+        const std::int64_t columns = std::int64_t(cells.right) - cells.left + 1;
+        const std::int64_t rows = std::int64_t(cells.bottom) - cells.top + 1;
         return columns >= 1 && rows >= 1 && columns <= limit && rows <= limit && columns * rows <= limit;
     }
-    static bool isLarge(const MapBox &box) { return !fewCells(box, kMaxItemCells); }
-    static bool sameCells(const MapBox &a, const MapBox &b)
+    static bool isLarge(const CellSpan &cells) { return !fewCells(cells, kMaxItemCells); }
+    template <class Span, class F>
+    static void forEachCell(const Span &cells, F visit)
     {
-        return cellOf(a.left) == cellOf(b.left) && cellOf(a.top) == cellOf(b.top) &&
-               cellOf(a.right) == cellOf(b.right) && cellOf(a.bottom) == cellOf(b.bottom);
-    }
-    // Map coordinates are 32-bit, so a cell number fits 32 bits.
-    template <class F>
-    static void forEachCell(const MapBox &box, F visit)
-    {
-        for (std::int64_t row = cellOf(box.top); row <= cellOf(box.bottom); ++row)
-            for (std::int64_t column = cellOf(box.left); column <= cellOf(box.right); ++column)
+        for (std::int64_t row = cells.top; row <= cells.bottom; ++row)
+            for (std::int64_t column = cells.left; column <= cells.right; ++column)
                 visit(std::uint64_t(std::uint32_t(row)) << 32 | std::uint32_t(column));
     }
     static void erase(std::vector<T *> &items, T *item)
@@ -176,29 +191,32 @@ private:
     bool built_ = false;
 };
 
-// An element's place in a grid: which grid holds it, and under which box.
+// An element's place in a grid: which grid holds it, and under which cells.
 template <class T>
 class GridPlace {
 public:
     // Moves `item` into `grid` (none takes it out) under `box`.
     void join(SpatialGrid<T> *grid, T *item, const MapBox &box)
     {
-        if (grid_) grid_->remove(item, box_);
+        if (grid_) grid_->remove(item, cells_);
         grid_ = grid;
-        box_ = box;
-        if (grid_) grid_->insert(item, box_);
+        cells_ = SpatialGrid<T>::cellsOf(box);
+        if (grid_) grid_->insert(item, cells_);
     }
     // The grid was cleared whole: the item is in none, and nothing is removed from it.
     void forget() { grid_ = nullptr; }
-    // The item's box is now `box`; the grid follows it.
+    // The item's box is now `box`; the grid follows it, and within the same cells nothing
+    // moves.
     void follow(T *item, const MapBox &box)
     {
-        if (!grid_ || box == box_) return;
-        grid_->move(item, box_, box);
-        box_ = box;
+        if (!grid_) return;
+        const CellSpan cells = SpatialGrid<T>::cellsOf(box);
+        if (cells == cells_) return;
+        grid_->move(item, cells_, cells);
+        cells_ = cells;
     }
 
 private:
     SpatialGrid<T> *grid_ = nullptr;
-    MapBox box_;
+    CellSpan cells_;
 };

@@ -169,12 +169,14 @@ void TMapObjects::deleteAll()
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forDeleteAll(layer, objects_.size()));
-    for (TMapObject *object : objects_) {
+    // One pass over the objects: a large layer is touched once on its way out.
+    for (TMapObject *object : objects_.takeAll()) {
         object->forgetGrid();
         object->setSlot(-1);
+        object->detach();
+        object->Release();
     }
     grid_.clear();
-    objects_.clear();
     changed();
 }
 

@@ -110,8 +110,8 @@ private:
     void Name(Invocation &call);
     void Value(Invocation &call);
 
+    int count_ = 0; // first, where it fills the base's last bytes
     ScriptObject *element_ = nullptr; // the element whose count these values share
-    int count_ = 0;
     TParams::WeakRef schema_;
     InlineBytes packed_;
 };

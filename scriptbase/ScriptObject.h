@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -325,6 +326,9 @@ public:
             item->Release();
         }
     }
+    // Empties the list and hands the caller its references, for a caller that lets every
+    // element go in one pass of its own (detach() and Release() each).
+    std::vector<T *> takeAll() { return std::exchange(items_, {}); }
 
 private:
     std::vector<T *> items_;
