@@ -3,6 +3,7 @@
 // write(). The targets: open at most 8 times the read, the memory the open document keeps
 // resident at most 2 times the file (resident_x_file, as in the layer benchmark), save at
 // most 5 times the write.
+#include "docmodel/BackgroundRelease.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
@@ -114,6 +115,7 @@ void BM_OpenDocument(benchmark::State &state)
         state.PauseTiming();
         resident = std::max(resident, ResidentBytes() - before);
         doc->Release();
+        backgroundrelease::waitIdle();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(synthetic(state).bytes().size()));

@@ -5,6 +5,7 @@
 // resident_x_file: the growth of the resident set from before the open to after it, with
 // the heap trimmed before), and opening a small document in its place (which drops the
 // large one, as the window does) within 100 ms.
+#include "docmodel/BackgroundRelease.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
@@ -93,6 +94,7 @@ void BM_OpenPolylineLayer(benchmark::State &state)
         resident = std::max(resident, ResidentBytes() - before);
         if (doc->pages()->get_Page(0)->get_Layer(0)->get_Count() != kPolylines) state.SkipWithError("objects lost");
         doc->Release();
+        backgroundrelease::waitIdle();
         state.ResumeTiming();
     }
     setBytes(state);
@@ -119,6 +121,7 @@ void BM_OpenSmallAfterPolylineLayer(benchmark::State &state)
         if (doc->Open(small) != 0) state.SkipWithError("open failed");
         state.PauseTiming();
         doc->Release();
+        backgroundrelease::waitIdle();
         state.ResumeTiming();
     }
 }

@@ -204,6 +204,10 @@ public:
     void indexIn(SpatialGrid<TMapObject> *grid);
     // The layer cleared its grid whole: the object is in no grid from here on.
     void forgetGrid() { gridPlace_.forget(); }
+    // Whether the last reference may be released on another thread (BackgroundRelease):
+    // nobody else holds the object or its values, and it owns no state pictures, which
+    // scripts may hold. Both are read from the object's first bytes.
+    bool releasesAlone() const { return refCount() == 1 && type_ != MultiState; }
 
 protected:
     ~TMapObject() override;

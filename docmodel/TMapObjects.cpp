@@ -1,5 +1,6 @@
 #include "docmodel/TMapObjects.h"
 
+#include "docmodel/BackgroundRelease.h"
 #include "docmodel/Chunk.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
@@ -169,13 +170,23 @@ void TMapObjects::deleteAll()
     int layer = -1;
     if (TMapCommLevels *comms = pageComms(layer))
         comms->RenumberBoundObject(ObjectRenumbering::forDeleteAll(layer, objects_.size()));
-    // One pass over the objects: a large layer is touched once on its way out.
-    for (TMapObject *object : objects_.takeAll()) {
+    // One pass over the objects. When there are many, those that nobody else holds go to the
+    // release thread as they are, since nobody sees them again; the rest are let go here.
+    std::vector<TMapObject *> objects = objects_.takeAll();
+    const bool many = objects.size() >= kReleasedApart;
+    std::vector<ScriptObject *> alone;
+    if (many) alone.reserve(objects.size());
+    for (TMapObject *object : objects) {
+        if (many && object->releasesAlone()) {
+            alone.push_back(object);
+            continue;
+        }
         object->forgetGrid();
         object->setSlot(-1);
         object->detach();
         object->Release();
     }
+    backgroundrelease::releaseLater(std::move(alone));
     grid_.clear();
     changed();
 }

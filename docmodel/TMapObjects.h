@@ -136,6 +136,8 @@ protected:
     ~TMapObjects() override;
 
 private:
+    // A layer that drops at least this many objects destroys them on the release thread.
+    static constexpr size_t kReleasedApart = 4096;
     MarkLibraryList markLibrary() const;
     int append(TMapObject *object);
     // Gives the objects from `first` on their index in the layer.

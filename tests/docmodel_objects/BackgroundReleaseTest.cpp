@@ -1,0 +1,68 @@
+// Elements handed to the release thread: each released once, on that thread, and all gone
+// once it is idle; a layer hands over only the objects that nobody else holds.
+#include "docmodel/BackgroundRelease.h"
+#include "docmodel/ByteStream.h"
+#include "docmodel/TMapObject.h"
+#include "docmodel/TMapObjects.h"
+#include "scriptbase/ScriptObject.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> destroyedHere{0};
+std::atomic<int> destroyedElsewhere{0};
+
+class Counted : public ScriptClass<Counted> {
+public:
+    static std::span<const Member<Counted>> members() { return {}; }
+    static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
+    explicit Counted(std::thread::id caller) : caller_(caller) {}
+    ~Counted() override { ++(std::this_thread::get_id() == caller_ ? destroyedHere : destroyedElsewhere); }
+
+private:
+    std::thread::id caller_;
+};
+
+} // namespace
+
+TEST(BackgroundRelease, ElementsGoOnTheReleaseThreadAndAllAreGoneWhenIdle)
+{
+    destroyedHere = destroyedElsewhere = 0;
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<ScriptObject *> elements;
+        for (int i = 0; i < 10'000; ++i) elements.push_back(new Counted(std::this_thread::get_id()));
+        backgroundrelease::releaseLater(std::move(elements));
+    }
+    backgroundrelease::releaseLater({}); // nothing to hand over
+    backgroundrelease::waitIdle();
+    EXPECT_EQ(destroyedElsewhere, 30'000);
+    EXPECT_EQ(destroyedHere, 0);
+}
+
+// A layer read anew drops its many objects; one that a script holds, or whose values it
+// holds, stays whole and detached.
+TEST(BackgroundRelease, ALayerDroppingManyObjectsKeepsTheOnesAScriptHolds)
+{
+    auto *layer = new TMapObjects(nullptr, nullptr);
+    for (int i = 0; i < 5000; ++i) layer->Add(TMapObject::Polyline);
+    TMapObject *kept = layer->get_MapObject(1234);
+    kept->AddTop(5, 6);
+    const ComPtr<TMapObject> held(kept);
+    const ComPtr<TObjectParam> heldValues(layer->get_MapObject(99)->values());
+    MemoryStream empty;
+    const auto emptyLayer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
+    emptyLayer->WriteChunk(empty, 0);
+    layer->ReadChunk(empty, 0);
+    backgroundrelease::waitIdle();
+    EXPECT_EQ(layer->get_Count(), 0);
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_EQ(held->TopsCount(), 1);
+    EXPECT_EQ(held->slot(), -1);
+    EXPECT_EQ(heldValues->get_Count(), 4); // the object under them is kept by them
+    layer->Release();
+}
