@@ -72,7 +72,9 @@ void TZPDWindow::putText(const std::string &key, const std::string &value)
     if (key == "SCRIPTTYPE") {
         host_.editedDocument()->values()->SetValue(TMapDocument::DocType, value);
     } else if (key == "DEBUGER") {
-        host_.setRuntimeClass(GuidFromString(value).value_or(GUID{}));
+        // Only the registry text form, in braces, names a class.
+        const bool braced = value.starts_with('{');
+        host_.setRuntimeClass(braced ? GuidFromString(value).value_or(GUID{}) : GUID{});
     } else if (key == "ADDFUNCTION") {
         host_.editedDocument()->scriptData()->Functions()->AddFromText(value);
         if (value.find('(') != std::string::npos)

@@ -163,6 +163,9 @@ TEST_F(TZPDWindowTest, TextPuts)
     EXPECT_EQ(GuidToString(host.runtimeClass), "{F50D2387-27FB-49E4-AD63-809AD465B954}");
     put("DEBUGER", text("not a guid"));
     EXPECT_TRUE(host.runtimeClass.isNull());
+    put("DEBUGER", text("{F50D2387-27FB-49E4-AD63-809AD465B954}"));
+    put("DEBUGER", text("F50D2387-27FB-49E4-AD63-809AD465B954"));  // no braces
+    EXPECT_TRUE(host.runtimeClass.isNull());
 
     put("ADDFUNCTION", text("Helper(a, b) { return a; }"));
     EXPECT_EQ(host.document->scriptData()->Functions()->IndexOfName("Helper"), 0);
