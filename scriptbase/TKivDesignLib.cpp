@@ -112,12 +112,13 @@ std::int32_t numberOf(const VARIANT &v)
     return x;
 }
 
+// A flag given as a number is set by the number's low 16 bits alone, as a flag field
+// stored in 16 bits takes it.
 bool flagOf(const VARIANT &v)
 {
     if (v.vt == VT_BSTR) return VariantToText(&v) != "false";
-    bool x;
-    if (!VariantToBool(&v, x)) refuse("not a flag");
-    return x;
+    if (v.vt == VT_BOOL) return v.boolVal != 0;
+    return (numberOf(v) & 0xFFFF) != 0;
 }
 
 int alignOf(const VARIANT &v)

@@ -153,6 +153,10 @@ TEST(TKivDesignLib, RawValuesAreConverted)
     EXPECT_FALSE(list.flagValue(DesignProp::Visible));
     EXPECT_EQ(setRaw(lib, "Enabled", I4(2)), 0);
     EXPECT_TRUE(list.flagValue(DesignProp::Enabled));
+    EXPECT_EQ(setRaw(lib, "Enabled", I4(0x10000)), 0);  // a flag reads the low 16 bits
+    EXPECT_FALSE(list.flagValue(DesignProp::Enabled));
+    EXPECT_EQ(setRaw(lib, "Visible", R8(0x10001)), 0);
+    EXPECT_TRUE(list.flagValue(DesignProp::Visible));
     EXPECT_EQ(setRaw(lib, "Width", R8(80.6)), 0);
     EXPECT_EQ(list.numberValue(DesignProp::Width), 80);
     EXPECT_EQ(setRaw(lib, "ItemIndex", I4(0x1FFFF)), 0);  // the low 16 bits, signed
