@@ -234,6 +234,27 @@ TEST_F(JScriptBridge, EachClassBindsItsOwnNames)
               "42,8,42,3,namesake add,42,5,10,7");
 }
 
+// The objects of one member table share the functions their member calls run: each call
+// still reaches the object it was made on, and those functions run for no other receiver.
+TEST_F(JScriptBridge, MemberCallsReachTheirOwnObject)
+{
+    for (const char *code : {"var k = host.Kept; k.Add(1, 2); k.Echo('k'); host.Add(5, 6); k.Add(3, 4)",
+                             "host.Add(5, 6); var k = host.Kept; k.Add(1, 2); k.Echo('k'); k.Add(3, 4)"}) {
+        const std::vector<RecordedCall> calls = callsOf(code);
+        ASSERT_EQ(calls.size(), 2u) << code;
+        const RecordedCall &add = calls[0].id == 4 ? calls[0] : calls[1];
+        EXPECT_EQ(add.id, 4) << code;
+        EXPECT_EQ(add.texts, (std::vector<std::string>{"5", "6"})) << code;
+    }
+    const size_t keptCalls = host->calls.size();
+    EXPECT_EQ(text("(function () { var c = host.__quillpadCall2Add, f = c.Add; c.Add = null;"
+                   " var out = [Object.isFrozen(c), c.Add === f];"
+                   " try { f.call({}, 1, 2); out.push('called'); } catch (e) { out.push(e.message); }"
+                   " return out.join(); })()"),
+              "true,true,Object expected");
+    EXPECT_EQ(host->calls.size(), keptCalls);
+}
+
 TEST_F(JScriptBridge, ErrorObjectsCarryNumberAndDescription)
 {
     const struct {

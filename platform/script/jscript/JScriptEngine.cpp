@@ -23,17 +23,20 @@ static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 
 
 // The proxy every host object hides behind, made with the handle's script value and kept on
 // it. Its target holds the handle (k), the handle's number (h), the handle's lease (l: when
-// the collector takes the proxy, the handle goes), the binding number of each member name used
-// so far (b), which the proxies of the objects of one member table share (NAMES), and the
-// functions made for its member calls, by their number of arguments (c) and by the check that
-// asks for them (m). A read asks the bridge, which answers the value or,
-// for a member the script calls, the call marker: the read then gives a function that calls
-// the member. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed put
-// through the member KEYED. A member call `o.Name(args)` first reads a check name made of
-// CHECK, the count and the name (see KeyedPutRewriter.h), which every other value lacks: a
-// proxy answers an object whose `Name` runs one call of the member. No trap falls through to
-// the target, so scripts never see it; only the private symbol HANDLE gives the handle, to
-// pass the object back to a host. The traps make no closures, so a read needs no context.
+// the collector takes the proxy, the handle goes), the names table (b) and the callers made
+// for its member calls, by their number of arguments (c). The objects of one member table
+// share their names table (NAMES) and, by number of arguments, the prototypes of their
+// callers (p): the functions on those run a member of the handle their receiver holds, so
+// a new object makes none. A names table gives each member name used so far its binding
+// number, and each check name (see below) the number of arguments it asks for, as -1 - N.
+// A read asks the bridge, which answers the value or, for a member the script calls, the
+// call marker: the read then gives a function that calls the member. Assignments are puts;
+// the rewritten `o.Name(keys) = v` reaches the keyed put through the member KEYED. A member
+// call `o.Name(args)` first reads a check name made of CHECK, the count and the name (see
+// KeyedPutRewriter.h), which every other value lacks: a proxy answers its callers for that
+// count, whose `Name` runs one call of the member. No trap falls through to the target, so
+// scripts never see it; only the private symbol HANDLE gives the handle, to pass the object
+// back to a host.
 const char kHostProxy[] = R"js(
 (function (bridge, CALL, KEYED, CHECK) {
     "use strict";
@@ -77,67 +80,81 @@ const char kHostProxy[] = R"js(
             return { set value(v) { put(h, n, hostList(keys, v)); } };
         };
     }
-    // What each check name asks: the member and the number of arguments (4: any number).
-    const CHECKS = Object.create(null);
-    function checkOf(name) {
-        let c = CHECKS[name];
-        if (c === undefined && name.startsWith(CHECK)) {
-            const digit = name.charCodeAt(CHECK.length) - 48;
-            const counted = digit >= 0 && digit <= 3;
-            c = CHECKS[name] = { member: name.slice(CHECK.length + (counted ? 1 : 0)), count: counted ? digit : 4 };
-        }
-        return c;
-    }
+    // The key under which the callers a proxy gave hold their handle: no script can name it.
+    // (The engine inlines no function, so the hot paths below test it in place.)
+    const CALLEE = Symbol();
+    function notCallers() { throw new TypeError("Object expected"); }
     // The counted callers spare the call a list of its arguments, and numbers and strings
     // (what most calls pass and return) the calls of toHost and fromHost.
-    function caller(h, n, count) {
+    function caller(n, count) {
         switch (count) {
         case 0: return function () {
-            const r = call0(h, n);
+            const h = this[CALLEE];
+            const r = call0(h !== undefined ? h : notCallers(), n);
             return typeof r !== "object" || r === null ? r : wrap(r);
         };
         case 1: return function (a) {
-            const r = call1(h, n, typeof a !== "object" ? a : toHost(a));
+            const h = this[CALLEE];
+            const r = call1(h !== undefined ? h : notCallers(), n, typeof a !== "object" ? a : toHost(a));
             return typeof r !== "object" || r === null ? r : wrap(r);
         };
         case 2: return function (a, b) {
-            const r = call2(h, n, typeof a !== "object" ? a : toHost(a), typeof b !== "object" ? b : toHost(b));
+            const h = this[CALLEE];
+            const r = call2(h !== undefined ? h : notCallers(), n, typeof a !== "object" ? a : toHost(a),
+                            typeof b !== "object" ? b : toHost(b));
             return typeof r !== "object" || r === null ? r : wrap(r);
         };
         case 3: return function (a, b, c) {
-            const r = call3(h, n, typeof a !== "object" ? a : toHost(a), typeof b !== "object" ? b : toHost(b),
-                            typeof c !== "object" ? c : toHost(c));
+            const h = this[CALLEE];
+            const r = call3(h !== undefined ? h : notCallers(), n, typeof a !== "object" ? a : toHost(a),
+                            typeof b !== "object" ? b : toHost(b), typeof c !== "object" ? c : toHost(c));
             return typeof r !== "object" || r === null ? r : wrap(r);
         };
-        default: return method(h, n);
+        default: return function (...args) {
+            const h = this[CALLEE];
+            return callHost(h !== undefined ? h : notCallers(), n, hostList(args));
+        };
         }
     }
-    // The object whose member runs the call a check asks for, made as the proxy first calls
-    // the member with that many arguments, and kept by the check's name (m).
-    function callersFor(target, name) {
-        const check = checkOf(name);
-        if (check === undefined) return undefined;
-        const byCount = target.c || (target.c = []);
-        const callers = byCount[check.count] || (byCount[check.count] = Object.create(null));
-        if (callers[check.member] === undefined)
-            callers[check.member] = caller(target.h, memberOf(target, check.member), check.count);
-        (target.m || (target.m = Object.create(null)))[name] = callers;
+    // A check name's number of arguments (4: any number) once its member has a caller on the
+    // shared prototype for that count; -1 for a name that is no check.
+    function checkCount(target, name) {
+        if (!name.startsWith(CHECK)) return -1;
+        const digit = name.charCodeAt(CHECK.length) - 48;
+        const counted = digit >= 0 && digit <= 3;
+        const count = counted ? digit : 4;
+        const member = name.slice(CHECK.length + (counted ? 1 : 0));
+        const proto = target.p[count] || (target.p[count] = Object.create(null));
+        if (proto[member] === undefined) proto[member] = caller(memberOf(target, member), count);
+        target.b[name] = -1 - count;
+        return count;
+    }
+    // The object whose members run the calls with `count` arguments, made as the proxy first
+    // calls a member with that many; frozen, so that scripts cannot change what it runs.
+    function callersOf(target, count) {
+        // Made whole: a store past an array's end moves its elements.
+        const byCount = target.c || (target.c = [undefined, undefined, undefined, undefined, undefined]);
+        let callers = byCount[count];
+        if (callers === undefined) {
+            callers = byCount[count] = Object.create(target.p[count]);
+            callers[CALLEE] = target.h;
+            Object.freeze(callers);
+        }
         return callers;
     }
     const handler = {
         get(target, name) {
             let n = target.b[name];
             if (n === undefined) {
-                const m = target.m;
-                if (m !== undefined) {
-                    const callers = m[name];
-                    if (callers !== undefined) return callers;
-                }
                 if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
-                const callers = callersFor(target, name);
-                if (callers !== undefined) return callers;
+                const count = checkCount(target, name);
+                if (count >= 0) return callersOf(target, count);
                 if (name === KEYED) return keyedPutter(target);
                 n = memberOf(target, name);
+            } else if (n < 0) {
+                const made = target.c;
+                const callers = made === undefined ? undefined : made[-1 - n];
+                return callers !== undefined ? callers : callersOf(target, -1 - n);
             }
             const r = get(target.h, n);
             if (typeof r !== "object" || r === null) return r;
@@ -161,13 +178,14 @@ const char kHostProxy[] = R"js(
     const PROXY = Symbol();
     const NAMES = [];
     function namesOf(n) {
-        if (n < 0) return Object.create(null);
-        return NAMES[n] || (NAMES[n] = Object.create(null));
+        if (n < 0) return { b: Object.create(null), p: [] };
+        return NAMES[n] || (NAMES[n] = { b: Object.create(null), p: [] });
     }
     // The bridge gives each new handle's value its proxy at once (see HostBridge::objectValue):
     // reading the handle's properties here would cost more than the call.
     function attach(k, h, names, lease) {
-        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: namesOf(names), m: undefined, c: undefined }, handler);
+        const shared = namesOf(names);
+        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: shared.b, p: shared.p, c: undefined }, handler);
     }
     function wrap(k) { return k[PROXY]; }
     function invoke(f, args) {
