@@ -79,6 +79,16 @@ FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget *owner) : QDialog
 
 std::string FindReplaceDialog::findText() const { return cp1251::fromQString(FindEdit->text()); }
 void FindReplaceDialog::setFindText(const std::string &text) { FindEdit->setText(cp1251::toQString(text)); }
+void FindReplaceDialog::showWithSample(const std::string &text)
+{
+    setFindText(text);
+    show();
+    raise();
+    activateWindow();
+    // As a shortcut's focus, which selects the field's text when the field gets the keyboard.
+    FindEdit->setFocus(Qt::ShortcutFocusReason);
+    FindEdit->selectAll();
+}
 std::string FindReplaceDialog::replaceText() const
 {
     return ReplaceEdit ? cp1251::fromQString(ReplaceEdit->text()) : std::string();

@@ -31,6 +31,9 @@ public:
     // Texts are Windows-1251 bytes.
     std::string findText() const;
     void setFindText(const std::string &text);
+    // Shows the dialog (raised when already open) with `text` as its sample, selected in the
+    // field that takes the keyboard, so that typing replaces it.
+    void showWithSample(const std::string &text);
     std::string replaceText() const;
     bool matchCase() const;
 

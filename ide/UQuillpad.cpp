@@ -779,16 +779,14 @@ void TQuillpad::FindClick()
 {
     TKivQuillpad *editor = activeEditor();
     if (!editor) return;
-    FindDialog1->setFindText(editor->get_SelectedText());
-    FindDialog1->show();
+    FindDialog1->showWithSample(editor->get_SelectedText());
 }
 
 void TQuillpad::ReplaceClick()
 {
     TKivQuillpad *editor = activeEditor();
     if (!editor) return;
-    ReplaceDialog1->setFindText(editor->get_SelectedText());
-    ReplaceDialog1->show();
+    ReplaceDialog1->showWithSample(editor->get_SelectedText());
 }
 
 void TQuillpad::FindDialogFind(FindReplaceDialog &dialog)

@@ -290,6 +290,44 @@ TEST_F(MainWindow, FindAndReplaceWorkInTheActiveEditor)
     EXPECT_EQ(main->activeEditor(), nullptr);
 }
 
+TEST_F(MainWindow, FindAndReplaceOpenWithTheSampleFocusedAndSelected)
+{
+    // Ctrl+F and Ctrl+R put the keyboard in the sample field, its text selected, however the
+    // dialog was left: what the user types next replaces the sample, also after a button last
+    // had the focus and the dialog was closed, or while it is still open.
+    main->show();
+    QCoreApplication::processEvents();
+    editor->PageControl1->setCurrentIndex(TMapWin::CodePageIndex);
+    editor->CodeEditor->set_Body("alpha beta");
+    ASSERT_TRUE(editor->CodeEditor->FindTextA("beta"));
+    struct Case {
+        void (TQuillpad::*open)();
+        FindReplaceDialog *TQuillpad::*dialog;
+    };
+    for (const Case &c : {Case{&TQuillpad::FindClick, &TQuillpad::FindDialog1},
+                          Case{&TQuillpad::ReplaceClick, &TQuillpad::ReplaceDialog1}}) {
+        FindReplaceDialog &dialog = *((*main).*c.dialog);
+        for (const bool closeFirst : {true, false}) {
+            ((*main).*c.open)();
+            QCoreApplication::processEvents();
+            QPushButton *button = dialog.findChildren<QPushButton *>().last();
+            button->setFocus();
+            ASSERT_EQ(dialog.focusWidget(), button);
+            if (closeFirst) {
+                dialog.close();
+                QCoreApplication::processEvents();
+            }
+            ((*main).*c.open)();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.focusWidget(), dialog.FindEdit) << dialog.windowTitle().toStdString() << closeFirst;
+            EXPECT_EQ(dialog.FindEdit->text(), "beta");
+            EXPECT_EQ(dialog.FindEdit->selectedText(), "beta") << closeFirst;
+            dialog.close();
+        }
+    }
+}
+
 TEST_F(MainWindow, ToolButtonsShowTheirHintsWhileAnotherWindowOfTheProgramIsActive)
 {
     // The run button's hint shows while the user works in the editor window, and the editor's
