@@ -2,6 +2,9 @@
 // once it is idle; a layer hands over only the objects that nobody else holds.
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/ByteStream.h"
+#include "docmodel/TMapDocument.h"
+#include "docmodel/TMapPage.h"
+#include "docmodel/TMapPages.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "scriptbase/ScriptObject.h"
@@ -65,4 +68,24 @@ TEST(BackgroundRelease, ALayerDroppingManyObjectsKeepsTheOnesAScriptHolds)
     EXPECT_EQ(held->slot(), -1);
     EXPECT_EQ(heldValues->get_Count(), 4); // the object under them is kept by them
     layer->Release();
+}
+
+// A selected object is let go on the caller's thread, since it leaves its page's selection
+// as it goes: on the release thread it would reach a page that is used or freed meanwhile.
+TEST(BackgroundRelease, SelectedObjectsLeaveTheirPageOnTheCallersThread)
+{
+    auto *doc = new TMapDocument;
+    doc->pages()->Add();
+    TMapPage *page = doc->pages()->get_Page(0);
+    if (page->get_LayerCount() == 0) page->AddLayer();
+    TMapObjects *layer = page->get_Layer(0);
+    for (int i = 0; i < 20000; ++i) layer->Add(TMapObject::Polyline);
+    for (const int i : {0, 10000, 19999}) layer->get_MapObject(i)->setSelected(true);
+    MemoryStream empty;
+    const auto emptyLayer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
+    emptyLayer->WriteChunk(empty, 0);
+    layer->ReadChunk(empty, 0); // the layer read anew drops its objects
+    EXPECT_TRUE(page->selectedObjects().empty());
+    doc->Release(); // and its page goes while the release thread may still be at work
+    backgroundrelease::waitIdle();
 }
