@@ -5,6 +5,7 @@
 #include "tests/mapctl/LocalHttpServer.h"
 #include "tests/support/Pictures.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,16 @@ void clickAt(HtmlView &view, int position)
 bool shows(HtmlView &view, QColor colour)
 {
     return ShowsColour(*view.viewport(), colour);
+}
+
+// Writes a small PNG of that colour as the file `name` in `dir`; returns its path.
+QString pictureFile(const QTemporaryDir &dir, const QString &name, QColor colour)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(PngOf(colour));
+    return path;
 }
 
 struct Fixture : ::testing::Test {
@@ -100,11 +111,7 @@ TEST_F(Fixture, NavigateAsksTheHookFirst)
 TEST_F(Fixture, OnlyImagesInsideThePageLoad)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("pic.png");
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(PngOf(Qt::red));
-    out.close();
+    const QString file = pictureFile(dir, "pic.png", Qt::red);
     const QUrl fileUrl = QUrl::fromLocalFile(file);
     const QUrl dataUrl("data:image/png;base64," + QString::fromLatin1(PngOf(Qt::red).toBase64()));
     const QUrl webUrl("http://127.0.0.1:9/pic.png");
@@ -138,11 +145,7 @@ TEST_F(Fixture, ScriptsDoNotRun)
 TEST_F(Fixture, APageReadsNoFileThatItNamesAsAPath)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("green.png");
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(PngOf(Qt::green));
-    out.close();
+    const QString file = pictureFile(dir, "green.png", Qt::green);
     const QString html = QString("<p><img src=\"%1\" width=\"40\" height=\"40\"> <img src=\"%1\"></p>"
                                  "<table background=\"%1\" width=\"200\"><tr><td height=\"60\">x</td></tr></table>")
                              .arg(file);

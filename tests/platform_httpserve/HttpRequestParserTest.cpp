@@ -54,7 +54,7 @@ TEST(HttpRequestParser, RefusesAHeadBeyondItsBoundsBeforeTheLineEnds)
     EXPECT_TRUE(line.target().isEmpty());
 
     // A request line just within the bound is read.
-    const QByteArray request = "GET /" ;
+    const QByteArray request = "GET /";
     const QByteArray fits = request + QByteArray(HttpRequestParser::kMaxRequestLine - request.size() - 11, 'a') + " HTTP/1.1\r\n";
     ASSERT_EQ(fits.size(), HttpRequestParser::kMaxRequestLine);
     HttpRequestParser atBound;
