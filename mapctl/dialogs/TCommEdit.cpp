@@ -59,7 +59,9 @@ TCommEdit::TCommEdit(QWidget *parent)
 
     statusList_ = new CellGrid(this, CellSize, 1);
     statusList_->setObjectName(QStringLiteral("StatusList"));
-    statusList_->setGeometry(ClientWidth - ListWidth, 0, ListWidth, ClientHeight - StatusHeight);
+    // Aligned right: against the window's right edge (the window may be wider than its layout
+    // for its title), from the top down to the status bar.
+    statusList_->setGeometry(width() - ListWidth, 0, ListWidth, height() - StatusHeight);
     statusList_->setCells(1, 1);
     statusList_->onDrawCell = [this](gdi::Dc &dc, int, int row, const gdi::Rect &cell, bool selected) {
         StatusListDrawCell(dc, row, cell, selected);

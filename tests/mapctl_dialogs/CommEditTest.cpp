@@ -143,6 +143,26 @@ TEST_F(CommEditor, ZoomStopsAtOneAndFourAndTheCaptionShowsIt)
     });
 }
 
+// The window is wider than its layout when its title needs it; the state list still stands
+// against its right edge, from the top down to the status bar, right of the canvas and the
+// tool buttons.
+TEST_F(CommEditor, TheStateListIsAlignedRightAboveTheStatusBar)
+{
+    run([](TCommEdit &e) {
+        const QRect list = e.statusList()->geometry();
+        const auto *status = e.findChild<QWidget *>(QStringLiteral("StatusBar1"));
+        const auto *frame = e.findChild<QWidget *>(QStringLiteral("Bevel1"));
+        const auto *lastTool = e.findChild<QWidget *>(QStringLiteral("TBNode"));
+        ASSERT_TRUE(status && frame && lastTool);
+        EXPECT_EQ(list.size(), QSize(72, 194));
+        EXPECT_EQ(list.right(), e.width() - 1) << "in a window " << e.width() << " wide";
+        EXPECT_EQ(list.top(), 0);
+        EXPECT_EQ(list.bottom() + 1, status->y());
+        EXPECT_GT(list.left(), frame->geometry().right());
+        EXPECT_GT(list.left(), lastTool->geometry().right());
+    });
+}
+
 TEST_F(CommEditor, EachRunStartsAtHundredPercentWithoutPan)
 {
     TCommEdit editor;
