@@ -1,6 +1,7 @@
 #include "scriptbase/TKivDesignLib.h"
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/Numeric.h"
 #include "platform/text/RtlText.h"
 #include "scriptbase/TGridCells.h"
 #include "scriptbase/VariantHelpers.h"
@@ -104,12 +105,29 @@ std::string textOf(const VARIANT &v)
     return VariantToText(&v);
 }
 
+// A value that is not a text is taken as the 32-bit number its value field holds: an
+// integer of any width with its own sign, a boolean as its 16-bit value (-1 for true), an
+// empty or null value as the empty field, 0. A real is cut to its integer (its bits are no
+// number); a pointer or an error code is refused.
+std::int32_t rawValueOf(const VARIANT &v)
+{
+    switch (v.vt) {
+    case VT_EMPTY: case VT_NULL: return 0;
+    case VT_I1: return v.cVal;
+    case VT_UI1: return v.bVal;
+    case VT_I2: case VT_BOOL: return v.iVal;
+    case VT_UI2: return v.uiVal;
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case kVtAlign: return v.lVal;
+    case VT_I8: case VT_UI8: return num::low32(v.llVal);
+    case VT_R4: return num::truncToI32(double(v.fltVal));
+    case VT_R8: case VT_DATE: return num::truncToI32(v.dblVal);
+    default: refuse("not a number");
+    }
+}
+
 std::int32_t numberOf(const VARIANT &v)
 {
-    if (v.vt == VT_BSTR) return rtl::atol32(VariantToText(&v));
-    std::int32_t x;
-    if (!VariantToInt(&v, x)) refuse("not a number");
-    return x;
+    return v.vt == VT_BSTR ? rtl::atol32(VariantToText(&v)) : rawValueOf(v);
 }
 
 // A flag given as a number is set by the number's low 16 bits alone, as a flag field
@@ -117,16 +135,15 @@ std::int32_t numberOf(const VARIANT &v)
 bool flagOf(const VARIANT &v)
 {
     if (v.vt == VT_BSTR) return VariantToText(&v) != "false";
-    if (v.vt == VT_BOOL) return v.boolVal != 0;
-    return (numberOf(v) & 0xFFFF) != 0;
+    return (rawValueOf(v) & 0xFFFF) != 0;
 }
 
+// An alignment given as a number is its low byte; a name or byte that is no alignment is
+// refused rather than handed to the control.
 int alignOf(const VARIANT &v)
 {
-    int align = -1;
-    if (v.vt == VT_BSTR) align = indexIgnoringCase(ListLines(AlignNames), VariantToText(&v));
-    else if (v.vt == kVtAlign) align = v.lVal & 0xFF;
-    else align = numberOf(v) & 0xFF;
+    const int align = v.vt == VT_BSTR ? indexIgnoringCase(ListLines(AlignNames), VariantToText(&v))
+                                      : rawValueOf(v) & 0xFF;
     if (align < 0 || align > 6) refuse("no alignment");
     return align;
 }
@@ -255,7 +272,8 @@ void TKivDesignLib::write(DesignProp p, const VARIANT &value)
         control_->setNumberValue(p, alignOf(value));
         return;
     case P::ItemIndex:
-        control_->setNumberValue(p, value.vt == VT_BSTR ? numberOf(value) : std::int16_t(numberOf(value)));
+        // A number gives its low 16 bits, read as signed.
+        control_->setNumberValue(p, value.vt == VT_BSTR ? numberOf(value) : std::int16_t(rawValueOf(value)));
         return;
     case P::ColCount:
     case P::RowCount: {
@@ -280,6 +298,29 @@ void TKivDesignLib::write(DesignProp p, const VARIANT &value)
     case Kind::Text: control_->setTextValue(p, textOf(value)); break;
     default: break;  // objects change through the pointer a read gives
     }
+}
+
+HRESULT TKivDesignLib::QueryInterface(REFIID, void **object)
+{
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+// The slots without effect leave what they are given untouched.
+HRESULT TKivDesignLib::GetTypeInfoCount(UINT *) { return E_NOTIMPL; }
+HRESULT TKivDesignLib::GetTypeInfo(UINT, LCID, ITypeInfo **) { return E_NOTIMPL; }
+HRESULT TKivDesignLib::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT TKivDesignLib::GetIDsOfNames(REFIID, OLECHAR **names, UINT nameCount, LCID, DISPID *ids)
+{
+    if (!names || !ids) return E_POINTER;
+    if (nameCount == 0) return E_INVALIDARG;
+    const std::u16string_view name = names[0] ? std::u16string_view(names[0]) : std::u16string_view();
+    ids[0] = IndexOfName(cp1251::fromUtf16(name));
+    return S_OK;
 }
 
 std::string TKivDesignLib::PropertyValueList(std::string_view name) const

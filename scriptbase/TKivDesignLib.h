@@ -38,7 +38,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TKivDesignLib : public QObject {
+// The table also has an automation face in which only the name look-up answers: a name's
+// id is its position in the table (IndexOfName), -1 when absent. The face is not counted
+// (AddRef and Release do nothing), gives out no interface and invokes nothing. The program
+// itself calls the operations below directly.
+class TKivDesignLib : public QObject, public IDispatch {
     Q_OBJECT
 public:
     // Builds the name list for the control's class. The control keeps the table (its Tag).
@@ -73,6 +77,16 @@ public:
 
     // The property a name of this table stands for; false for the event and unknown names.
     bool propertyOf(std::string_view name, DesignProp &prop) const;
+
+    HRESULT QueryInterface(REFIID iid, void **object) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT *count) override;
+    HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo **info) override;
+    // The id of the first name only.
+    HRESULT GetIDsOfNames(REFIID iid, OLECHAR **names, UINT nameCount, LCID locale, DISPID *ids) override;
+    HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS *params, VARIANT *result,
+                   EXCEPINFO *excepInfo, UINT *argErr) override;
 
 private:
     void write(DesignProp prop, const VARIANT &value);

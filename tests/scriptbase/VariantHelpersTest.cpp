@@ -1,5 +1,7 @@
 #include "scriptbase/VariantHelpers.h"
 
+#include "../scriptbase_wrappers/ScriptCall.h"
+
 #include "platform/text/Cp1251.h"
 #include "platform/text/RtlText.h"
 
@@ -8,14 +10,6 @@
 #include <cmath>
 
 namespace {
-
-VARIANT make(VARTYPE vt, std::int64_t bits)
-{
-    VARIANT v;
-    v.vt = vt;
-    v.llVal = bits;
-    return v;
-}
 
 VARIANT real(double d)
 {
@@ -89,25 +83,25 @@ TEST_F(PointSeparator, VariantToTextFollowsTheTable)
     object.pdispVal = &probe;
     struct Case { VARIANT v; const char *text; };
     const Case cases[] = {
-        {make(VT_EMPTY, 0), "null"},
-        {make(VT_NULL, 0), "null"},
-        {make(VT_I2, 0xFFFF), "-1"},
-        {make(VT_I4, 0xFFFFFFFF), "-1"},
-        {make(VT_INT, 42), "42"},
+        {Raw(VT_EMPTY, 0), "null"},
+        {Raw(VT_NULL, 0), "null"},
+        {Raw(VT_I2, 0xFFFF), "-1"},
+        {Raw(VT_I4, 0xFFFFFFFF), "-1"},
+        {Raw(VT_INT, 42), "42"},
         {single(0.1f), "0.100000001490116"},
         {real(2.5), "2.5"},
-        {make(VT_BOOL, 0xFFFF), "true"},
-        {make(VT_BOOL, 1), "true"},
-        {make(VT_BOOL, 0), "false"},
-        {make(VT_I1, 0xFF), "255"},
-        {make(VT_UI1, 200), "200"},
-        {make(VT_UI2, 0xFFFF), "65535"},
-        {make(VT_UI4, 0xFFFFFFFF), "-1"},
-        {make(VT_I8, -5), "-5"},
-        {make(VT_UI8, -1), "-1"},
+        {Raw(VT_BOOL, 0xFFFF), "true"},
+        {Raw(VT_BOOL, 1), "true"},
+        {Raw(VT_BOOL, 0), "false"},
+        {Raw(VT_I1, 0xFF), "255"},
+        {Raw(VT_UI1, 200), "200"},
+        {Raw(VT_UI2, 0xFFFF), "65535"},
+        {Raw(VT_UI4, 0xFFFFFFFF), "-1"},
+        {Raw(VT_I8, -5), "-5"},
+        {Raw(VT_UI8, -1), "-1"},
         {object, "[object]"},
-        {make(VT_CY, 1), "[object]"},
-        {make(VT_ERROR, 1), "[object]"},
+        {Raw(VT_CY, 1), "[object]"},
+        {Raw(VT_ERROR, 1), "[object]"},
     };
     for (const Case &c : cases) EXPECT_EQ(VariantToText(&c.v), c.text) << c.v.vt;
 
@@ -125,26 +119,26 @@ TEST(VariantHelpers, NumericConvertersFollowTheTable)
     constexpr int No = -9999; // "not converted"
     struct Case { VARIANT v; std::int32_t asInt; double asDouble; int asBool; };
     const Case cases[] = {
-        {make(VT_I2, 0xFFFE), -2, -2, 1},
-        {make(VT_UI2, 0xFFFE), -2, -2, 1},
-        {make(VT_I4, 7), 7, 7, 1},
-        {make(VT_INT, 0), 0, 0, 0},
-        {make(VT_UI4, 0xFFFFFFFF), -1, -1, 1},
-        {make(VT_UINT, 3), 3, 3, 1},
-        {make(VT_I8, 0x1'0000'0005LL), 5, 4294967301.0, 1},
-        {make(VT_UI8, -1), -1, -1, 1},
+        {Raw(VT_I2, 0xFFFE), -2, -2, 1},
+        {Raw(VT_UI2, 0xFFFE), -2, -2, 1},
+        {Raw(VT_I4, 7), 7, 7, 1},
+        {Raw(VT_INT, 0), 0, 0, 0},
+        {Raw(VT_UI4, 0xFFFFFFFF), -1, -1, 1},
+        {Raw(VT_UINT, 3), 3, 3, 1},
+        {Raw(VT_I8, 0x1'0000'0005LL), 5, 4294967301.0, 1},
+        {Raw(VT_UI8, -1), -1, -1, 1},
         {real(2.9), 2, 2.9, 1},
         {real(-2.9), -2, -2.9, 1},
         {real(0.5), 0, 0.5, 0}, // the flag of a real is its truncated value
         {single(-1.5f), -1, -1.5, 1},
-        {make(VT_I1, 0xFF), 255, 255, 1},
-        {make(VT_UI1, 200), 200, 200, 1},
-        {make(VT_BOOL, 0xFFFF), No, No, 1},
-        {make(VT_EMPTY, 0), No, No, No},
-        {make(VT_NULL, 0), No, No, No},
-        {make(VT_DATE, 0), No, No, No},
-        {make(VT_DISPATCH, 0), No, No, No},
-        {make(VT_CY, 0), No, No, No},
+        {Raw(VT_I1, 0xFF), 255, 255, 1},
+        {Raw(VT_UI1, 200), 200, 200, 1},
+        {Raw(VT_BOOL, 0xFFFF), No, No, 1},
+        {Raw(VT_EMPTY, 0), No, No, No},
+        {Raw(VT_NULL, 0), No, No, No},
+        {Raw(VT_DATE, 0), No, No, No},
+        {Raw(VT_DISPATCH, 0), No, No, No},
+        {Raw(VT_CY, 0), No, No, No},
     };
     for (const Case &c : cases) {
         std::int32_t i = 123;
@@ -202,7 +196,7 @@ TEST(VariantHelpers, SettersReleaseTheOldContentFirst)
     VariantFromDispatch(nullptr, &probe);
     EXPECT_EQ(probe.refs, 1);
 
-    VARIANT fresh = make(VT_I4, 3);
+    VARIANT fresh = Raw(VT_I4, 3);
     VariantSetEmpty(&fresh);
     EXPECT_EQ(fresh.vt, VT_EMPTY);
 }
@@ -212,15 +206,15 @@ TEST(VariantHelpers, FromTypedMakesOwningCopies)
     VARIANT dest;
     struct Case { VARIANT source; VARTYPE storedAs; std::int64_t bits; };
     const Case cases[] = {
-        {make(VT_I2, 0x1234), VT_I2, 0x1234},
-        {make(VT_UI2, 0xFFFF), VT_UI2, 0xFFFF},
-        {make(VT_I4, 0x7FFFFFFF), VT_I4, 0x7FFFFFFF},
-        {make(VT_UI4, 0xFFFFFFFF), VT_UI4, 0xFFFFFFFF},
-        {make(VT_UINT, 9), VT_UI4, 9},
-        {make(VT_I8, -2), VT_I8, -2},
-        {make(VT_I1, 0x80), VT_I1, 0x80},
-        {make(VT_BOOL, 1), VT_BOOL, 0xFFFF},      // a stored 1 leaves as VARIANT_TRUE
-        {make(VT_CY, 0x0102030405), VT_CY, 0x0102030405}, // other plain types: as they stand
+        {Raw(VT_I2, 0x1234), VT_I2, 0x1234},
+        {Raw(VT_UI2, 0xFFFF), VT_UI2, 0xFFFF},
+        {Raw(VT_I4, 0x7FFFFFFF), VT_I4, 0x7FFFFFFF},
+        {Raw(VT_UI4, 0xFFFFFFFF), VT_UI4, 0xFFFFFFFF},
+        {Raw(VT_UINT, 9), VT_UI4, 9},
+        {Raw(VT_I8, -2), VT_I8, -2},
+        {Raw(VT_I1, 0x80), VT_I1, 0x80},
+        {Raw(VT_BOOL, 1), VT_BOOL, 0xFFFF},      // a stored 1 leaves as VARIANT_TRUE
+        {Raw(VT_CY, 0x0102030405), VT_CY, 0x0102030405}, // other plain types: as they stand
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(VariantFromTyped(&dest, c.source));
@@ -251,7 +245,7 @@ TEST(VariantHelpers, FromTypedMakesOwningCopies)
     EXPECT_EQ(probe.refs, 1);
 
     // Values that point at memory the copy cannot own are refused.
-    VARIANT byref = make(VT_BYREF | VT_I4, 0);
+    VARIANT byref = Raw(VT_BYREF | VT_I4, 0);
     EXPECT_FALSE(VariantFromTyped(&dest, byref));
     EXPECT_EQ(dest.vt, VT_NULL);
     // Copying a VARIANT onto itself keeps it.

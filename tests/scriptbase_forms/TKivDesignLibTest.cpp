@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <bit>
+
 namespace {
 
 std::vector<std::string> namesOf(const TKivDesignLib &lib)
@@ -168,6 +170,122 @@ TEST(TKivDesignLib, RawValuesAreConverted)
     align.lVal = 2;
     EXPECT_EQ(lib.SetPropertyValue("Align", align), 0);
     EXPECT_EQ(list.numberValue(DesignProp::Align), 2);
+}
+
+// A value that is not a text is the number in its value field: a number property takes its
+// 32 bits, a flag its low 16 bits, ItemIndex its low 16 bits as signed, Align its low byte
+// (a byte that is no alignment is refused). Narrow integers keep their own sign, a boolean is
+// its 16-bit value, reals are cut to integers, empty and null are 0; pointers and error codes
+// are refused and change nothing.
+TEST(TKivDesignLib, RawValuesTakeTheBitsEachPropertyReads)
+{
+    constexpr int kRefused = -1;
+    const struct Case {
+        const char *what;
+        VARIANT value;
+        std::int32_t left;
+        bool visible;
+        std::int32_t itemIndex;
+        int align;
+    } cases[] = {
+        {"I4 65535", I4(65535), 65535, true, -1, kRefused},
+        {"I4 65536", I4(65536), 65536, false, 0, 0},
+        {"I4 -1", I4(-1), -1, true, -1, kRefused},
+        {"I4 256", I4(256), 256, true, 256, 0},
+        {"I4 255", I4(255), 255, true, 255, kRefused},
+        {"I4 0x10005", I4(0x10005), 0x10005, true, 5, 5},
+        {"I4 2^31-1", I4(2147483647), 2147483647, true, -1, kRefused},
+        {"R8 2^31", R8(2147483648.0), -2147483647 - 1, false, 0, 0},
+        {"R8 2^32+6", R8(4294967302.0), 6, true, 6, 6},
+        {"R8 -1.9", R8(-1.9), -1, true, -1, kRefused},
+        {"R8 65536.7", R8(65536.7), 65536, false, 0, 0},
+        {"R4 3.5", Raw(VT_R4, std::int64_t(0x40600000)), 3, true, 3, 3},
+        {"DATE 2.9", Raw(VT_DATE, std::bit_cast<std::int64_t>(2.9)), 2, true, 2, 2},
+        {"I8 2^32+3", Raw(VT_I8, std::int64_t(0x100000003)), 3, true, 3, 3},
+        {"UI8 2^63", Raw(VT_UI8, std::int64_t(INT64_MIN)), 0, false, 0, 0},
+        {"UI4 2^32-1", Raw(VT_UI4, std::int64_t(0xFFFFFFFF)), -1, true, -1, kRefused},
+        {"UI2 65535", Raw(VT_UI2, std::int64_t(0xFFFF)), 65535, true, -1, kRefused},
+        {"I2 -2", Raw(VT_I2, std::int64_t(0xFFFE)), -2, true, -2, kRefused},
+        {"I1 -1", Raw(VT_I1, std::int64_t(0xFF)), -1, true, -1, kRefused},
+        {"UI1 200", Raw(VT_UI1, std::int64_t(200)), 200, true, 200, kRefused},
+        {"BOOL true", Bool(true), -1, true, -1, kRefused},
+        {"BOOL false", Bool(false), 0, false, 0, 0},
+        {"BOOL stored as 1", Raw(VT_BOOL, std::int64_t(1)), 1, true, 1, 1},
+        {"EMPTY", VARIANT(), 0, false, 0, 0},
+        {"NULL", Raw(VT_NULL, std::int64_t(0)), 0, false, 0, 0},
+        {"alignment record", Raw(kVtAlign, std::int64_t(0x102)), 0x102, true, 0x102, 2},
+    };
+    FakeControl list("TQFListBox");
+    TKivDesignLib &lib = *list.Tag();
+    for (const Case &c : cases) {
+        // Values that a write which did nothing would leave.
+        setText(lib, "Left", "77777");
+        setText(lib, "Visible", c.visible ? "false" : "true");
+        setText(lib, "ItemIndex", "77777");
+        setText(lib, "Align", "Right");
+        EXPECT_EQ(lib.SetPropertyValue("Left", c.value), 0) << c.what;
+        EXPECT_EQ(list.numberValue(DesignProp::Left), c.left) << c.what;
+        EXPECT_EQ(lib.SetPropertyValue("Visible", c.value), 0) << c.what;
+        EXPECT_EQ(list.flagValue(DesignProp::Visible), c.visible) << c.what;
+        EXPECT_EQ(lib.SetPropertyValue("ItemIndex", c.value), 0) << c.what;
+        EXPECT_EQ(list.numberValue(DesignProp::ItemIndex), c.itemIndex) << c.what;
+        EXPECT_EQ(lib.SetPropertyValue("Align", c.value), c.align == kRefused ? 1 : 0) << c.what;
+        EXPECT_EQ(list.numberValue(DesignProp::Align), c.align == kRefused ? 4 : c.align) << c.what;
+    }
+    VARIANT pointer = Raw(VT_DISPATCH, std::int64_t(0));
+    VARIANT error = Raw(VT_ERROR, std::int64_t(0x80020004));
+    for (const VARIANT &refused : {pointer, error}) {
+        setText(lib, "Left", "77777");
+        setText(lib, "Visible", "true");
+        for (const char *name : {"Left", "Visible", "ItemIndex", "Align"})
+            EXPECT_EQ(lib.SetPropertyValue(name, refused), 1) << name << " from type " << refused.vt;
+        EXPECT_EQ(list.numberValue(DesignProp::Left), 77777);
+        EXPECT_TRUE(list.flagValue(DesignProp::Visible));
+    }
+}
+
+// The table's automation face answers only the name look-up, with a name's position in the
+// table; it is not counted, hands out no interface and invokes nothing.
+TEST(TKivDesignLib, TheAutomationFaceOnlyLooksUpNames)
+{
+    FakeControl label("TQFLabel");
+    IDispatch *face = label.Tag();
+    const struct {
+        std::u16string name;
+        DISPID id;
+    } names[] = {{u"Align", 0}, {u"caption", 8}, {u"WORDWRAP", 10}, {u"onClick", 11}, {u"Items", -1}, {u"", -1}};
+    for (const auto &n : names) {
+        std::u16string text = n.name;
+        OLECHAR *list[] = {text.data(), nullptr};
+        DISPID ids[2] = {-7, -7};
+        EXPECT_EQ(face->GetIDsOfNames(IID{}, list, 2, 0, ids), S_OK);
+        EXPECT_EQ(ids[0], n.id);
+        EXPECT_EQ(ids[1], -7) << "only the first name is looked up";
+    }
+    DISPID id = -7;
+    EXPECT_NE(face->GetIDsOfNames(IID{}, nullptr, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, -7);
+
+    void *got = face;
+    for (REFIID iid : {IID_IUnknown, IID_IDispatch}) {
+        EXPECT_EQ(face->QueryInterface(iid, &got), E_NOINTERFACE);
+        EXPECT_EQ(got, nullptr);
+    }
+    EXPECT_EQ(face->AddRef(), face->Release());
+    face->Release();
+    face->Release();
+    EXPECT_EQ(label.Tag()->NameCount(), 12) << "the table outlives releases";
+
+    UINT count = 9;
+    ITypeInfo *info = nullptr;
+    VARIANT result = I4(5);
+    EXPECT_NE(face->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 9u);
+    EXPECT_NE(face->GetTypeInfo(0, 0, &info), S_OK);
+    DISPPARAMS none;
+    EXPECT_NE(face->Invoke(0, IID{}, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 5);
 }
 
 TEST(TKivDesignLib, RefusedValuesGiveOneAndChangeNothing)

@@ -15,6 +15,8 @@ inline VARIANT R8(double x) { VARIANT v; VariantFromDouble(&v, x); return v; }
 inline VARIANT Bool(bool x) { VARIANT v; VariantFromBool(&v, x); return v; }
 inline VARIANT Text(const std::string &cp1251) { VARIANT v; VariantFromString(&v, cp1251); return v; }
 inline VARIANT Utf8(const char *utf8) { return Text(cp1251::fromUtf8(utf8)); }
+// A VARIANT of any type whose value field holds `bits`.
+inline VARIANT Raw(VARTYPE vt, std::int64_t bits) { VARIANT v; v.vt = vt; v.llVal = bits; return v; }
 
 constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kPut = DISPATCH_PROPERTYPUT;
