@@ -40,8 +40,39 @@ void ScriptMenuClicks::Dispatch(const MenuItemHandle &item, const MenuClickHandl
     } catch (...) {
         // Nothing leaves a Qt event handler; the host reports its own failures.
     }
+    leave();
+}
+
+void ScriptMenuClicks::leave()
+{
     if (--depth_ == 0 && !pending_.empty())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &ScriptMenuClicks::RunPending, Qt::QueuedConnection);
+}
+
+void ScriptMenuClicks::Chosen(const MenuItemHandle &item, const MenuClickHandler &handler)
+{
+    if (tracking_) chosen_.push_back({item, handler});
+    else Dispatch(item, handler);
+}
+
+void ScriptMenuClicks::TrackPopUp(QMenu *menu, QPoint at)
+{
+    if (!menu || tracking_) return;
+    const QPointer<QMenu> alive(menu);
+    tracking_ = true;
+    // Rebuilds asked for while the menu is open wait until it closed.
+    ++depth_;
+    menu->exec(at);
+    tracking_ = false;
+    std::vector<Click> chosen = std::move(chosen_);
+    chosen_.clear();
+    // Posted as the chosen command of a tracked menu is: the code after the pop-up goes on
+    // first. A click of a menu that is gone by then is dropped.
+    if (alive)
+        for (Click &click : chosen)
+            QMetaObject::invokeMethod(alive.data(), [click = std::move(click)] { Dispatch(click.item, click.handler); },
+                                      Qt::QueuedConnection);
+    leave();
 }
 
 void ScriptMenuClicks::WhenIdle(std::function<void()> job)
@@ -66,7 +97,7 @@ void ScriptMenuClicks::RunPending()
 ScriptMenuAction::ScriptMenuAction(TMapMenuItem &item, MenuClickHandler handler, QObject *owner)
     : QAction(owner), item_(item.handle()), handler_(std::move(handler))
 {
-    connect(this, &QAction::triggered, this, [this] { click(); });
+    connect(this, &QAction::triggered, this, [this] { ScriptMenuClicks::Chosen(item_, handler_); });
 }
 
 ScriptMenuTree::ScriptMenuTree(QWidget *target) : QObject(target) {}
@@ -274,7 +305,9 @@ void TMapMenus::PopUpMember(Invocation &call)
     if (!menu) return;
     const std::int32_t x = call.intArg(0);
     const std::int32_t y = call.intArg(1);
-    menu->popup(x < 0 || y <= 0 ? QCursor::pos() : QPoint(x, y));
+    // What ran while the menu was open may have let the menus go.
+    const ComPtr<TMapMenus> self(this);
+    ScriptMenuClicks::TrackPopUp(menu, x < 0 || y <= 0 ? QCursor::pos() : QPoint(x, y));
 }
 
 void TMapMenus::SetToolBarMember(Invocation &call)

@@ -1,13 +1,14 @@
 // The live pieces built from script menus for a host: menu entries and tool-bar buttons
 // that hold their script items by handle, the panel and submenus that own them, and the one
 // place where their clicks reach the host's handler. A rebuild asked for while a click is
-// handled waits until the click is over, so no entry, menu or button is freed while its
-// own event is still running.
+// handled, or while a script waits for its popped-up menu, waits until that is over, so no
+// entry, menu or button is freed while its own event is still running.
 #pragma once
 
 #include "docmodel/TMapMenus.h"
 
 #include <QAction>
+#include <QPoint>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
@@ -18,22 +19,39 @@
 class QImage;
 class QMenu;
 
-// Clicks on live script menus and tool bars.
+// Clicks on live script menus and tool bars, and the popup menu that a script pops up.
 class ScriptMenuClicks {
 public:
     // Calls `handler` with the item behind `item` while it is alive (holding it for the
     // call); nothing for an item that is gone or an empty handler.
     static void Dispatch(const MenuItemHandle &item, const MenuClickHandler &handler);
-    // True while a click's handler runs.
+    // A menu entry the user chose. While a popped-up menu is tracked the click waits, and
+    // runs from the event loop after the code that popped the menu up went on; otherwise at
+    // once.
+    static void Chosen(const MenuItemHandle &item, const MenuClickHandler &handler);
+    // Shows `menu` at the screen point `at` and returns once it closed: an entry chosen, the
+    // menu dismissed or hidden, or the menu destroyed (by whatever ran meanwhile). The
+    // entry's click comes after, as Chosen says, and not at all when the menu is gone by
+    // then. Only one menu is tracked at a time: a call while one is open shows nothing.
+    static void TrackPopUp(QMenu *menu, QPoint at);
+    // True while a click's handler runs or a popped-up menu is tracked.
     static bool Running() { return depth_ > 0; }
     // Runs `job` now when no click is being handled, otherwise from the event loop after the
     // last running click ended.
     static void WhenIdle(std::function<void()> job);
 
 private:
+    struct Click {
+        MenuItemHandle item;
+        MenuClickHandler handler;
+    };
     static void RunPending();
+    // Lowers depth_ and lets what waits for it run from the event loop.
+    static void leave();
     static inline int depth_ = 0;
     static inline std::vector<std::function<void()>> pending_;
+    static inline bool tracking_ = false;
+    static inline std::vector<Click> chosen_; // while tracking
 };
 
 // A menu entry built from a script item; a click runs the host's handler with the item.
@@ -44,7 +62,7 @@ public:
 
     // The script item; null once it is gone.
     TMapMenuItem *item() const { return item_.get(); }
-    // What a click does (also when the entry's submenu opens).
+    // What opening the entry's submenu does: the item is clicked at once.
     void click() { ScriptMenuClicks::Dispatch(item_, handler_); }
 
 private:

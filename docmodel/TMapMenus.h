@@ -13,7 +13,9 @@
 // after which the scripts' SetMainMenu, SetPopUpMenu, PopUp, SetToolBar work; the host may
 // also call TMapMenu::ApplyMenu and TMapMenu::BuildToolBar itself (ScriptMenuBuild.h has
 // the built pieces). A click that rebuilds the menu or tool bar it came from is safe: the
-// rebuild waits until the click is over.
+// rebuild waits until the click is over. A script's PopUp returns once the popup menu
+// closed; the entry chosen in it is clicked after the script went on. A host that stops
+// its scripts hides its popup menu, so that a script waiting there ends.
 #pragma once
 
 #include "docmodel/ByteStream.h"

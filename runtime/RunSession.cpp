@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -205,6 +206,8 @@ void RunSession::interrupt()
 {
     interrupted_ = true;
     engine_.Stop();
+    // A script that waits for its popped-up menu goes on, and so ends, once the menu closed.
+    QMetaObject::invokeMethod(window_->popupMenu(), &QWidget::hide, Qt::QueuedConnection);
 }
 
 void RunSession::alert(const std::string &text)

@@ -3,6 +3,8 @@
 // a click that never touch freed entries or items.
 #include "MenuHostFixture.h"
 
+#include "tests/support/MenuWhileOpen.h"
+
 #include "platform/vcl/OwnerDrawMenu.h"
 #include "platform/vcl/VclComponent.h"
 
@@ -12,6 +14,9 @@
 #include <QStyleOptionMenuItem>
 #include <QPointer>
 #include <QTest>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -95,14 +100,90 @@ TEST_F(ScriptMenuHost, PopupMenuGetsRowsAndPopsUpWhereAsked)
         bool atCursor;
     };
     for (const Case &c : {Case{20, 30, false}, Case{0, 1, false}, Case{0, 0, true}, Case{-5, 40, true}, Case{50, -1, true}}) {
-        popup->hide();
+        MenuWhileOpen open(popup, MenuWhileOpen::Dismiss);
         Call popUp(menus.p, "PopUp", kMethod, {I4(c.x), I4(c.y)});
         EXPECT_EQ(popUp.result.vt, VT_NULL);
-        EXPECT_TRUE(popup->isVisible());
+        EXPECT_FALSE(popup->isVisible()) << "PopUp returns once the menu closed";
         const QPoint expected = c.atCursor ? QCursor::pos() : QPoint(c.x, c.y);
-        EXPECT_EQ(popup->pos(), expected) << c.x << "," << c.y;
+        EXPECT_EQ(open.shownAt(), expected) << c.x << "," << c.y;
     }
-    popup->hide();
+}
+
+// PopUp returns once the menu closed, and the entry chosen is clicked only after that, from
+// the event loop; a dismissed menu clicks nothing. While the menu is open, another PopUp
+// shows nothing and returns at once, and a rebuild of the menu waits until it closed.
+TEST_F(ScriptMenuHost, PopUpWaitsForItsMenuAndTheChosenClickComesAfter)
+{
+    EXPECT_EQ(Call(menus.p, "SetPopUpMenu", kMethod, {Text("Main")}).result.boolVal, VARIANT_TRUE);
+    std::vector<std::string> events;
+    onClick = [&](TMapMenuItem &item) { events.push_back("click " + item.Caption); };
+    const auto popUpAgain = [&](QMenu &menu) {
+        Call again(menus.p, "PopUp", kMethod, {I4(40), I4(40)});
+        events.push_back(menu.isVisible() ? "again returned" : "again closed the menu");
+        MenuWhileOpen::Dismiss(menu);
+    };
+    const auto rebuild = [&](QMenu &menu) {
+        const QPointer<QAction> helpEntry = menu.actions()[1];
+        EXPECT_EQ(Call(menus.p, "SetPopUpMenu", kMethod, {Text("Main")}).result.boolVal, VARIANT_TRUE);
+        events.push_back(helpEntry ? "entries kept" : "entries freed while open");
+        MenuWhileOpen::Choose(menu, 1);
+    };
+    const struct {
+        const char *what;
+        std::function<void(QMenu &)> close;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"chosen", [](QMenu &menu) { MenuWhileOpen::Choose(menu, 1); }, {"open", "returned", "click Help"}},
+        {"dismissed", MenuWhileOpen::Dismiss, {"open", "returned"}},
+        {"popped up again", popUpAgain, {"open", "again returned", "returned"}},
+        {"rebuilt", rebuild, {"open", "entries kept", "returned", "click Help"}},
+    };
+    for (const auto &c : cases) {
+        events.clear();
+        MenuWhileOpen open(popup, [&](QMenu &menu) {
+            events.push_back("open");
+            c.close(menu);
+        });
+        Call popUp(menus.p, "PopUp", kMethod, {I4(20), I4(30)});
+        EXPECT_EQ(popUp.hr, S_OK);
+        events.push_back("returned");
+        QTest::qWait(20);
+        EXPECT_EQ(events, c.expected) << c.what;
+    }
+    EXPECT_EQ(entries(popup).size(), 2u);
+}
+
+// What runs while the menu is open may free the menu with its owner, and even let the menu
+// collection go: PopUp returns without touching them, and a click chosen just before is
+// dropped with its menu.
+TEST_F(ScriptMenuHost, PopUpSurvivesItsMenuAndTheMenusFreedWhileOpen)
+{
+    const struct {
+        const char *what;
+        bool chooseFirst;
+        bool dropMenus;
+    } cases[] = {{"owner freed", false, false}, {"chosen, then the owner freed", true, false},
+                 {"chosen, then the owner and the menus freed", true, true}};
+    for (const auto &c : cases) {
+        auto owner = std::make_unique<QWidget>();
+        auto *menu = new QMenu(owner.get());
+        menus->setPopUpMenu(menu);
+        EXPECT_EQ(Call(menus.p, "SetPopUpMenu", kMethod, {Text("Main")}).result.boolVal, VARIANT_TRUE);
+        clicked.clear();
+        TMapMenus *collection = menus.p;
+        MenuWhileOpen open(menu, [&](QMenu &shown) {
+            if (c.chooseFirst) MenuWhileOpen::Choose(shown, 1);
+            owner.reset();
+            if (c.dropMenus) std::exchange(menus.p, nullptr)->Release();
+        });
+        Call popUp(collection, "PopUp", kMethod, {I4(20), I4(30)});
+        EXPECT_EQ(popUp.hr, S_OK) << c.what;
+        EXPECT_EQ(popUp.result.vt, VT_NULL) << c.what;
+        EXPECT_FALSE(owner) << c.what << ": the menu did not wait";
+        QTest::qWait(20);
+        EXPECT_TRUE(clicked.empty()) << c.what;
+        if (menus.p) EXPECT_EQ(menus->popUpMenu(), nullptr) << c.what;
+    }
 }
 
 TEST_F(ScriptMenuHost, ClicksReachTheHandlerWithTheirItem)

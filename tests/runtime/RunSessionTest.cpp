@@ -22,6 +22,7 @@
 #include "tests/mapctl/LocalHttpServer.h"
 #include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
+#include "tests/support/MenuWhileOpen.h"
 #include "tests/support/Pictures.h"
 
 #include <QAction>
@@ -217,6 +218,64 @@ TEST_F(RunSessionTest, AMenuClickRunsItsFunctionAndItsErrorIsReported)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].function, "Failing");
     EXPECT_EQ(bodyLine(run, errors[0]), 2);
+}
+
+// A script waits at PopUp until its menu closed, then goes on; the entry chosen runs its
+// function after the script went on. A stop while the menu is open closes it, and the
+// script ends there. In both languages.
+TEST_F(RunSessionTest, PopUpWaitsForTheMenuAndTheChosenFunctionRunsAfterTheScriptWentOn)
+{
+    const std::vector<FunctionText> scripts[] = {
+        {{"Main", "",
+          "var menus = window.Menus;\r\n"
+          "menus.Menu(menus.Add(\"Pop\")).Insert(0, \"Item\", \"Item\", \"\", \"Chosen\");\r\n"
+          "menus.SetPopUpMenu(\"Pop\");\r\n"
+          "Document.Params.Value(1) = \"before\";\r\n"
+          "menus.PopUp(20, 30);\r\n"
+          "Document.Params.Value(1) = Document.Params.Value(1) + \",after\";"},
+         {"Chosen", "", "Document.Params.Value(1) = Document.Params.Value(1) + \",chosen\";"}},
+        {{"Main", "",
+          "Dim menus, menu\r\n"
+          "Set menus = window.Menus\r\n"
+          "Set menu = menus.Menu(menus.Add(\"Pop\"))\r\n"
+          "menu.Insert 0, \"Item\", \"Item\", \"\", \"Chosen\"\r\n"
+          "menus.SetPopUpMenu \"Pop\"\r\n"
+          "Document.Params.Value(1) = \"before\"\r\n"
+          "menus.PopUp 20, 30\r\n"
+          "Document.Params.Value(1) = Document.Params.Value(1) & \",after\""},
+         {"Chosen", "", "Document.Params.Value(1) = Document.Params.Value(1) & \",chosen\""}},
+    };
+    enum class Close { Choose, Dismiss, Stop };
+    const struct {
+        const char *what;
+        Close close;
+        const char *afterRun;
+        const char *atLast;
+    } cases[] = {
+        {"chosen", Close::Choose, "before,after", "before,after,chosen"},
+        {"dismissed", Close::Dismiss, "before,after", "before,after"},
+        {"stopped", Close::Stop, "before", "before"},
+    };
+    for (int language : {0, 1}) {
+        for (const auto &c : cases) {
+            errors.clear();
+            RunSession &run = open(scripts[language], language);
+            std::string whileOpen;
+            MenuWhileOpen menu(run.window().popupMenu(), [&](QMenu &shown) {
+                whileOpen = run.document()->values()->GetValue(1);
+                if (c.close == Close::Choose) MenuWhileOpen::Choose(shown, 0);
+                else if (c.close == Close::Dismiss) MenuWhileOpen::Dismiss(shown);
+                else run.interrupt(); // the menu is left to close by itself
+            });
+            run.run();
+            EXPECT_EQ(whileOpen, "before") << c.what << " " << language;
+            EXPECT_EQ(run.document()->values()->GetValue(1), c.afterRun) << c.what << " " << language;
+            QTest::qWait(20);
+            EXPECT_EQ(run.document()->values()->GetValue(1), c.atLast) << c.what << " " << language;
+            EXPECT_TRUE(errors.empty()) << c.what << " " << language << ": " << errors[0].description;
+            session.reset();
+        }
+    }
 }
 
 TEST_F(RunSessionTest, FormLinksRunFunctionsAndDockedFormsSitInTheRunTimesWindow)
