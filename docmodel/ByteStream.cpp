@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -23,6 +27,13 @@ std::int64_t ByteStream::declaredLimit() const
 std::span<const std::uint8_t> ByteStream::contiguousAt(std::int64_t) const
 {
     return {};
+}
+
+std::unique_ptr<ByteStream> ByteStream::concurrentReader() const
+{
+    const std::span<const std::uint8_t> all = contiguousAt(0);
+    if (all.size() != size_t(size())) return nullptr;
+    return std::make_unique<MemoryView>(all);
 }
 
 // ---- MemoryStream --------------------------------------------------------------------------
@@ -67,7 +78,35 @@ bool MemoryStream::write(const void *data, std::int64_t count)
     return true;
 }
 
-// ---- FileStream ----------------------------------------------------------------------------
+// ---- MemoryView ----------------------------------------------------------------------------
+
+bool MemoryView::seek(std::int64_t position)
+{
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+}
+
+std::int64_t MemoryView::read(void *data, std::int64_t count)
+{
+    const std::int64_t n = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(0, size() - position_));
+    if (n > 0) std::memcpy(data, bytes_.data() + position_, size_t(n));
+    position_ += n;
+    return n;
+}
+
+bool MemoryView::write(const void *, std::int64_t)
+{
+    return false;
+}
+
+std::span<const std::uint8_t> MemoryView::contiguousAt(std::int64_t position) const
+{
+    if (position < 0 || position >= size()) return {};
+    return bytes_.subspan(size_t(position));
+}
+
+// ---- FileWindow ----------------------------------------------------------------------------
 
 namespace {
 
@@ -76,7 +115,77 @@ namespace {
 constexpr std::int64_t kWindowBytes = std::int64_t(1) << 20;
 constexpr std::int64_t kLeastSpan = std::int64_t(1) << 16;
 
+// Up to `count` bytes at `offset`, as many as the file gives before its end or an error.
+std::int64_t readAt(int descriptor, void *data, std::int64_t count, std::int64_t offset)
+{
+    std::int64_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(descriptor, static_cast<char *>(data) + got, size_t(count - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    return got;
+}
+
 } // namespace
+
+FileWindow::FileWindow(int descriptor, std::int64_t size, PageBuffer window)
+    : descriptor_(descriptor), size_(size), window_(std::move(window))
+{
+}
+
+std::unique_ptr<FileWindow> FileWindow::over(int descriptor, std::int64_t size)
+{
+    PageBuffer window{size_t(kWindowBytes)};
+    if (!window.data()) return nullptr;
+    return std::unique_ptr<FileWindow>(new FileWindow(descriptor, size, std::move(window)));
+}
+
+bool FileWindow::seek(std::int64_t position)
+{
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+}
+
+std::int64_t FileWindow::read(void *data, std::int64_t count)
+{
+    const std::int64_t n = std::min(count, std::max<std::int64_t>(0, size_ - position_));
+    if (n <= 0) return 0;
+    if (position_ >= windowBegin_ && position_ + n <= windowBegin_ + windowSize_) {
+        std::memcpy(data, window_.data() + (position_ - windowBegin_), size_t(n));
+        position_ += n;
+        return n;
+    }
+    const std::int64_t got = readAt(descriptor_, data, n, position_);
+    position_ += got;
+    return got;
+}
+
+bool FileWindow::write(const void *, std::int64_t)
+{
+    return false;
+}
+
+bool FileWindow::fillWindow(std::int64_t position) const
+{
+    memoryMoved();
+    windowBegin_ = position;
+    windowSize_ = readAt(descriptor_, window_.data(), std::min(kWindowBytes, size_ - position), position);
+    return windowSize_ > 0;
+}
+
+std::span<const std::uint8_t> FileWindow::contiguousAt(std::int64_t position) const
+{
+    if (position < 0 || position >= size_) return {};
+    const std::int64_t windowEnd = windowBegin_ + windowSize_;
+    const bool inside = position >= windowBegin_ && position < windowEnd;
+    if ((!inside || (windowEnd - position < kLeastSpan && windowEnd < size_)) && !fillWindow(position)) return {};
+    return {window_.data() + (position - windowBegin_), size_t(windowBegin_ + windowSize_ - position)};
+}
+
+// ---- FileStream ----------------------------------------------------------------------------
 
 FileStream::FileStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
 
@@ -94,14 +203,11 @@ std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
         if (!file->open(QIODevice::ReadOnly)) return nullptr;
         return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
     }
+    const int descriptor = file->handle();
+    const std::int64_t size = file->size();
     std::unique_ptr<FileStream> stream(new FileStream(std::move(file)));
-    try {
-        stream->window_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(kWindowBytes));
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-    stream->size_ = stream->file_->size();
-    return stream;
+    stream->window_ = FileWindow::over(descriptor, size);
+    return descriptor >= 0 && stream->window_ ? std::move(stream) : nullptr;
 }
 
 std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path, QString *error)
@@ -116,62 +222,42 @@ std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path, QS
 
 std::int64_t FileStream::size() const
 {
-    return windowed() ? size_ : writer_ ? writer_->size() : file_->size();
+    return windowed() ? window_->size() : writer_ ? writer_->size() : file_->size();
 }
 
 std::int64_t FileStream::position() const
 {
-    return windowed() ? position_ : writer_ ? writer_->position() : file_->pos();
+    return windowed() ? window_->position() : writer_ ? writer_->position() : file_->pos();
 }
 
 bool FileStream::seek(std::int64_t position)
 {
     if (position < 0) return false;
     if (writer_) return writer_->seek(position);
-    if (!windowed()) return file_->seek(position);
-    position_ = position;
-    return true;
+    return windowed() ? window_->seek(position) : file_->seek(position);
 }
 
 std::int64_t FileStream::read(void *data, std::int64_t count)
 {
     if (count <= 0 || writer_) return 0;
-    if (!windowed()) {
-        const qint64 n = file_->read(static_cast<char *>(data), count);
-        return n < 0 ? 0 : n;
-    }
-    const std::int64_t n = std::min(count, std::max<std::int64_t>(0, size_ - position_));
-    if (n == 0) return 0;
-    if (position_ >= windowBegin_ && position_ + n <= windowBegin_ + windowSize_) {
-        std::memcpy(data, window_.get() + (position_ - windowBegin_), size_t(n));
-        position_ += n;
-        return n;
-    }
-    if (!file_->seek(position_)) return 0;
-    const qint64 got = file_->read(static_cast<char *>(data), n);
-    if (got <= 0) return 0;
-    position_ += got;
-    return got;
+    if (windowed()) return window_->read(data, count);
+    const qint64 n = file_->read(static_cast<char *>(data), count);
+    return n < 0 ? 0 : n;
 }
 
-bool FileStream::fillWindow(std::int64_t position) const
-{
-    memoryMoved();
-    windowBegin_ = position;
-    windowSize_ = 0;
-    if (!file_->seek(position)) return false;
-    const qint64 n = file_->read(reinterpret_cast<char *>(window_.get()), std::min(kWindowBytes, size_ - position));
-    windowSize_ = std::max<qint64>(0, n);
-    return windowSize_ > 0;
-}
-
+// The window's memory is this stream's: a reader sees it move as this stream's.
 std::span<const std::uint8_t> FileStream::contiguousAt(std::int64_t position) const
 {
-    if (!windowed() || position < 0 || position >= size_) return {};
-    const std::int64_t windowEnd = windowBegin_ + windowSize_;
-    const bool inside = position >= windowBegin_ && position < windowEnd;
-    if ((!inside || (windowEnd - position < kLeastSpan && windowEnd < size_)) && !fillWindow(position)) return {};
-    return {window_.get() + (position - windowBegin_), size_t(windowBegin_ + windowSize_ - position)};
+    if (!windowed()) return {};
+    const std::uint64_t moves = window_->memoryMoves();
+    const std::span<const std::uint8_t> piece = window_->contiguousAt(position);
+    if (window_->memoryMoves() != moves) memoryMoved();
+    return piece;
+}
+
+std::unique_ptr<ByteStream> FileStream::concurrentReader() const
+{
+    return windowed() ? window_->concurrentReader() : nullptr;
 }
 
 bool FileStream::write(const void *data, std::int64_t count)

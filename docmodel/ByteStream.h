@@ -4,6 +4,8 @@
 // still cannot read past the end of the chunk that contains it.
 #pragma once
 
+#include "platform/memory/PageBuffer.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +33,12 @@ struct LoadDamage {
         const auto it = skipped.find(kind);
         return it == skipped.end() ? 0 : it->second;
     }
+    // Adds what `other` counted (a part of a list read apart).
+    void add(const LoadDamage &other)
+    {
+        for (const auto &[kind, count] : other.skipped) skipped[kind] += count;
+        cut = cut || other.cut;
+    }
 };
 
 class ByteStream {
@@ -55,6 +63,11 @@ public:
     // memoryMoves() stays the same: a write may move the memory, and a file read through a
     // window moves the window in contiguousAt().
     virtual std::span<const std::uint8_t> contiguousAt(std::int64_t position) const;
+    // A read-only stream over the same bytes at the same positions that another thread may
+    // read while this one is read (with read limits and damage of its own), valid while
+    // this stream lives and holds the same bytes; null when there is none. A stream that
+    // keeps all its bytes in one piece answers a view of them.
+    virtual std::unique_ptr<ByteStream> concurrentReader() const;
     // How often the memory of earlier contiguousAt() answers was moved or refilled; a reader
     // keeps its piece across the children it reads while this stays the same.
     std::uint64_t memoryMoves() const { return memoryMoves_; }
@@ -71,6 +84,8 @@ public:
     const LoadDamage &damage() const { return damage_; }
     bool damaged() const { return !damage_.empty(); }
     void clearDamage() { damage_ = {}; }
+    // Takes in the damage that a part of a list, read from a stream of its own, counted.
+    void addDamage(const LoadDamage &damage) { damage_.add(damage); }
 
 protected:
     // Every stream calls this before it moves, refills or frees memory that contiguousAt()
@@ -108,6 +123,62 @@ private:
     std::int64_t position_ = 0;
 };
 
+// Bytes in one piece of memory as a read-only stream: what another thread reads a stream
+// that holds its bytes in one piece through (ByteStream::concurrentReader), and the base of
+// a stream that keeps its own bytes (FileImage).
+class MemoryView : public ByteStream {
+public:
+    explicit MemoryView(std::span<const std::uint8_t> bytes = {}) : bytes_(bytes) {}
+
+    std::int64_t size() const final { return std::int64_t(bytes_.size()); }
+    std::int64_t position() const final { return position_; }
+    bool seek(std::int64_t position) final;
+    std::int64_t read(void *data, std::int64_t count) final;
+    // The view is read-only: every write fails.
+    bool write(const void *data, std::int64_t count) final;
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const final;
+
+protected:
+    // The bytes read from here on; a stream that moves its bytes calls memoryMoved() first.
+    void setBytes(std::span<const std::uint8_t> bytes) { bytes_ = bytes; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::int64_t position_ = 0;
+};
+
+// The bytes of a file that can seek, read through a window of memory with pread(), so that
+// several windows over one open file may be read on several threads at once. The file's
+// size is taken when the window is made. The window is read-only.
+class FileWindow final : public ByteStream {
+public:
+    // Null when memory for the window runs out; `descriptor` stays open while it is read.
+    static std::unique_ptr<FileWindow> over(int descriptor, std::int64_t size);
+
+    std::int64_t size() const override { return size_; }
+    std::int64_t position() const override { return position_; }
+    bool seek(std::int64_t position) override;
+    std::int64_t read(void *data, std::int64_t count) override;
+    bool write(const void *data, std::int64_t count) override;
+    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
+    std::unique_ptr<ByteStream> concurrentReader() const override { return over(descriptor_, size_); }
+
+private:
+    FileWindow(int descriptor, std::int64_t size, PageBuffer window);
+    // Reads the window at `position`; false when nothing could be read there.
+    bool fillWindow(std::int64_t position) const;
+
+    const int descriptor_;
+    const std::int64_t size_;
+    std::int64_t position_ = 0;
+    // The bytes [windowBegin_, windowBegin_ + windowSize_) of the file, read in one piece.
+    // Reads never move the window, so only contiguousAt() changes what an earlier answer
+    // pointed at. Its memory goes back to the system with the window.
+    PageBuffer window_;
+    mutable std::int64_t windowBegin_ = 0;
+    mutable std::int64_t windowSize_ = 0;
+};
+
 class FileStream final : public ByteStream {
 public:
     // Null when the file cannot be opened for reading. A file that can seek is read
@@ -126,6 +197,7 @@ public:
     bool write(const void *data, std::int64_t count) override;
 
     std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
+    std::unique_ptr<ByteStream> concurrentReader() const override;
 
     // Writing streams only: false when any write failed or the file could not be replaced.
     bool commit();
@@ -138,17 +210,8 @@ public:
 private:
     explicit FileStream(std::unique_ptr<QFileDevice> file);
     explicit FileStream(std::unique_ptr<files::AtomicFileWriter> writer);
-    // Reads the window at `position`; false when nothing could be read there.
-    bool fillWindow(std::int64_t position) const;
 
     std::unique_ptr<QFileDevice> file_;     // a reading stream
     std::unique_ptr<files::AtomicFileWriter> writer_; // a writing stream
-    // A reading stream that can seek: its size when opened, its own position, and the bytes
-    // [windowBegin_, windowBegin_ + windowSize_) of the file, read in one piece. Reads never
-    // move the window, so only contiguousAt() changes what an earlier answer pointed at.
-    std::unique_ptr<std::uint8_t[]> window_;
-    mutable std::int64_t windowBegin_ = 0;
-    mutable std::int64_t windowSize_ = 0;
-    std::int64_t size_ = 0;
-    std::int64_t position_ = 0;
+    std::unique_ptr<FileWindow> window_;    // how a reading stream that can seek is read
 };

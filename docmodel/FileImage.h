@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class FileImage final : public ByteStream {
+class FileImage final : public MemoryView {
 public:
     FileImage() = default;
 
@@ -17,20 +17,12 @@ public:
     // when memory runs out.
     bool readFrom(ByteStream &source);
 
-    std::int64_t size() const override { return size_; }
-    std::int64_t position() const override { return position_; }
-    bool seek(std::int64_t position) override;
-    std::int64_t read(void *data, std::int64_t count) override;
-    // The image is read-only: every write fails.
-    bool write(const void *data, std::int64_t count) override;
-    std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
-
 private:
     std::int64_t capacity() const { return std::int64_t(bytes_.size()); }
     // Makes room for `room` bytes, keeping the ones read; false when memory runs out.
     bool grow(std::int64_t room);
+    // The bytes read so far are the stream's.
+    void taken(std::int64_t count);
 
     PageBuffer bytes_;
-    std::int64_t size_ = 0;
-    std::int64_t position_ = 0;
 };

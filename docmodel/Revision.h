@@ -16,8 +16,12 @@ public:
         return value_;
     }
     // A mark only, so that a change costs a store, also where a load or a script makes
-    // millions of them; the number is drawn when someone looks.
-    void raise() { raised_.store(true, std::memory_order_relaxed); }
+    // millions of them; the number is drawn when someone looks. A mark already set is not
+    // stored again, so that threads reading parts of one document at once share it unwritten.
+    void raise()
+    {
+        if (!raised_.load(std::memory_order_relaxed)) raised_.store(true, std::memory_order_relaxed);
+    }
 
 private:
     static std::uint64_t next();

@@ -81,7 +81,6 @@ SlotPool::Block *SlotPool::newBlock()
     if (char *end = aligned + kBlockBytes; end < begin + 2 * kBlockBytes)
         munmap(end, size_t(begin + 2 * kBlockBytes - end));
     madvise(aligned, kBlockBytes, MADV_HUGEPAGE); // only a hint: small pages serve as well
-    ++blocks_;
     return new (aligned) Block;
 }
 
@@ -112,10 +111,35 @@ void SlotPool::unlinkOpen(Block *block)
 void *SlotPool::allocate()
 {
     if (checked_) return ::operator new(slotSize_);
-    const std::lock_guard lock(mutex_);
-    if (!open_) {
-        Block *block = spare_ ? spare_ : newBlock();
+    std::unique_lock lock(mutex_);
+    return allocateLocked(lock);
+}
+
+void SlotPool::allocate(void **slots, size_t count)
+{
+    size_t i = 0;
+    try {
+        std::unique_lock lock(mutex_);
+        for (; i < count; ++i) slots[i] = checked_ ? ::operator new(slotSize_) : allocateLocked(lock);
+    } catch (...) {
+        while (i > 0) release(slots[--i]);
+        throw;
+    }
+}
+
+// A new block is mapped and its first page touched without the lock: the system clears the
+// memory then, which other threads need not wait for.
+void *SlotPool::allocateLocked(std::unique_lock<std::mutex> &lock)
+{
+    if (!open_ && spare_) {
+        linkOpen(spare_);
         spare_ = nullptr;
+    }
+    while (!open_) {
+        lock.unlock();
+        Block *block = newBlock();
+        lock.lock();
+        ++blocks_;
         linkOpen(block);
     }
     Block *block = open_;
@@ -140,4 +164,22 @@ void SlotPool::release(void *slot)
     if (spare_) return unmap(block);
     *block = Block{};
     spare_ = block;
+}
+
+// ---- Run -----------------------------------------------------------------------------------
+
+SlotPool::Run::~Run()
+{
+    while (next_ < count_) pool_.release(slots_[next_++]);
+}
+
+void *SlotPool::Run::allocate()
+{
+    if (next_ == count_) {
+        count_ = next_ = 0;
+        pool_.allocate(slots_, runLength_);
+        count_ = runLength_;
+        runLength_ = std::min(runLength_ * 2, kSlots);
+    }
+    return slots_[next_++];
 }

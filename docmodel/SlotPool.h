@@ -28,13 +28,38 @@ public:
     // A slot this pool allocated.
     void release(void *slot);
 
+    // Slots taken a run at a time under one lock, for a thread that makes many elements at
+    // once; the slots it did not hand out go back to the pool with it. Runs start short and
+    // grow, so that making a few elements keeps few slots back.
+    class Run {
+    public:
+        explicit Run(SlotPool &pool) : pool_(pool) {}
+        ~Run();
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        // Throws std::bad_alloc when the system gives no memory.
+        void *allocate();
+
+    private:
+        static constexpr size_t kSlots = 256;
+        SlotPool &pool_;
+        void *slots_[kSlots];
+        size_t next_ = 0;
+        size_t count_ = 0;
+        size_t runLength_ = 4; // of the next run
+    };
+
     static constexpr size_t kBlockBytes = size_t(2) << 20;
     // The blocks the pool holds now, the kept empty one included.
     size_t blocks() const;
 
 private:
     struct Block;
-    Block *newBlock();
+    // Fills `slots` with `count` slots under one lock.
+    void allocate(void **slots, size_t count);
+    void *allocateLocked(std::unique_lock<std::mutex> &lock);
+    // Maps a block; the caller counts it.
+    static Block *newBlock();
     void unmap(Block *block);
     void linkOpen(Block *block);
     void unlinkOpen(Block *block);

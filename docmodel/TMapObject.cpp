@@ -55,19 +55,36 @@ void TMapObject::operator delete(void *object, size_t size)
     else ::operator delete(object);
 }
 
+TMapObject::SlotRun::SlotRun() : run_(objectSlots()) {}
+
+void *TMapObject::operator new(size_t, SlotRun &run)
+{
+    return run.run_.allocate();
+}
+
+void TMapObject::operator delete(void *object, SlotRun &)
+{
+    objectSlots().release(object);
+}
+
 TMapObject::TMapObject(TMapPage *page, TParams *schema) : TMapObject(page, schema, Raster, nullptr)
 {
 }
 
 TMapObject::TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library)
-    : type_(isType(type) ? type : Raster),
-      library_(std::move(library)),
-      values_(schema, *this)
+    : TMapObject(Links{page, schema, schema ? schema->weakRef() : nullptr, std::move(library)}, type)
 {
-    page_.attach(page);
+}
+
+TMapObject::TMapObject(const Links &links, std::int32_t type)
+    : type_(isType(type) ? type : Raster),
+      library_(links.library),
+      values_(links.schemaRef, *this)
+{
+    page_.attach(links.page);
     if (type_ == MultiState) {
         states_ = new TMapMarks;
-        states_->schema()->linkUnder(schema);
+        states_->schema()->linkUnder(links.schema);
     }
     set_Color(0xFFFFFFFF);
 }

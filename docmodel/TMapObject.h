@@ -7,6 +7,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/InlineVector.h"
+#include "docmodel/SlotPool.h"
 #include "docmodel/SpatialGrid.h"
 #include "docmodel/TObjectParam.h"
 #include "scriptbase/ScriptObject.h"
@@ -35,7 +36,7 @@ using MarkLibraryList = std::shared_ptr<const OwnedList<TMapObject> *const>;
 // so that a layer moved to another document repoints them all at once.
 using MarkLibraryRef = std::shared_ptr<MarkLibraryList>;
 
-class TMapObject : public ScriptClass<TMapObject> {
+class TMapObject final : public ScriptClass<TMapObject> {
 public:
     static std::span<const Member<TMapObject>> members();
     static constexpr UnknownIdResult kUnknownId = UnknownIdResult::Zero;
@@ -53,11 +54,33 @@ public:
     // dropped a block at a time.
     static void *operator new(size_t size);
     static void operator delete(void *object, size_t size);
+    // The slots of many objects made on one thread (a part of a layer read on several):
+    // `new (run) TMapObject(...)` takes them from the blocks a run at a time.
+    class SlotRun {
+    public:
+        SlotRun();
+
+    private:
+        friend class TMapObject;
+        SlotPool::Run run_;
+    };
+    static void *operator new(size_t size, SlotRun &run);
+    static void operator delete(void *object, SlotRun &run);
 
     // A raster object without a mark library.
     TMapObject(TMapPage *page, TParams *schema);
     // `type` 0..3 (another value is taken as 0); `library` may be null.
     TMapObject(TMapPage *page, TParams *schema, std::int32_t type, MarkLibraryRef library);
+    // What the objects of a layer are made with. A thread that makes many objects at once
+    // has a weak reference and a library slot of its own (SharedCells), so that the threads
+    // do not all count references on the same ones.
+    struct Links {
+        TMapPage *page;
+        TParams *schema;
+        TParams::WeakRef schemaRef; // schema's
+        MarkLibraryRef library;     // may be null
+    };
+    TMapObject(const Links &links, std::int32_t type);
 
     std::int32_t type() const { return type_; }
     std::int32_t x() const { return x_; }

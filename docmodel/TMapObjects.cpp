@@ -2,6 +2,7 @@
 
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/Chunk.h"
+#include "docmodel/ParallelRead.h"
 #include "docmodel/TMapCommLevels.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapPage.h"
@@ -11,13 +12,14 @@
 
 TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
     : alive_(std::make_shared<const OwnedList<TMapObject> *>(&objects_)),
+      librarySlots_(nullptr),
       objectSchema_(new TParams),
       layerSchema_(new TParams)
 {
     document_.attach(document);
     page_.attach(page);
     linkSchemasUnder(page ? page->schema() : nullptr);
-    librarySlot_ = std::make_shared<MarkLibraryList>(markLibrary());
+    librarySlots_.set(markLibrary());
     EnsureDefaultParams();
     layerValues_ = new TObjectParam(layerSchema_);
     EnsureLayerParams();
@@ -38,7 +40,7 @@ TMapObjects::~TMapObjects()
 void TMapObjects::attachDocument(TMapDocument *document)
 {
     document_.attach(document);
-    *librarySlot_ = markLibrary();
+    librarySlots_.set(markLibrary());
 }
 
 void TMapObjects::linkSchemasUnder(const TParams *above)
@@ -99,10 +101,25 @@ MarkLibraryList TMapObjects::markLibrary() const
     return document && document->mapMarks() ? document->mapMarks()->libraryList() : nullptr;
 }
 
-TMapObject *TMapObjects::newObject(std::int32_t type) const
+TMapObject::Links TMapObjects::links(bool apart)
 {
-    if (!TMapObject::isType(type)) return new TMapObject(page(), objectSchema_);
-    return new TMapObject(page(), objectSchema_, type, librarySlot_);
+    if (apart) return {page(), objectSchema_, objectSchema_->anotherWeakRef(), librarySlots_.another()};
+    return {page(), objectSchema_, objectSchema_->weakRef(), librarySlots_.main()};
+}
+
+TMapObject *TMapObjects::newObject(std::int32_t type, const TMapObject::Links &links, TMapObject::SlotRun *run) const
+{
+    if (!TMapObject::isType(type)) {
+        const TMapObject::Links plain{links.page, links.schema, links.schemaRef, nullptr};
+        return run ? new (*run) TMapObject(plain, TMapObject::Raster) : new TMapObject(plain, TMapObject::Raster);
+    }
+    return run ? new (*run) TMapObject(links, type) : new TMapObject(links, type);
+}
+
+TMapObject *TMapObjects::newObjectFor(std::uint32_t tag, const TMapObject::Links &links, TMapObject::SlotRun &run) const
+{
+    const std::uint16_t low = chunktag::versionOf(tag);
+    return newObject(low >= 2 && low <= 4 ? low - 1 : -1, links, &run);
 }
 
 int TMapObjects::append(TMapObject *object)
@@ -270,18 +287,45 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
     r.readChild(*layerSchema_);
     r.readChild(*layerValues_);
     EnsureLayerParams();
+    readObjectsInParts(stream, r);
+    const TMapObject::Links made = links();
+    TMapObject::SlotRun run;
     while (r.more()) {
         const std::optional<std::uint32_t> tag = r.nextTag();
         if (!tag) break;
-        // Made as Add (a tag ending in 2..4) or AddRasterObject make them, but without
-        // values: the object's chunk brings them and gives it the missing ones.
-        const std::uint16_t low = chunktag::versionOf(*tag);
-        ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObject(low >= 2 && low <= 4 ? low - 1 : -1));
+        // Made as Add or AddRasterObject make them, but without values: the object's chunk
+        // brings them and gives it the missing ones.
+        ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObjectFor(*tag, made, run));
         if (!r.readChild(*object)) continue;
         object->setSlot(objects_.size());
         objects_.append(object.detach());
     }
     return r.finish();
+}
+
+// The objects are made and read in parts at once, each part from a reader of its own, into
+// the list sized once for them; those that read are kept in file order.
+void TMapObjects::readObjectsInParts(ByteStream &stream, ByteReader &reader)
+{
+    const parallelread::ChildRow row(stream, reader);
+    if (row.empty()) return;
+    std::vector<TMapObject::Links> partLinks;
+    for (size_t p = 0; p < row.parts(); ++p) partLinks.push_back(links(true));
+    const int first = objects_.size();
+    objects_.appendFilled(row.size(), [&](std::span<TMapObject *> made) {
+        row.readInParts([&](parallelread::ChildRow::Part &part) {
+            const TMapObject::Links &links = partLinks[part.index()];
+            TMapObject::SlotRun run;
+            for (size_t i = part.first(); i < part.last(); ++i) {
+                const parallelread::ChildRow::Child child = row.child(i);
+                ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObjectFor(child.tag, links, run));
+                if (object->ReadChunk(part.stream(), child.position) == child.end) made[i] = object.detach();
+                else part.failed(child);
+            }
+        });
+    });
+    renumberFrom(first);
+    reader.skip(row.end() - reader.position());
 }
 
 // ---- Script members --------------------------------------------------------------------

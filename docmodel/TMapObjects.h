@@ -6,6 +6,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/MapBinding.h"
+#include "docmodel/SharedCells.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
@@ -142,9 +143,19 @@ private:
     int append(TMapObject *object);
     // Gives the objects from `first` on their index in the layer.
     void renumberFrom(int first);
+    // What the layer's objects are made with: the layer's own links, or (`apart`) links of
+    // their own for a thread that makes many.
+    TMapObject::Links links(bool apart = false);
     // A new object without values (a chunk brings them); another type gives a raster
-    // object without a mark library.
-    TMapObject *newObject(std::int32_t type) const;
+    // object without a mark library. Its slot comes from `run` when given.
+    TMapObject *newObject(std::int32_t type, const TMapObject::Links &links, TMapObject::SlotRun *run = nullptr) const;
+    TMapObject *newObject(std::int32_t type) { return newObject(type, links()); }
+    // The object a chunk of `tag` is read into: the type of Add for a tag ending in 2..4
+    // (raster, polyline, library mark), else a raster object without a mark library.
+    TMapObject *newObjectFor(std::uint32_t tag, const TMapObject::Links &links, TMapObject::SlotRun &run) const;
+    // A long list of objects is read on several threads up to the first frame that does
+    // not fit the layer (ParallelRead.h); ReadChunk reads on from there.
+    void readObjectsInParts(ByteStream &stream, ByteReader &reader);
     // The comm layers whose bindings follow this layer's objects, with the layer's index
     // in the page; null for a layer of no page.
     TMapCommLevels *pageComms(int &layer) const;
@@ -163,7 +174,7 @@ private:
     mutable SpatialGrid<TMapObject> grid_;
     std::vector<TMapObject *> drawn_;
     std::shared_ptr<const OwnedList<TMapObject> *> alive_;
-    MarkLibraryRef librarySlot_;
+    SharedCells<MarkLibraryList> librarySlots_;
     TParams *objectSchema_;
     TParams *layerSchema_;
     TObjectParam *layerValues_;

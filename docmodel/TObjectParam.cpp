@@ -109,6 +109,11 @@ TObjectParam::TObjectParam(TParams *schema, ScriptObject &element) : TObjectPara
     element_ = &element;
 }
 
+TObjectParam::TObjectParam(TParams::WeakRef schema, ScriptObject &element)
+    : element_(&element), schema_(schema ? std::move(schema) : std::make_shared<TParams *const>(nullptr))
+{
+}
+
 ULONG TObjectParam::AddRef()
 {
     return element_ ? element_->AddRef() : ScriptObject::AddRef();

@@ -25,6 +25,7 @@ public:
     // element, so a script that holds them keeps the element and with it the values, and
     // they cost no allocation of their own. The element destroys them with itself.
     TObjectParam(TParams *schema, ScriptObject &element);
+    TObjectParam(TParams::WeakRef schema, ScriptObject &element);
     TObjectParam(const TObjectParam &) = delete;
     TObjectParam &operator=(const TObjectParam &) = delete;
     ~TObjectParam() override = default;

@@ -60,11 +60,11 @@ std::int64_t TParam::ReadChunk(ByteStream &stream, std::int64_t position)
 
 // ---- TParams -------------------------------------------------------------------------------
 
-TParams::TParams() : alive_(std::make_shared<TParams *>(this)) {}
+TParams::TParams() : alive_(this) {}
 
 TParams::~TParams()
 {
-    *alive_ = nullptr;
+    alive_.set(nullptr);
 }
 
 TParams &TParams::top()

@@ -5,6 +5,7 @@
 
 #include "docmodel/ByteStream.h"
 #include "docmodel/Revision.h"
+#include "docmodel/SharedCells.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <cstdint>
@@ -89,7 +90,10 @@ public:
 
     // A weak reference for value stores: it reads null once the schema is destroyed.
     using WeakRef = std::shared_ptr<TParams *const>;
-    WeakRef weakRef() const { return alive_; }
+    WeakRef weakRef() const { return alive_.main(); }
+    // Another weak reference, counted apart from the first: one for each thread that makes
+    // value stores of this schema by the million.
+    WeakRef anotherWeakRef() { return alive_.another(); }
 
     // Schemas are linked the way their owners nest (a layer's under its page's, a page's
     // under its document's), so that every part of a document reaches the document's
@@ -97,7 +101,7 @@ public:
     // revision: a number that every change of what the document saves raises, never the
     // same for two states of any document in the process. A part that leaves its document
     // is linked under nothing; a link to a destroyed schema reads as none.
-    void linkUnder(const TParams *above) { above_ = above ? above->alive_ : nullptr; }
+    void linkUnder(const TParams *above) { above_ = above ? above->alive_.main() : nullptr; }
     void changed() { top().revision_.raise(); }
     std::uint64_t revision() const { return const_cast<TParams *>(this)->top().revision_.value(); }
 
@@ -108,7 +112,7 @@ private:
     TParams &top();
 
     std::vector<TParam> entries_;
-    std::shared_ptr<TParams *> alive_;
+    SharedCells<TParams *> alive_;
     WeakRef above_;
     Revision revision_;
 };

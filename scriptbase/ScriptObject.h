@@ -292,6 +292,27 @@ public:
 
     // Takes over the caller's reference to `item`.
     void append(T *item) { items_.push_back(item); }
+    // Appends the elements that fill(slots) puts into a span of `count` empty slots, in
+    // slot order, with one allocation; slots left empty are dropped. When fill throws, the
+    // elements it put there are let go.
+    template <class Fill>
+    void appendFilled(size_t count, Fill &&fill)
+    {
+        const size_t old = items_.size();
+        items_.resize(old + count, nullptr);
+        try {
+            fill(std::span<T *>(items_.data() + old, count));
+        } catch (...) {
+            for (size_t i = old; i < items_.size(); ++i) {
+                if (!items_[i]) continue;
+                items_[i]->detach();
+                items_[i]->Release();
+            }
+            items_.resize(old);
+            throw;
+        }
+        items_.erase(std::remove(items_.begin() + std::ptrdiff_t(old), items_.end(), nullptr), items_.end());
+    }
     // Inserts at `index`, clamped to 0..size().
     void insert(std::int64_t index, T *item)
     {

@@ -1,5 +1,5 @@
 // The slots of a pool: each one whole and apart from the others, freed slots used again,
-// emptied blocks handed back but for one kept.
+// emptied blocks handed back but for one kept, runs of slots taken on several threads.
 #include "docmodel/SlotPool.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,5 +61,33 @@ TEST(SlotPool, SlotsAreApartAlignedUsedAgainAndEmptiedBlocksGoBack)
     EXPECT_EQ(pool.blocks(), 2u);
     for (size_t i = 0; i < again.size(); ++i) ASSERT_TRUE(marked(again[i], i)) << i;
     for (void *slot : again) pool.release(slot);
+    EXPECT_EQ(pool.blocks(), 1u);
+}
+
+// Threads that take their slots a run at a time get slots apart from each other's, and the
+// slots a run did not hand out go back with it: the blocks empty as before.
+TEST(SlotPool, RunsOnSeveralThreadsGetSlotsApartAndGiveTheRestBack)
+{
+    SlotPool pool(kSlotBytes, 8, SlotPool::Mode::Blocks);
+    constexpr size_t kThreads = 4;
+    const size_t perThread = (SlotPool::kBlockBytes - 64) / kSlotBytes + 77; // more than a block each
+    std::vector<std::vector<void *>> taken(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                SlotPool::Run run(pool);
+                for (size_t i = 0; i < perThread; ++i) {
+                    taken[t].push_back(run.allocate());
+                    mark(taken[t].back(), t * perThread + i);
+                }
+            });
+        }
+        for (std::thread &thread : threads) thread.join();
+    }
+    for (size_t t = 0; t < kThreads; ++t)
+        for (size_t i = 0; i < perThread; ++i) ASSERT_TRUE(marked(taken[t][i], t * perThread + i)) << t << " " << i;
+    for (const std::vector<void *> &slots : taken)
+        for (void *slot : slots) pool.release(slot);
     EXPECT_EQ(pool.blocks(), 1u);
 }

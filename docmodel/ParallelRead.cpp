@@ -1,0 +1,233 @@
+#include "docmodel/ParallelRead.h"
+
+#include "docmodel/Chunk.h"
+#include "docmodel/LittleEndian.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace parallelread {
+
+namespace {
+
+std::atomic<size_t> leastChildren{4096};
+std::atomic<size_t> rowsRead{0};
+
+// Enough threads to take most of the work off one, few enough that a document open does
+// not take over the machine.
+constexpr int kMostThreads = 8;
+
+// One call of runParts: its parts are taken in turn by whichever thread is free.
+struct Job {
+    const std::function<void(int)> *work;
+    int parts;
+    std::atomic<int> next{0};
+    // Guarded by the pool's mutex: the parts that ended, the pool threads inside the job.
+    int ended = 0;
+    int helping = 0;
+    std::exception_ptr error;
+};
+
+thread_local bool onPoolThread = false;
+
+// Threads made once, on first use, that wait for parts. At the program's exit they end once
+// the parts they run have ended; a job started later runs on its caller alone.
+class Pool {
+public:
+    Pool() : helpers_(std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads) - 1)
+    {
+        for (int i = 0; i < helpers_; ++i) threads_.emplace_back([this] { serve(); });
+    }
+    ~Pool()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &thread : threads_) thread.join();
+    }
+    int helpers() const { return helpers_; }
+
+    void run(Job &job)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(&job);
+        }
+        wake_.notify_all();
+        work(job);
+        std::unique_lock lock(mutex_);
+        std::erase(jobs_, &job);
+        done_.wait(lock, [&] { return job.ended == job.parts && job.helping == 0; });
+    }
+
+private:
+    // Runs parts of `job` until none is left.
+    void work(Job &job)
+    {
+        for (int part; (part = job.next.fetch_add(1)) < job.parts;) {
+            std::exception_ptr error;
+            try {
+                (*job.work)(part);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(mutex_);
+            if (error && !job.error) job.error = error;
+            ++job.ended;
+            done_.notify_all();
+        }
+    }
+    void serve()
+    {
+        onPoolThread = true;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            Job *job = jobs_.front();
+            // A job whose parts are all taken leaves the queue; its caller waits for them.
+            if (job->next.load() >= job->parts) {
+                jobs_.pop_front();
+                continue;
+            }
+            ++job->helping;
+            lock.unlock();
+            work(*job);
+            lock.lock();
+            if (--job->helping == 0) done_.notify_all();
+        }
+    }
+
+    const int helpers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job *> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_; // last: they start once the rest is made
+};
+
+Pool &pool()
+{
+    static Pool instance;
+    return instance;
+}
+
+} // namespace
+
+size_t minChildren()
+{
+    return leastChildren.load(std::memory_order_relaxed);
+}
+
+void setMinChildren(size_t count)
+{
+    leastChildren.store(std::max<size_t>(count, 1), std::memory_order_relaxed);
+}
+
+size_t rowsReadInParts()
+{
+    return rowsRead.load(std::memory_order_relaxed);
+}
+
+int threads()
+{
+    return pool().helpers() + 1;
+}
+
+void runParts(int parts, const std::function<void(int part)> &work)
+{
+    if (parts <= 0) return;
+    if (parts == 1 || onPoolThread || pool().helpers() == 0) {
+        for (int part = 0; part < parts; ++part) work(part);
+        return;
+    }
+    Job job{&work, parts, {}, 0, 0, nullptr};
+    pool().run(job);
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+// ---- ChildRow ------------------------------------------------------------------------------
+
+namespace {
+
+// The frame's tag and body length at `position`, taken as a chunk reader takes them.
+bool frameAt(ByteStream &stream, std::int64_t position, std::uint32_t &tag, std::int64_t &length)
+{
+    unsigned char bytes[docfile::FrameSize];
+    if (const std::span<const std::uint8_t> piece = stream.contiguousAt(position);
+        piece.size() >= size_t(docfile::FrameSize))
+        std::memcpy(bytes, piece.data(), docfile::FrameSize);
+    else if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
+        return false;
+    tag = le::getU32(bytes);
+    length = std::int32_t(le::getU32(bytes + 4));
+    return true;
+}
+
+} // namespace
+
+ChildRow::ChildRow(ByteStream &stream, const ByteReader &reader)
+    : stream_(stream), begin_(reader.position()), end_(reader.position())
+{
+    const std::int64_t end = begin_ + reader.bytesLeft();
+    const std::int64_t length = end - begin_;
+    if (length < std::int64_t(minChildren()) * docfile::FrameSize || !stream.concurrentReader()) return;
+    frames_ = PageBuffer{size_t(length / docfile::FrameSize) * sizeof(Frame)};
+    auto *frames = reinterpret_cast<Frame *>(frames_.data());
+    if (!frames) return;
+    // The frames that lie wholly inside the list, as a chunk reader finds them.
+    std::int64_t at = begin_;
+    for (std::uint32_t tag; end - at >= docfile::FrameSize; ++count_) {
+        std::int64_t body = 0;
+        if (!frameAt(stream, at, tag, body) || body < 0 || body > end - at - docfile::FrameSize) break;
+        frames[count_] = {std::uint32_t(at - begin_), tag};
+        at += docfile::FrameSize + body;
+    }
+    end_ = at;
+    if (count_ < minChildren()) {
+        count_ = 0;
+        end_ = begin_;
+    }
+}
+
+void ChildRow::Part::failed(const Child &child)
+{
+    ++failed_.skipped[chunktag::kindOf(child.tag)];
+}
+
+size_t ChildRow::parts() const
+{
+    return empty() ? 0 : std::clamp<size_t>(size() / minChildren(), 1, size_t(threads()));
+}
+
+void ChildRow::readInParts(const std::function<void(Part &part)> &read) const
+{
+    if (empty()) return;
+    const size_t count = size();
+    const size_t parts = this->parts();
+    std::vector<Part> made;
+    made.reserve(parts);
+    for (size_t p = 0; p < parts; ++p) {
+        std::unique_ptr<ByteStream> reader = stream_.concurrentReader();
+        if (!reader) throw std::bad_alloc();
+        made.push_back(Part(std::move(reader), p, count * p / parts, count * (p + 1) / parts));
+    }
+    runParts(int(parts), [&](int part) { read(made[size_t(part)]); });
+    rowsRead.fetch_add(1, std::memory_order_relaxed);
+    for (const Part &part : made) {
+        stream_.addDamage(part.reader_->damage());
+        stream_.addDamage(part.failed_);
+    }
+}
+
+} // namespace parallelread
