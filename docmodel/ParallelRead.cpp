@@ -176,12 +176,12 @@ bool frameAt(ByteStream &stream, std::int64_t position, std::uint32_t &tag, std:
 
 } // namespace
 
-ChildRow::ChildRow(ByteStream &stream, const ByteReader &reader)
-    : stream_(stream), begin_(reader.position()), end_(reader.position())
+ChildRow::ChildRow(ByteStream &stream, ByteReader &reader, size_t least)
+    : stream_(stream), reader_(reader), begin_(reader.position()), end_(reader.position()), least_(std::max<size_t>(least, 1))
 {
     const std::int64_t end = begin_ + reader.bytesLeft();
     const std::int64_t length = end - begin_;
-    if (length < std::int64_t(minChildren()) * docfile::FrameSize || !stream.concurrentReader()) return;
+    if (threads() < 2 || length < 2 * std::int64_t(least_) * docfile::FrameSize || !stream.concurrentReader()) return;
     frames_ = PageBuffer{size_t(length / docfile::FrameSize) * sizeof(Frame)};
     auto *frames = reinterpret_cast<Frame *>(frames_.data());
     if (!frames) return;
@@ -194,7 +194,7 @@ ChildRow::ChildRow(ByteStream &stream, const ByteReader &reader)
         at += docfile::FrameSize + body;
     }
     end_ = at;
-    if (count_ < minChildren()) {
+    if (count_ < 2 * least_) {
         count_ = 0;
         end_ = begin_;
     }
@@ -207,7 +207,7 @@ void ChildRow::Part::failed(const Child &child)
 
 size_t ChildRow::parts() const
 {
-    return empty() ? 0 : std::clamp<size_t>(size() / minChildren(), 1, size_t(threads()));
+    return empty() ? 0 : std::clamp<size_t>(size() / least_, 1, size_t(threads()));
 }
 
 void ChildRow::readInParts(const std::function<void(Part &part)> &read) const

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "scriptbase/ScriptObject.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class ByteReader;
@@ -65,9 +67,9 @@ public:
         LoadDamage failed_;
     };
 
-    // Empty (nothing to read apart) when fewer than minChildren() whole frames follow the
-    // cursor, or the stream cannot be read on other threads.
-    ChildRow(ByteStream &stream, const ByteReader &reader);
+    // Empty (nothing to read apart) when too few whole frames follow the cursor to make two
+    // parts of at least `least` children each, or the stream cannot be read on other threads.
+    ChildRow(ByteStream &stream, ByteReader &reader, size_t least = minChildren());
     ChildRow(const ChildRow &) = delete;
     ChildRow &operator=(const ChildRow &) = delete;
 
@@ -88,6 +90,27 @@ public:
     // then adds to the stream the damage the parts counted. Throws what a part threw.
     void readInParts(const std::function<void(Part &part)> &read) const;
 
+    // Reads the row into `list` and moves the reader past it: on each part's thread,
+    // `maker(part)` gives a function that makes the element of a child (a counted pointer,
+    // not yet read); the elements that read are appended in file order, the list growing
+    // once. Throws what a part threw, leaving the list as it was.
+    template <class T, class Maker>
+    void readInto(OwnedList<T> &list, Maker &&maker) const
+    {
+        list.appendFilled(size(), [&](std::span<T *> made) {
+            readInParts([&](Part &part) {
+                auto make = maker(part);
+                for (size_t i = part.first(); i < part.last(); ++i) {
+                    const Child c = child(i);
+                    ComPtr<T> element = make(c);
+                    if (element->ReadChunk(part.stream(), c.position) == c.end) made[i] = element.detach();
+                    else part.failed(c);
+                }
+            });
+        });
+        reader_.skip(end_ - reader_.position());
+    }
+
 private:
     // A frame's place from the row's start (a list's body is shorter than 2 GiB) and tag.
     struct Frame {
@@ -95,12 +118,14 @@ private:
         std::uint32_t tag;
     };
     ByteStream &stream_;
+    ByteReader &reader_;
     // Room for as many frames as the bytes can hold, of which only the pages written take
     // memory, all handed back with the row.
     PageBuffer frames_;
     size_t count_ = 0;
     std::int64_t begin_ = 0;
     std::int64_t end_ = 0;
+    size_t least_; // children a part reads at least
 };
 
 } // namespace parallelread

@@ -303,8 +303,7 @@ std::int64_t TMapObjects::ReadChunk(ByteStream &stream, std::int64_t position)
     return r.finish();
 }
 
-// The objects are made and read in parts at once, each part from a reader of its own, into
-// the list sized once for them; those that read are kept in file order.
+// Each part makes its objects with links and slots of its own.
 void TMapObjects::readObjectsInParts(ByteStream &stream, ByteReader &reader)
 {
     const parallelread::ChildRow row(stream, reader);
@@ -312,20 +311,13 @@ void TMapObjects::readObjectsInParts(ByteStream &stream, ByteReader &reader)
     std::vector<TMapObject::Links> partLinks;
     for (size_t p = 0; p < row.parts(); ++p) partLinks.push_back(links(true));
     const int first = objects_.size();
-    objects_.appendFilled(row.size(), [&](std::span<TMapObject *> made) {
-        row.readInParts([&](parallelread::ChildRow::Part &part) {
-            const TMapObject::Links &links = partLinks[part.index()];
-            TMapObject::SlotRun run;
-            for (size_t i = part.first(); i < part.last(); ++i) {
-                const parallelread::ChildRow::Child child = row.child(i);
-                ComPtr<TMapObject> object = ComPtr<TMapObject>::adopt(newObjectFor(child.tag, links, run));
-                if (object->ReadChunk(part.stream(), child.position) == child.end) made[i] = object.detach();
-                else part.failed(child);
-            }
-        });
+    row.readInto(objects_, [&](const parallelread::ChildRow::Part &part) {
+        return [this, &links = partLinks[part.index()], run = TMapObject::SlotRun()](
+                   const parallelread::ChildRow::Child &child) mutable {
+            return ComPtr<TMapObject>::adopt(newObjectFor(child.tag, links, run));
+        };
     });
     renumberFrom(first);
-    reader.skip(row.end() - reader.position());
 }
 
 // ---- Script members --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "docmodel/TMapPages.h"
 
 #include "docmodel/Chunk.h"
+#include "docmodel/ParallelRead.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapLayersEdit.h"
 #include "scriptbase/VariantHelpers.h"
@@ -86,6 +87,7 @@ std::int64_t TMapPages::ReadChunk(ByteStream &stream, std::int64_t position)
     Clear();
     ChunkReader r(stream, position);
     if (r.tag() == chunktag::Pages) {
+        readPagesInParts(stream, r);
         while (r.more()) {
             auto *page = new TMapPage(document_.get(), TMapPage::DefaultRadius, TMapPage::DefaultDiscret);
             adopt(page);
@@ -94,6 +96,21 @@ std::int64_t TMapPages::ReadChunk(ByteStream &stream, std::int64_t position)
         }
     }
     return r.finish();
+}
+
+void TMapPages::readPagesInParts(ByteStream &stream, ByteReader &reader)
+{
+    // A page holds far more than an object: a few of them make a part.
+    const parallelread::ChildRow row(stream, reader, parallelread::minChildren() / 256);
+    if (row.empty()) return;
+    const int first = pages_.size();
+    row.readInto(pages_, [this](const parallelread::ChildRow::Part &) {
+        return [this](const parallelread::ChildRow::Child &) {
+            return ComPtr<TMapPage>::adopt(new TMapPage(document_.get(), TMapPage::DefaultRadius, TMapPage::DefaultDiscret));
+        };
+    });
+    for (int i = first; i < pages_.size(); ++i) adopt(pages_.at(i));
+    if (layersEditor_ && pages_.size() > first) pages_.at(first)->NotifyLayersEditor();
 }
 
 // ---- Script members ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+class ByteReader;
 class TMapDocument;
 class TMapLayersEdit;
 
@@ -49,6 +50,10 @@ protected:
 private:
     // Gives a page that joins the collection its window and layers editor.
     void adopt(TMapPage *page);
+    // A document of many pages reads them on several threads up to the first frame that
+    // does not fit (ParallelRead.h); ReadChunk reads on from there. They are adopted once
+    // read, so that no page tells the layers editor anything from another thread.
+    void readPagesInParts(ByteStream &stream, ByteReader &reader);
     // Raises the document's revision; every change of the list passes through it.
     void changed();
 

@@ -1,6 +1,7 @@
-// A long layer is read on several threads: it must open with the same objects in the same
-// order, the same slots, values and library links, and the same damage counts as when one
-// thread reads it, from memory and from a file, whole, damaged in the middle and cut short.
+// A long layer, and a document of many pages, are read on several threads: they must open
+// with the same objects and pages in the same order, the same slots, values and library
+// links, and the same damage counts as when one thread reads them, from memory and from a
+// file, whole, damaged in the middle and cut short.
 #include "DamagedDocument.h"
 #include "ObjectFixture.h"
 
@@ -26,6 +27,7 @@ namespace {
 using damaged::Bytes;
 
 constexpr int kObjects = 3000;
+constexpr int kPages = 40;
 
 // Objects of all four types with vertices, pictures, states, library marks and values,
 // behind a library of a raster mark and a multi-state mark.
@@ -84,16 +86,15 @@ struct Opened {
 
 enum class Source { Memory, File };
 
-Opened open(const Bytes &file, size_t minChildren, Source source)
+// Opens the file with lists of at least `minChildren` objects read in parts.
+ComPtr<TMapDocument> openDocument(const Bytes &file, size_t minChildren, Source source)
 {
     const size_t before = parallelread::minChildren();
     parallelread::setMinChildren(minChildren);
     ComPtr<TMapDocument> doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
-    Opened opened;
     if (source == Source::Memory) {
         MemoryStream in(file);
         doc->LoadFromStream(in, 0);
-        opened.error = doc->lastLoadError();
     } else {
         QTemporaryDir dir;
         const QString path = dir.filePath("layer.vmd");
@@ -102,10 +103,18 @@ Opened open(const Bytes &file, size_t minChildren, Source source)
         out.write(reinterpret_cast<const char *>(file.data()), qint64(file.size()));
         out.close();
         const std::uint8_t shown = std::exchange(ShowLoadErrors, 0);
-        opened.error = doc->Open(path);
+        doc->Open(path);
         ShowLoadErrors = shown;
     }
     parallelread::setMinChildren(before);
+    return doc;
+}
+
+Opened open(const Bytes &file, size_t minChildren, Source source)
+{
+    const ComPtr<TMapDocument> doc = openDocument(file, minChildren, source);
+    Opened opened;
+    opened.error = doc->lastLoadError();
     opened.damage = doc->lastLoadDamage();
     if (doc->pages()->get_Count() == 0 || doc->pages()->get_Page(0)->get_LayerCount() == 0) return opened;
     const TMapObjects *layer = doc->pages()->get_Page(0)->get_Layer(0);
@@ -121,6 +130,12 @@ Opened open(const Bytes &file, size_t minChildren, Source source)
     return opened;
 }
 
+void expectSameDamage(const LoadDamage &parts, const LoadDamage &oneThread)
+{
+    EXPECT_EQ(parts.skipped, oneThread.skipped);
+    EXPECT_EQ(parts.cut, oneThread.cut);
+}
+
 void expectSame(const Opened &parts, const Opened &oneThread)
 {
     EXPECT_EQ(parts.error, oneThread.error);
@@ -130,14 +145,39 @@ void expectSame(const Opened &parts, const Opened &oneThread)
         EXPECT_EQ(parts.slotNumbers[i], int(i)) << "object " << i;
     }
     EXPECT_EQ(parts.linked, oneThread.linked);
-    EXPECT_EQ(parts.damage.skipped, oneThread.damage.skipped);
-    EXPECT_EQ(parts.damage.cut, oneThread.damage.cut);
+    expectSameDamage(parts.damage, oneThread.damage);
+}
+
+// Pages with user properties and layers of a few objects each.
+Bytes pagesFile(int pages)
+{
+    ComPtr<TMapDocument> doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    for (int p = 0; p < pages; ++p) {
+        TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
+        page->values()->SetValue(TMapPage::PageName, "page " + std::to_string(p));
+        for (int l = 0; l < p % 3 + 1; ++l) {
+            TMapObjects *layer = page->get_Layer(page->AddLayer());
+            layer->layerValues()->SetValue(TMapObjects::LayerName, "layer " + std::to_string(p) + "." + std::to_string(l));
+            for (int i = 0; i < 4; ++i) layer->get_MapObject(layer->Add(i))->SetPosition(p, i);
+        }
+    }
+    MemoryStream out;
+    EXPECT_GT(doc->SaveToStream(out, 0), 0);
+    return out.bytes();
+}
+
+Bytes saved(const TMapDocument &doc)
+{
+    MemoryStream out;
+    EXPECT_GT(doc.SaveToStream(out, 0), 0);
+    return out.bytes();
 }
 
 } // namespace
 
 TEST(LayerParts, ReadsAsOneThreadReads)
 {
+    if (parallelread::threads() < 2) GTEST_SKIP() << "one thread only";
     const std::uint32_t polyline = chunktag::ObjectPolyline;
     const std::uint16_t polylineKind = chunktag::kindOf(polyline);
     struct Case {
@@ -187,6 +227,47 @@ TEST(LayerParts, ReadsAsOneThreadReads)
             EXPECT_EQ(parallelread::rowsReadInParts(), rowsAfter) << "the layer was read in parts";
             c.expect(oneThread);
             expectSame(parts, oneThread);
+        }
+    }
+}
+
+TEST(LayerParts, PagesReadAsOneThreadReadsThem)
+{
+    if (parallelread::threads() < 2) GTEST_SKIP() << "one thread only";
+    const Bytes all = pagesFile(kPages);
+    struct Case {
+        const char *name;
+        std::function<void(Bytes &)> damage;
+        std::function<void(const TMapDocument &)> expect;
+    };
+    const Case cases[] = {
+        {"whole", [](Bytes &) {}, [](const TMapDocument &d) { EXPECT_EQ(d.pages()->get_Count(), kPages); }},
+        {"a page's body damaged in the middle",
+         [](Bytes &b) { damaged::garble(b, damaged::nthChunk(b, chunktag::Page, kPages / 2)); },
+         [](const TMapDocument &d) { EXPECT_FALSE(d.lastLoadDamage().empty()); }},
+        {"a page's frame damaged in the middle",
+         [](Bytes &b) { le::putU32(b.data() + damaged::nthChunk(b, chunktag::Page, kPages / 2) + 4, 0x7FFFFFF0u); },
+         [](const TMapDocument &d) { EXPECT_EQ(d.pages()->get_Count(), kPages / 2); }},
+        {"the file cut short inside the pages", [](Bytes &b) { b.resize(b.size() * 3 / 5 + 3); },
+         [](const TMapDocument &d) {
+             EXPECT_GT(d.pages()->get_Count(), kPages / 3);
+             EXPECT_LT(d.pages()->get_Count(), kPages * 2 / 3);
+             EXPECT_TRUE(d.lastLoadDamage().cut);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const Source source : {Source::Memory, Source::File}) {
+            SCOPED_TRACE(std::string(c.name) + (source == Source::File ? ", from a file" : ", from memory"));
+            Bytes file = all;
+            c.damage(file);
+            const size_t rowsBefore = parallelread::rowsReadInParts();
+            const ComPtr<TMapDocument> parts = openDocument(file, 64, source);
+            EXPECT_GT(parallelread::rowsReadInParts(), rowsBefore) << "the pages were not read in parts";
+            const ComPtr<TMapDocument> oneThread = openDocument(file, size_t(1) << 30, source);
+            c.expect(*oneThread);
+            EXPECT_EQ(parts->lastLoadError(), oneThread->lastLoadError());
+            expectSameDamage(parts->lastLoadDamage(), oneThread->lastLoadDamage());
+            EXPECT_EQ(saved(*parts), saved(*oneThread));
         }
     }
 }
