@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -246,6 +248,9 @@ TEST_F(JScriptBridge, MemberCallsReachTheirOwnObject)
         EXPECT_EQ(add.id, 4) << code;
         EXPECT_EQ(add.texts, (std::vector<std::string>{"5", "6"})) << code;
     }
+    // Reads too, once another object of the class has read the member.
+    const std::vector<RecordedCall> reads = callsOf("var k = host.Kept; k.Value; k.Value; host.Value; k.Value");
+    EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](const RecordedCall &c) { return c.id == 1; }), 1);
     const size_t keptCalls = host->calls.size();
     EXPECT_EQ(text("(function () { var c = host.__quillpadCall2Add, f = c.Add; c.Add = null;"
                    " var out = [Object.isFrozen(c), c.Add === f];"

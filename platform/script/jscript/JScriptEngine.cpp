@@ -22,21 +22,25 @@ namespace {
 static_assert(kMaxCountedArguments == 3, "the proxy has counted member calls of 0 to 3 arguments");
 
 // The proxy every host object hides behind, made with the handle's script value and kept on
-// it. Its target holds the handle (k), the handle's number (h), the handle's lease (l: when
-// the collector takes the proxy, the handle goes), the names table (b) and the callers made
-// for its member calls, by their number of arguments (c). The objects of one member table
-// share their names table (NAMES) and, by number of arguments, the prototypes of their
-// callers (p): the functions on those run a member of the handle their receiver holds, so
-// a new object makes none. A names table gives each member name used so far its binding
-// number, and each check name (see below) the number of arguments it asks for, as -1 - N.
-// A read asks the bridge, which answers the value or, for a member the script calls, the
-// call marker: the read then gives a function that calls the member. Assignments are puts;
-// the rewritten `o.Name(keys) = v` reaches the keyed put through the member KEYED. A member
-// call `o.Name(args)` first reads a check name made of CHECK, the count and the name (see
-// KeyedPutRewriter.h), which every other value lacks: a proxy answers its callers for that
-// count, whose `Name` runs one call of the member. No trap falls through to the target, so
-// scripts never see it; only the private symbol HANDLE gives the handle, to pass the object
-// back to a host.
+// it. Its target (t) holds, under the symbol STATE, the handle (k), the handle's number (h),
+// the handle's lease (l: when the collector takes the proxy, the handle goes), the names
+// table (b) and the callers made for its member calls, by their number of arguments (c). The
+// objects of one member table share their names table, their class (kind: the prototype of
+// their targets) and, by number of arguments, the prototypes of their callers (p): the
+// functions on those run a member of the handle their receiver holds, so a new object makes
+// none. A names table gives each member name used so far its binding number, and each check
+// name (see below) the number of arguments it asks for, as -1 - N.
+// The proxy has no read trap (a trap is a script call on every read): reads go to the target,
+// then to its class, then to the prototype of the classes, READS, a proxy whose trap runs the
+// read for the object that asked. A read asks the bridge, which answers the value or, for a
+// member the script calls, the call marker: the read then gives a function that calls the
+// member. Once read, a member has a reader on the class, which asks the bridge in the same
+// way. Assignments are puts; the rewritten `o.Name(keys) = v` reaches the keyed put through
+// the member KEYED. A member call `o.Name(args)` first reads a check name made of CHECK, the
+// count and the name (see KeyedPutRewriter.h), which every other value lacks: a host object
+// answers its callers for that count, whose `Name` runs one call of the member, and keeps
+// them on its target under the check name. The other traps show scripts nothing of the
+// target; only the private symbol HANDLE gives the handle, to pass the object back to a host.
 const char kHostProxy[] = R"js(
 (function (bridge, CALL, KEYED, CHECK) {
     "use strict";
@@ -116,6 +120,7 @@ const char kHostProxy[] = R"js(
         };
         }
     }
+    const STATE = Symbol();
     // A check name's number of arguments (4: any number) once its member has a caller on the
     // shared prototype for that count; -1 for a name that is no check.
     function checkCount(target, name) {
@@ -142,29 +147,54 @@ const char kHostProxy[] = R"js(
         }
         return callers;
     }
-    const handler = {
-        get(target, name) {
+    // The object answers the check from its proxy's target from then on. (An assignment
+    // would reach the target's prototype.)
+    function answerCheck(target, name, callers) {
+        Object.defineProperty(target.t, name, { value: callers });
+        return callers;
+    }
+    // The prototype of the classes, which are the prototypes of the proxies' targets: the reads
+    // that neither answers reach this trap, with the host object that asked.
+    const READS = new Proxy(Object.create(null), {
+        get(_, name, receiver) {
+            if (typeof name !== "string") return undefined;
+            const target = receiver[STATE];
+            if (target === undefined) return undefined;
             let n = target.b[name];
             if (n === undefined) {
-                if (typeof name !== "string") return name === HANDLE ? target.k : undefined;
                 const count = checkCount(target, name);
-                if (count >= 0) return callersOf(target, count);
+                if (count >= 0) return answerCheck(target, name, callersOf(target, count));
                 if (name === KEYED) return keyedPutter(target);
                 n = memberOf(target, name);
             } else if (n < 0) {
-                const made = target.c;
-                const callers = made === undefined ? undefined : made[-1 - n];
-                return callers !== undefined ? callers : callersOf(target, -1 - n);
+                return answerCheck(target, name, callersOf(target, -1 - n));
             }
-            const r = get(target.h, n);
-            if (typeof r !== "object" || r === null) return r;
-            return r === CALL ? method(target.h, n) : wrap(r);
+            Object.defineProperty(target.kind, name, { get: reader(n) });
+            return read(target, n);
         },
-        set(target, name, value) {
-            if (typeof name === "string") put1(target.h, memberOf(target, name), toHost(value));
+    });
+    function read(target, n) {
+        const r = get(target.h, n);
+        if (typeof r !== "object" || r === null) return r;
+        return r === CALL ? method(target.h, n) : wrap(r);
+    }
+    // What reads member `n` on every object of a class once a script read it on one.
+    function reader(n) {
+        return function () {
+            const target = this[STATE];
+            return target !== undefined ? read(target, n) : undefined;
+        };
+    }
+    // Without a prototype: a proxy looks up each trap on every access, the missing get included.
+    const handler = Object.assign(Object.create(null), {
+        set(holder, name, value) {
+            if (typeof name === "string") {
+                const target = holder[STATE];
+                put1(target.h, memberOf(target, name), toHost(value));
+            }
             return true;
         },
-        has(target, name) { return typeof name === "string" && has(target.h, name); },
+        has(holder, name) { return typeof name === "string" && has(holder[STATE].h, name); },
         deleteProperty() { return false; },
         defineProperty() { return false; },
         getOwnPropertyDescriptor() { return undefined; },
@@ -172,20 +202,26 @@ const char kHostProxy[] = R"js(
         getPrototypeOf() { return null; },
         setPrototypeOf() { return false; },
         preventExtensions() { return false; },
-    };
+    });
     // One proxy per handle, kept on the handle's script value: the bridge gives one handle per
     // live object, so the same object is the same value (===) to the script.
     const PROXY = Symbol();
     const NAMES = [];
     function namesOf(n) {
-        if (n < 0) return { b: Object.create(null), p: [] };
-        return NAMES[n] || (NAMES[n] = { b: Object.create(null), p: [] });
+        const made = n >= 0 ? NAMES[n] : undefined;
+        if (made !== undefined) return made;
+        const names = { b: Object.create(null), p: [], kind: Object.create(READS) };
+        if (n >= 0) NAMES[n] = names;
+        return names;
     }
     // The bridge gives each new handle's value its proxy at once (see HostBridge::objectValue):
     // reading the handle's properties here would cost more than the call.
-    function attach(k, h, names, lease) {
-        const shared = namesOf(names);
-        k[PROXY] = new Proxy({ k: k, h: h, l: lease, b: shared.b, p: shared.p, c: undefined }, handler);
+    function attach(k, h, n, lease) {
+        const names = namesOf(n);
+        const holder = Object.create(names.kind);
+        holder[STATE] = { k: k, h: h, l: lease, b: names.b, p: names.p, kind: names.kind, c: undefined, t: holder };
+        holder[HANDLE] = k;
+        k[PROXY] = new Proxy(holder, handler);
     }
     function wrap(k) { return k[PROXY]; }
     function invoke(f, args) {
