@@ -293,9 +293,9 @@ private:
     void SetTopCoordMember(Invocation &call);
     void ConstSizeMember(Invocation &call);
 
-    // A layer holds objects by the million: the fields lie in an order that leaves no gaps.
+    // A layer holds objects by the million: the fields lie in an order that leaves no gaps,
+    // the small ones together.
     std::int32_t reserved_ = 0;
-    std::int32_t type_;
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;
     std::int32_t width_ = 0;
@@ -303,13 +303,14 @@ private:
     std::int32_t wordsPerRow_ = 0;
     std::int32_t rows_ = 0;
     std::int32_t markIndex_ = -1;
-    std::int32_t state_ = -1;
     std::uint32_t colorA_ = 0;
     std::uint32_t lineWord_ = 0; // the width in the low byte; the rest kept as read
     std::uint32_t color_ = 0; // the colour bytes complemented, the extra byte on top
     std::uint32_t captionColor_ = 0;
     int slot_ = -1;
+    std::int16_t state_ = -1; // -1 for none, else a state byte below 255
     bool selected_ = false;
+    std::uint8_t type_;
     std::unique_ptr<std::uint8_t[]> bits_; // wordsPerRow_ * rows_ * 4 bytes
     // A polyline of up to ten vertices keeps them inside the object.
     InlineVector<Vertex, 10> vertices_;
