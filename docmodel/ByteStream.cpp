@@ -137,7 +137,9 @@ FileWindow::FileWindow(int descriptor, std::int64_t size, PageBuffer window)
 
 std::unique_ptr<FileWindow> FileWindow::over(int descriptor, std::int64_t size)
 {
-    PageBuffer window{size_t(kWindowBytes)};
+    // The windows of a list read in parts are all made on the calling thread: their pages
+    // are made by the first fill, on the thread that reads through each.
+    PageBuffer window{size_t(kWindowBytes), PageBuffer::Pages::WhenWritten};
     if (!window.data()) return nullptr;
     return std::unique_ptr<FileWindow>(new FileWindow(descriptor, size, std::move(window)));
 }

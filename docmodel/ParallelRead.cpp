@@ -182,7 +182,7 @@ ChildRow::ChildRow(ByteStream &stream, ByteReader &reader, size_t least)
     const std::int64_t end = begin_ + reader.bytesLeft();
     const std::int64_t length = end - begin_;
     if (threads() < 2 || length < 2 * std::int64_t(least_) * docfile::FrameSize || !stream.concurrentReader()) return;
-    frames_ = PageBuffer{size_t(length / docfile::FrameSize) * sizeof(Frame)};
+    frames_ = PageBuffer{size_t(length / docfile::FrameSize) * sizeof(Frame), PageBuffer::Pages::WhenWritten};
     auto *frames = reinterpret_cast<Frame *>(frames_.data());
     if (!frames) return;
     // The frames that lie wholly inside the list, as a chunk reader finds them.

@@ -16,16 +16,16 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 } // namespace
 
-PageBuffer::PageBuffer(size_t size)
+PageBuffer::PageBuffer(size_t size, Pages pages)
 {
     if (size == 0) return;
-    void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) return;
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
     // Hints, each of which may be refused: huge pages, and every page made at once rather
-    // than one fault at a time, since whoever asks for the buffer fills all of it.
-    if (size >= kHugePage) ::madvise(pages, size, MADV_HUGEPAGE);
-    ::madvise(pages, size, MADV_POPULATE_WRITE);
-    data_ = static_cast<std::uint8_t *>(pages);
+    // than one fault at a time when whoever asks for the buffer fills all of it.
+    if (size >= kHugePage) ::madvise(memory, size, MADV_HUGEPAGE);
+    if (pages == Pages::AtOnce) ::madvise(memory, size, MADV_POPULATE_WRITE);
+    data_ = static_cast<std::uint8_t *>(memory);
     size_ = size;
 }
 

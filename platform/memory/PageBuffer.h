@@ -8,10 +8,14 @@
 
 class PageBuffer {
 public:
+    // When the system makes the pages: all at once, for a buffer its owner fills whole, or
+    // each when first written, for room of which only a part may be used.
+    enum class Pages { AtOnce, WhenWritten };
+
     PageBuffer() = default;
     // `size` bytes, for the caller to fill (their contents are not defined otherwise); an
     // empty buffer (data() null) when the system has no memory for them.
-    explicit PageBuffer(size_t size);
+    explicit PageBuffer(size_t size, Pages pages = Pages::AtOnce);
     ~PageBuffer();
     PageBuffer(PageBuffer &&other) noexcept;
     PageBuffer &operator=(PageBuffer &&other) noexcept;

@@ -3,9 +3,13 @@
 // every byte a stream had, whether the stream says its size or not, and refuses writes.
 #include "docmodel/BlockStream.h"
 #include "docmodel/FileImage.h"
+#include "platform/memory/PageBuffer.h"
 
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -111,6 +115,30 @@ TEST(FileImage, ReadsAWholeStream)
             EXPECT_FALSE(s.write(bytes.data(), 1));
         }
     }
+}
+
+// How many pages of the buffer the system has made.
+size_t residentPages(const PageBuffer &buffer)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> made((buffer.size() + page - 1) / page);
+    if (::mincore(buffer.data(), buffer.size(), made.data()) != 0) return 0;
+    return size_t(std::count_if(made.begin(), made.end(), [](unsigned char m) { return m & 1; }));
+}
+
+// Room for the frames of a long list is written only as far as the list goes: its pages
+// must not all be made (and zeroed) before the list is read.
+TEST(PageBuffer, MakesPagesAtOnceOnlyWhenAsked)
+{
+    constexpr size_t kBytes = size_t(64) << 20;
+    const size_t pages = kBytes / size_t(::sysconf(_SC_PAGESIZE));
+    PageBuffer room(kBytes, PageBuffer::Pages::WhenWritten);
+    ASSERT_NE(room.data(), nullptr);
+    room.data()[0] = 1;
+    EXPECT_LT(residentPages(room), pages / 8); // at most a huge page or two
+    const PageBuffer filled(kBytes);
+    ASSERT_NE(filled.data(), nullptr);
+    EXPECT_EQ(residentPages(filled), pages);
 }
 
 } // namespace
