@@ -230,4 +230,9 @@ void ChildRow::readInParts(const std::function<void(Part &part)> &read) const
     }
 }
 
+void ChildRow::skipToEnd() const
+{
+    reader_.skip(end_ - reader_.position());
+}
+
 } // namespace parallelread

@@ -108,10 +108,12 @@ public:
                 }
             });
         });
-        reader_.skip(end_ - reader_.position());
+        skipToEnd();
     }
 
 private:
+    // Moves the list's reader past the row.
+    void skipToEnd() const;
     // A frame's place from the row's start (a list's body is shorter than 2 GiB) and tag.
     struct Frame {
         std::uint32_t offset;
