@@ -208,9 +208,6 @@ TEST_F(VbLanguage, NumberAndDateArgumentChecks)
         // The conversions give a value that a call statement cannot drop.
         {"Call CInt(1)", "458"}, {"CLng 2", "458"}, {"Call CStr(\"a\")", "458"}, {"CDate(1)", "458"},
         {"Call CInt(\"x\")", "13"}, {"x = CInt(1)", "Integer"},
-        // The bounds are read before a fixed array is refused.
-        {"Dim a(2)\nReDim a(\"x\")", "13"}, {"Dim a(2)\nReDim Preserve a(Null)", "5"}, {"Dim a(2)\nReDim Preserve a(3)", "5"},
-        {"ReDim b(\"x\")", "13"}, {"ReDim b(Null)", "5"},
     });
     check({
         {"Call CInt(1)", "error 458: Variable uses an Automation type not supported in VBScript @1"},

@@ -87,16 +87,37 @@ TEST_F(VbLanguage, ArgumentErrorNumbers)
              Case{"x = MonthName(Null)", "94"}, Case{"x = MonthName(0)", "5"}, Case{"x = MonthName(12.6)", "5"},
              Case{"x = MonthName(\"x\")", "13"}, Case{"x = MonthName(1, Null)", "94"},
              Case{"Randomize Null", "94"}, Case{"Randomize \"x\"", "13"},
-             // ReDim reads its bounds before it refuses a fixed array: resizing one in place is
-             // a bad argument, a new array over it "fixed", and only an array that is in use
-             // (an element passed by reference) is "temporarily locked".
-             Case{"Dim a(2)\nReDim Preserve a(\"x\")", "13"}, Case{"Dim a(2)\nReDim Preserve a(Null)", "5"},
-             Case{"Dim a(2)\nReDim Preserve a(-2)", "5"}, Case{"Dim a(2)\nReDim Preserve a(3)", "5"},
-             Case{"Dim a(2, 2)\nReDim Preserve a(2, 4)", "5"}, Case{"Dim a(2)\nReDim a(3)", "10"},
-             Case{"Dim a(2)\nReDim a(\"x\")", "13"},
-             Case{"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow g(1)", "10"},
-             Case{"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow (g(1))\nx = UBound(g)", "Long"},
          });
+}
+
+TEST_F(VbLanguage, ReDimOfFixedAndDynamicArrays)
+{
+    checkOutcomes({
+        // An array declared with bounds is fixed (10): a new array over it is refused before its
+        // bounds are read, a resize in place (Preserve) after, so only a text bound there is a
+        // type mismatch first.
+        {"Dim a(2)\nReDim a(3)", "10"}, {"Dim a(2)\nReDim a(\"abc\")", "10"}, {"Dim a(2)\nReDim a(Null)", "10"},
+        {"Dim a(2)\nReDim a(-2)", "10"}, {"Dim a(2)\nReDim Preserve a(3)", "10"}, {"Dim a(2)\nReDim Preserve a(2)", "10"},
+        {"Dim a(2)\nReDim Preserve a(-2)", "10"}, {"Dim a(2, 2)\nReDim Preserve a(2, 4)", "10"},
+        {"Dim a(2)\nReDim Preserve a(\"abc\")", "13"}, {"Dim a(2)\nReDim Preserve a(Null)", "5"},
+        {"Sub S\nDim l(1)\nReDim Preserve l(4)\nEnd Sub\nS", "10"}, {"Sub S\nDim l(1)\nReDim l(\"x\")\nEnd Sub\nS", "10"},
+        // A dynamic array, or a variable that holds none, reads its bounds and is resized.
+        {"ReDim b(\"x\")", "13"}, {"ReDim b(Null)", "5"}, {"ReDim b(-2)", "9"}, {"ReDim b(2)\nx = UBound(b)", "Long"},
+        {"Dim c()\nReDim c(\"x\")", "13"}, {"Dim c()\nReDim Preserve c(\"x\")", "13"}, {"Dim c()\nReDim Preserve c(3)\nx = c", "Variant()"},
+        {"ReDim c(2)\nReDim Preserve c(\"abc\")", "13"}, {"ReDim c(2, 2)\nReDim Preserve c(3, 2)", "9"},
+        {"x = 5\nReDim x(1)\nx = UBound(x)", "Long"},
+        // Only an array in use (an element passed by reference) is temporarily locked.
+        {"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow g(1)", "10"},
+        {"ReDim g(2)\nSub Grow(e)\nReDim g(5)\nEnd Sub\nGrow g(1)", "10"},
+        {"ReDim g(2)\nSub Grow(e)\nReDim Preserve g(5)\nEnd Sub\nGrow (g(1))\nx = UBound(g)", "Long"},
+    });
+    check({
+        // A refused ReDim leaves the array as it was.
+        {"Dim a(2)\na(1) = 7\nOn Error Resume Next\nReDim Preserve a(5)\nout.Print Err.Number & \" \" & UBound(a) & a(1)", "10 27"},
+        {"Dim a(2)\na(1) = 7\nOn Error Resume Next\nReDim a(5)\nout.Print Err.Number & \" \" & UBound(a) & a(1)", "10 27"},
+        {"ReDim d(1)\nd(1) = \"kept\"\nReDim Preserve d(3)\nout.Print d(1) & UBound(d)", "kept3"},
+        {"Dim a(2)\nReDim a(\"abc\")", "error 10: This array is fixed or temporarily locked @2"},
+    });
 }
 
 TEST_F(VbLanguage, ScriptEngineNamesItself)

@@ -484,10 +484,12 @@ void Interp::execReDim(const Stmt &s, Frame &f)
         ident.name = item.name;
         Value *v = lookupVariable(ident, f);
         if (!v) v = declareVariable(item.key, f);
+        // A fixed array is refused as fixed: a new array in its place before its bounds are
+        // read, a resize in place (Preserve) once they are, so a bad bound is told first there.
+        const bool fixed = v->isArray() && v->arr->fixed;
+        if (fixed && !s.preserve) raise(ErrArrayLocked);
         const std::vector<std::int32_t> newBounds = bounds(item.bounds, f);
-        // A fixed array cannot be resized in place (Preserve): that is a bad argument to the
-        // resize; a new array in its place is refused as the array is fixed.
-        if (v->isArray() && v->arr->fixed) raise(s.preserve ? ErrInvalidCall : ErrArrayLocked);
+        if (fixed) raise(ErrArrayLocked);
         if (!v->isArray() || !s.preserve) {
             if (v->isArray() && v->arr->locks) raise(ErrArrayLocked);
             auto a = std::make_shared<Array>();
