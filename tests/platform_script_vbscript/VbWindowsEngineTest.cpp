@@ -1,6 +1,7 @@
 // Forms and results of the Windows engine that scripts written for it rely on: keywords right
 // after a hex literal, Consts that exist before their line runs, Me outside classes, the
-// subtypes of the constants, the error numbers the host sees, MsgBox and InputBox, and GetRef.
+// subtypes of the constants, the error numbers the host sees, ReDim of fixed arrays, Escape and
+// Unescape, MsgBox and InputBox, and GetRef.
 #include "VbCases.h"
 
 #include "platform/script/ScriptBoxes.h"
@@ -117,6 +118,45 @@ TEST_F(VbLanguage, ReDimOfFixedAndDynamicArrays)
         {"Dim a(2)\na(1) = 7\nOn Error Resume Next\nReDim a(5)\nout.Print Err.Number & \" \" & UBound(a) & a(1)", "10 27"},
         {"ReDim d(1)\nd(1) = \"kept\"\nReDim Preserve d(3)\nout.Print d(1) & UBound(d)", "kept3"},
         {"Dim a(2)\nReDim a(\"abc\")", "error 10: This array is fixed or temporarily locked @2"},
+    });
+}
+
+TEST_F(VbLanguage, EscapeAndUnescape)
+{
+    check({
+        // Letters, digits and @*_+-./ stay; every other character below 256 is %XX.
+        {"out.Print Escape(\"AZaz09@*_+-./\")", "AZaz09@*_+-./"},
+        {"out.Print Escape(\"Hello World!\") & \" \" & Escape(\"a&b=c?d#e\")", "Hello%20World%21 a%26b%3Dc%3Fd%23e"},
+        {"out.Print Escape(\" \"\"'<>%~`,:;()[]{}|\\^$\")",
+         "%20%22%27%3C%3E%25%7E%60%2C%3A%3B%28%29%5B%5D%7B%7D%7C%5C%5E%24"},
+        {"out.Print Escape(vbCrLf & vbTab & Chr(0) & Chr(127))", "%0D%0A%09%00%7F"},
+        // Latin-1 characters are %XX of their Unicode value, the others %uXXXX.
+        {"out.Print Escape(\"©«»°±µ§\" & ChrW(160))", "%A9%AB%BB%B0%B1%B5%A7%A0"},
+        {"out.Print Escape(\"Привет\")", "%u041F%u0440%u0438%u0432%u0435%u0442"},
+        {"out.Print Escape(\"Ёё€№\")", "%u0401%u0451%u20AC%u2116"},
+        {"out.Print Escape(\"Карта №5.vmd\")", "%u041A%u0430%u0440%u0442%u0430%20%u21165.vmd"},
+        // Unescape reads both forms back, in either case of hex digit.
+        {"out.Print Unescape(\"Hello%20World%21\") & Unescape(\"%3d%3D\")", "Hello World!=="},
+        {"out.Print Unescape(\"%A9%ab%BB\") & Unescape(\"%u041F%u0440%u0438%u0432%u0435%u0442\")", "©«»Привет"},
+        {"out.Print Unescape(\"%u043f%u20ac%u00411\")", "п€A1"},
+        {"out.Print Unescape(\"a+b\") & \" \" & Unescape(\"plain\")", "a+b plain"},
+        {"For i = 0 To 255: s = s & Chr(i): Next\nout.Print (Unescape(Escape(s)) = s) & \" \" & Len(Escape(s))", "True 966"},
+        // A text keeps the code page's characters: a surrogate pair is two units it cannot hold.
+        {"s = Unescape(\"%uD83D%uDE00\")\nout.Print Len(s) & \" \" & s & \" \" & Escape(s)", "2 ?? %3F%3F"},
+        {"out.Print Unescape(\"%E9%u00E9\") & Escape(ChrW(233))", "??%3F"},
+        // A '%' that starts neither form stays as it is.
+        {"out.Print Unescape(\"100%\") & \" \" & Unescape(\"%\") & \" \" & Unescape(\"%4\") & \" \" & Unescape(\"%G1\")", "100% % %4 %G1"},
+        {"out.Print Unescape(\"%u12\") & \" \" & Unescape(\"%u12G4\") & \" \" & Unescape(\"%u\") & \" \" & Unescape(\"%x41\")", "%u12 %u12G4 %u %x41"},
+        {"out.Print Unescape(\"%%41\") & \" \" & Unescape(\"%u%41\") & \" \" & Unescape(\"%2\") & \"|\"", "%A %uA %2|"},
+        // Null gives Null; Empty and other values are their text.
+        {"out.Print TypeName(Escape(Null)) & TypeName(Unescape(Null))", "NullNull"},
+        {"out.Print TypeName(Escape(Empty)) & Len(Escape(Empty)) & Len(Unescape(Empty))", "String00"},
+        {"out.Print Escape(12.5) & Escape(True) & Escape(-3)", "12.5True-3"},
+        {"x = Escape()", "error 450: Wrong number of arguments or invalid property assignment: 'Escape' @1"},
+    });
+    checkOutcomes({
+        {"x = Escape(\"a\", \"b\")", "450"}, {"x = Unescape()", "450"}, {"x = Escape(Array(1))", "13"},
+        {"x = Unescape(\"%41\")", "String"}, {"Escape \"a\"", "Empty"},
     });
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 
 namespace vb {
@@ -229,6 +230,69 @@ Value fnAscW(Interp &, Values &a)
     if (s.empty()) raise(ErrInvalidCall);
     const char16_t u = cp1251::toUnicode(static_cast<unsigned char>(s[0]));
     return Value::lng(std::int32_t(u));
+}
+
+// Escape and Unescape work on the UTF-16 units the texts stand for (as URL forms of
+// Unicode text), not on their code-page bytes: "Ж" is %u0416, "©" %A9.
+bool keptByEscape(char16_t u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+           (u < 128 && std::string_view("@*_+-./").find(char(u)) != std::string_view::npos);
+}
+
+Value fnEscape(Interp &, Values &a)
+{
+    if (a[0].isNull()) return a[0];
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : toString(a[0])) {
+        const char16_t u = cp1251::toUnicode(static_cast<unsigned char>(c));
+        if (keptByEscape(u)) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        if (u >= 256) out += 'u';
+        for (int shift = u >= 256 ? 12 : 4; shift >= 0; shift -= 4) out += digits[(u >> shift) & 0xF];
+        if (out.size() > kMaxStringLength) raise(ErrOutOfStringSpace);
+    }
+    return text(std::move(out));
+}
+
+// The unit that `count` hex digits at `at` give, if they are all there.
+std::optional<char16_t> hexUnit(const std::string &s, size_t at, size_t count)
+{
+    if (at + count > s.size()) return std::nullopt;
+    unsigned value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        const char c = s[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | unsigned(digit);
+    }
+    return char16_t(value);
+}
+
+// %uXXXX and %XX give their unit (in the code page, '?' for what it cannot hold); any other
+// '%' stays as it is.
+Value fnUnescape(Interp &, Values &a)
+{
+    if (a[0].isNull()) return a[0];
+    const std::string s = toString(a[0]);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%') {
+            const bool wide = i + 1 < s.size() && s[i + 1] == 'u';
+            if (const std::optional<char16_t> u = hexUnit(s, i + (wide ? 2 : 1), wide ? 4 : 2)) {
+                out += cp1251::fromUnicode(*u);
+                i += wide ? 5 : 2;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return text(std::move(out));
 }
 
 std::shared_ptr<Array> vectorArray(std::vector<Value> items)
@@ -839,6 +903,7 @@ const Builtin kBuiltins[] = {
     {"strreverse", 1, 1, false, fnStrReverse}, {"chr", 1, 1, false, fnChr}, {"chrw", 1, 1, false, fnChrW},
     {"asc", 1, 1, false, fnAsc}, {"ascw", 1, 1, false, fnAscW}, {"split", 1, 4, false, fnSplit},
     {"join", 1, 2, false, fnJoin}, {"filter", 2, 4, false, fnFilter},
+    {"escape", 1, 1, false, fnEscape}, {"unescape", 1, 1, false, fnUnescape},
     {"cstr", 1, 1, false, fnCStr, true}, {"cint", 1, 1, false, fnCInt, true}, {"clng", 1, 1, false, fnCLng, true},
     {"cdbl", 1, 1, false, fnCDbl, true}, {"csng", 1, 1, false, fnCSng, true}, {"cbool", 1, 1, false, fnCBool, true},
     {"cbyte", 1, 1, false, fnCByte, true}, {"ccur", 1, 1, false, fnCCur, true}, {"cdate", 1, 1, false, fnCDate, true},
