@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,19 +199,29 @@ FileStream::~FileStream() = default;
 
 std::unique_ptr<FileStream> FileStream::openForReading(const QString &path)
 {
-    // The window is read in large pieces, which Qt's own buffer would only copy once more.
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
-    if (file->isSequential()) {
-        file->close();
-        if (!file->open(QIODevice::ReadOnly)) return nullptr;
-        return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+    // Opened once and looked at through the descriptor: a FIFO opened a second time would
+    // lose its writer (who may have written and gone) and could wait for one for ever.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return nullptr;
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
     }
-    const int descriptor = file->handle();
+    // The window of a regular file is read in large pieces, which Qt's own buffer would only
+    // copy once more; a pipe or device is read through that buffer as it comes.
+    const bool seekable = S_ISREG(st.st_mode);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor, seekable ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    if (!seekable) return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
     const std::int64_t size = file->size();
     std::unique_ptr<FileStream> stream(new FileStream(std::move(file)));
     stream->window_ = FileWindow::over(descriptor, size);
-    return descriptor >= 0 && stream->window_ ? std::move(stream) : nullptr;
+    return stream->window_ ? std::move(stream) : nullptr;
 }
 
 std::unique_ptr<FileStream> FileStream::createForWriting(const QString &path, QString *error)
