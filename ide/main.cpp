@@ -21,6 +21,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/FormPosition.h"
 #include "platform/vcl/QtTranslations.h"
+#include "platform/files/PendingTemporaries.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -112,6 +113,8 @@ int runEnvironment(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGINT leaves nothing beside its target.
+    files::removeTemporariesOnTermination();
     const ProgramSwitches switches(argc, argv); // the raw arguments, before Qt takes its own
     if (switches.registrationOnly()) return registerOnly(argc, argv, switches);
 

@@ -9,9 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
+
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -41,15 +50,26 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// While it lives, new files have names from the start, as on a file system that offers no
+// unnamed ones.
+class NamedNewFilesOnly {
+public:
+    NamedNewFilesOnly() { files::setUnnamedNewFiles(false); }
+    ~NamedNewFilesOnly() { files::setUnnamedNewFiles(true); }
+    NamedNewFilesOnly(const NamedNewFilesOnly &) = delete;
+    NamedNewFilesOnly &operator=(const NamedNewFilesOnly &) = delete;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 class AtomicFileWriterTest : public ::testing::Test {
 protected:
     QString path(const char *name) const { return dir_.filePath(QString::fromUtf8(name)); }
     // What the folder holds besides the files the test made: a writer leaves nothing.
-    QStringList entries() const
-    {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
-    }
+    QStringList entries() const { return entriesOf(dir_.path()); }
     QTemporaryDir dir_;
 };
 
@@ -230,8 +250,10 @@ TEST_F(AtomicFileWriterTest, FilesThatGoWhileTheWriterIsOpen)
     ASSERT_TRUE(QFile::remove(path("elsewhere.vmd")));
     writePlain(path("doc.vmd"), "new");
 
-    // The writer's own new file removed meanwhile: nothing replaces the target.
+    // The writer's own new file removed meanwhile (a file system that gives it a name from
+    // the start): nothing replaces the target.
     {
+        const NamedNewFilesOnly named;
         files::AtomicFileWriter writer(path("doc.vmd"));
         ASSERT_TRUE(writer.open());
         ASSERT_TRUE(writer.write("newer", 5));
@@ -259,6 +281,191 @@ TEST_F(AtomicFileWriterTest, FilesThatGoWhileTheWriterIsOpen)
     EXPECT_FALSE(twice.write("x", 1));
     EXPECT_EQ(readAll(path("doc.vmd")), "");
     EXPECT_EQ(entries(), QStringList{"doc.vmd"});
+}
+
+// A save in a process of its own (SaveUntilKilled), stopped with `written` bytes of its new
+// file written.
+class StoppedSave {
+public:
+    StoppedSave(const QString &target, qsizetype written, bool unnamed)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        // Whatever this test was started with, the save gets the signals' default actions.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t chosen;
+        sigemptyset(&chosen);
+        posix_spawnattr_setsigmask(&attributes, &chosen);
+        sigaddset(&chosen, SIGTERM);
+        sigaddset(&chosen, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &chosen);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        QByteArray program(SAVE_UNTIL_KILLED), path = QFile::encodeName(target),
+            count = QByteArray::number(written), kind(unnamed ? "unnamed" : "named");
+        char *argv[] = {program.data(), path.data(), count.data(), kind.data(), nullptr};
+        const int spawned = ::posix_spawn(&pid_, program.constData(), &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0) pid_ = -1;
+        QByteArray said;
+        char piece[16];
+        for (ssize_t n; spawned == 0 && said.size() < 6 && (n = ::read(out[0], piece, sizeof piece)) > 0;)
+            said.append(piece, n);
+        ::close(out[0]);
+        EXPECT_EQ(said, "ready\n");
+    }
+    ~StoppedSave()
+    {
+        if (pid_ > 0) end(SIGKILL);
+    }
+    StoppedSave(const StoppedSave &) = delete;
+    StoppedSave &operator=(const StoppedSave &) = delete;
+
+    // Ends the save with `signal`; true when that signal ended it.
+    bool end(int signal)
+    {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, signal);
+        int status = 0;
+        const bool waited = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return waited && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A folder for the tests on a file system of the kind: the first of `candidates` that is one.
+QString folderOnFileSystem(long magic, const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        struct statfs st;
+        if (::statfs(QFile::encodeName(candidate).constData(), &st) == 0 && long(st.f_type) == magic) return candidate;
+    }
+    return {};
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+bool isTemporaryOf(const QString &name, const QString &target)
+{
+    return name.size() == target.size() + 11 && name.startsWith(u'.' + target + u'.') && name.endsWith(u'~');
+}
+
+TEST(AKilledSave, LeavesOnlyTheTargetWholeOnTmpfsAndOnTheRootDisk)
+{
+    const struct {
+        const char *kind;
+        long magic;
+        QString folder;
+    } places[] = {
+        {"tmpfs", 0x01021994, folderOnFileSystem(0x01021994, {QStringLiteral("/dev/shm"), QDir::tempPath()})},
+        {"ext4", 0xEF53, folderOnFileSystem(0xEF53, {QDir::tempPath(), QDir::currentPath()})},
+    };
+    // Where the file system offers unnamed files the save has nothing to leave; where it does
+    // not, SIGTERM and SIGINT remove the named one, and only SIGKILL can leave it behind, for
+    // the next save of the target to remove.
+    const struct {
+        int signal;
+        bool unnamed;
+        qsizetype written;
+    } cases[] = {
+        {SIGKILL, true, 0},      {SIGKILL, true, 300000}, {SIGTERM, true, 300000}, {SIGINT, true, 1},
+        {SIGKILL, false, 300000}, {SIGTERM, false, 300000}, {SIGTERM, false, 0},    {SIGINT, false, 4096},
+    };
+    const QByteArray old = bytesOf(9000, 'o');
+    int places_tried = 0;
+    for (const auto &place : places) {
+        if (place.folder.isEmpty()) {
+            std::cout << "no " << place.kind << " folder here\n";
+            continue;
+        }
+        ++places_tried;
+        QTemporaryDir dir(place.folder + QStringLiteral("/killed-save-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("doc.vmd"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << place.kind << ", signal " << c.signal << ", "
+                                            << (c.unnamed ? "unnamed" : "named") << ", " << c.written << " bytes");
+            writePlain(target, old);
+            StoppedSave save(target, c.written, c.unnamed);
+            const QStringList whileWriting = entriesOf(dir.path());
+            if (c.unnamed) {
+                EXPECT_EQ(whileWriting, QStringList{"doc.vmd"});
+            } else {
+                ASSERT_EQ(whileWriting.size(), 2);
+                EXPECT_TRUE(isTemporaryOf(whileWriting[0], QStringLiteral("doc.vmd"))) << whileWriting[0].toStdString();
+            }
+            EXPECT_TRUE(save.end(c.signal));
+            EXPECT_EQ(readAll(target), old);
+            const bool leftOne = c.signal == SIGKILL && !c.unnamed;
+            EXPECT_EQ(entriesOf(dir.path()).size(), leftOne ? 2 : 1);
+            ASSERT_TRUE(files::writeFileAtomically(target, "next"));
+            EXPECT_EQ(readAll(target), "next");
+            EXPECT_EQ(entriesOf(dir.path()), QStringList{"doc.vmd"});
+        }
+    }
+    EXPECT_GE(places_tried, 1);
+}
+
+TEST_F(AtomicFileWriterTest, ASaveRemovesWhatKilledSavesOfItsTargetLeftAndNothingElse)
+{
+    const QString target = path("doc.vmd");
+    writePlain(target, "old");
+    // Left by killed saves of doc.vmd, also with the fewer digits earlier versions wrote.
+    const QStringList left = {".doc.vmd.0badf00d~", ".doc.vmd.1a2b~", ".doc.vmd.00000000~"};
+    // Like them but not theirs.
+    const QStringList others = {".doc.vmd.0badf00d~x", ".doc.vmd.123456789~", ".doc.vmd.~", ".doc.vmd.zzzzzzzz~",
+                                ".other.vmd.0badf00d~", "doc.vmd.0badf00d~", ".doc.vmd.0badf00d", ".doc.vmd.00000001~",
+                                ".doc.vmd.00000002~"};
+    for (const QString &name : left + others.mid(0, others.size() - 2)) writePlain(path(name.toUtf8().constData()), "left");
+    ASSERT_EQ(::symlink("doc.vmd", QFile::encodeName(path(".doc.vmd.00000001~")).constData()), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral(".doc.vmd.00000002~")));
+
+    // Two saves still running, one in this process and one in another, each with its new
+    // file named.
+    std::optional<files::AtomicFileWriter> running;
+    std::optional<StoppedSave> elsewhere;
+    QStringList runningTemporaries;
+    {
+        const QStringList before = entries();
+        const NamedNewFilesOnly named;
+        running.emplace(target);
+        ASSERT_TRUE(running->open());
+        ASSERT_TRUE(running->write("running", 7));
+        elsewhere.emplace(target, 5000, false);
+        for (const QString &name : entries())
+            if (!before.contains(name)) runningTemporaries << name;
+        ASSERT_EQ(runningTemporaries.size(), 2);
+    }
+    ASSERT_TRUE(files::writeFileAtomically(target, "saved"));
+    EXPECT_EQ(readAll(target), "saved");
+    QStringList expected = others + runningTemporaries + QStringList{"doc.vmd"};
+    expected.sort();
+    EXPECT_EQ(sorted(entries()), expected);
+    for (const QString &name : others.mid(0, others.size() - 2)) EXPECT_EQ(readAll(path(name.toUtf8().constData())), "left");
+
+    // The running save ends as it would have; the killed one leaves its file to the next save.
+    EXPECT_TRUE(running->commit());
+    EXPECT_EQ(readAll(target), "running");
+    EXPECT_TRUE(elsewhere->end(SIGKILL));
+    ASSERT_TRUE(files::writeFileAtomically(target, "last"));
+    expected = others + QStringList{"doc.vmd"};
+    expected.sort();
+    EXPECT_EQ(sorted(entries()), expected);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "docmodel/TMapDocument.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/text/Cp1251.h"
+#include "platform/files/PendingTemporaries.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,6 +112,8 @@ TMapDocument *openDocument(const QString &name)
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGINT leaves nothing beside its target.
+    files::removeTemporariesOnTermination();
     QCoreApplication app(argc, argv);
     const std::optional<Options> options = parseOptions(app.arguments().mid(1));
     if (!options) {

@@ -9,6 +9,7 @@
 #include "tools/vmdtool/ModelSummary.h"
 #include "tools/vmdtool/PageRender.h"
 #include "platform/text/Cp1251.h"
+#include "platform/files/PendingTemporaries.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -73,6 +74,8 @@ int roundtrip(const QString &in, const QString &out)
 
 int main(int argc, char **argv)
 {
+    // A save cut short by SIGTERM or SIGINT leaves nothing beside its target.
+    files::removeTemporariesOnTermination();
     // Rendering draws text, which needs the GUI side of Qt; it runs without a display.
     const bool render = argc >= 2 && std::string_view(argv[1]) == "render";
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
