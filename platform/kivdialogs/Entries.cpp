@@ -53,6 +53,31 @@ BoxTexts boxTexts(const char *caption, const char *text, const char *button1,
             backColor};
 }
 
+// The background of the service's own boxes: the system colour of a button's face.
+constexpr std::int32_t kButtonFace = std::int32_t(0xFF00000Fu);
+
+// A settings file that cannot be written is told once, not again at every setting that
+// follows, until a setting is written again.
+class UnwrittenSettingsNotice
+{
+public:
+    void stored() { told_ = false; }
+    void failed(const QString &text)
+    {
+        if (told_ || text.isEmpty() || !canShowWindows()) return;
+        told_ = true;
+        MessageBox box({QStringLiteral("Ошибка записи в файл"), text, QStringLiteral("Ok"), QString(),
+                        QStringLiteral("ICONWARNING"), 0, kButtonFace},
+                       std::nullopt, 0, QApplication::activeWindow());
+        box.exec();
+    }
+
+private:
+    bool told_ = false;
+};
+
+UnwrittenSettingsNotice unwrittenSettings;
+
 template<typename Body>
 std::int32_t guarded(std::int32_t failure, Body body)
 {
@@ -116,7 +141,13 @@ KIVDIALOGS_EXPORT std::int32_t _SetSettingParamValue(const char *key, const char
                                                      const char *value)
 {
     return guarded(0, [&] {
-        return storeSetting(textOf(key), textOf(name), textOf(value)) ? 1 : 0;
+        QString failure;
+        if (storeSetting(textOf(key), textOf(name), textOf(value), &failure)) {
+            unwrittenSettings.stored();
+            return 1;
+        }
+        unwrittenSettings.failed(failure);
+        return 0;
     });
 }
 

@@ -13,10 +13,16 @@ std::string settingsKey(std::string_view key)
 
 } // namespace
 
-bool storeSetting(std::string_view key, std::string_view name, std::string_view value)
+bool storeSetting(std::string_view key, std::string_view name, std::string_view value,
+                  QString *failure)
 {
-    return registry::Registry().writeValue(registry::Hive::CurrentUser, settingsKey(key), name,
-                                           value);
+    registry::Registry settings;
+    if (settings.writeValue(registry::Hive::CurrentUser, settingsKey(key), name, value)) return true;
+    // The program's message for a file it could not write.
+    if (failure && !settings.writeError().isEmpty())
+        *failure = QStringLiteral("Ошибка создания файла ") + settings.filePath() + QStringLiteral(": ") +
+                   settings.writeError();
+    return false;
 }
 
 std::string loadSetting(std::string_view key, std::string_view name)

@@ -2,12 +2,17 @@
 // ("Quillpad\CodeEdit"), kept in the registry under HKEY_CURRENT_USER\Software\KIV.
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
 namespace kivdialogs {
 
-bool storeSetting(std::string_view key, std::string_view name, std::string_view value);
+// A value that cannot be written stays in effect for the session (loadSetting() gives it);
+// then false, and `failure` (when given) is the message that tells the user.
+bool storeSetting(std::string_view key, std::string_view name, std::string_view value,
+                  QString *failure = nullptr);
 // "" for a value never stored.
 std::string loadSetting(std::string_view key, std::string_view name);
 

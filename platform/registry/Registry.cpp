@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace registry {
 
@@ -44,21 +46,51 @@ KeyNode *makeKey(RegistryTree &tree, Hive hive, std::string_view path)
     return node;
 }
 
+// A change of the tree; false when it changed nothing.
+using Change = std::function<bool(RegistryTree &)>;
+
+// The changes this process made that could not be written, by registry file and in order.
+// They stay in effect for as long as the process runs: every later call sees them, and the
+// next change that is written takes them along.
+class UnwrittenChanges
+{
+public:
+    void applyTo(const QString &path, RegistryTree &tree)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = byFile_.find(path);
+        if (it != byFile_.end())
+            for (const Change &change : it->second) change(tree);
+    }
+    void add(const QString &path, Change change)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        byFile_[path].push_back(std::move(change));
+    }
+    void written(const QString &path)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        byFile_.erase(path);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, std::vector<Change>> byFile_;
+};
+
+UnwrittenChanges &unwritten()
+{
+    static UnwrittenChanges changes;
+    return changes;
+}
+
 // A missing file reads as an empty registry; a file that cannot be read is never rewritten.
 std::optional<RegistryTree> load(const QString &path)
 {
     RegistryTree tree;
     if (loadRegistryFile(path, tree) == LoadStatus::Failed) return std::nullopt;
+    unwritten().applyTo(path, tree);
     return tree;
-}
-
-// Loads the tree, applies `change` and saves when it reports a change.
-template<typename Change>
-bool modify(const QString &path, Change change)
-{
-    std::optional<RegistryTree> tree = load(path);
-    if (!tree || !change(*tree)) return false;
-    return saveRegistryFile(path, *tree);
 }
 
 } // namespace
@@ -73,6 +105,21 @@ QString Registry::defaultFilePath()
 
 Registry::Registry(QString filePath) : m_filePath(std::move(filePath)) {}
 
+// Loads the tree, applies `change` and saves when it reports a change. A change that cannot
+// be saved is kept in effect, and why is kept for writeError().
+bool Registry::modify(Change change)
+{
+    m_writeError.clear();
+    std::optional<RegistryTree> tree = load(m_filePath);
+    if (!tree || !change(*tree)) return false;
+    if (saveRegistryFile(m_filePath, *tree, &m_writeError)) {
+        unwritten().written(m_filePath);
+        return true;
+    }
+    unwritten().add(m_filePath, std::move(change));
+    return false;
+}
+
 bool Registry::keyExists(Hive hive, std::string_view path) const
 {
     std::optional<RegistryTree> tree = load(m_filePath);
@@ -82,12 +129,12 @@ bool Registry::keyExists(Hive hive, std::string_view path) const
 bool Registry::createKey(Hive hive, std::string_view path)
 {
     if (keyExists(hive, path)) return true;
-    return modify(m_filePath, [&](RegistryTree &tree) { return makeKey(tree, hive, path); });
+    return modify([hive, path = std::string(path)](RegistryTree &tree) { return makeKey(tree, hive, path) != nullptr; });
 }
 
 bool Registry::deleteKey(Hive hive, std::string_view path)
 {
-    return modify(m_filePath, [&](RegistryTree &tree) {
+    return modify([hive, path = std::string(path)](RegistryTree &tree) {
         const std::optional<std::vector<std::string>> parts = splitKeyPath(path);
         if (!parts || parts->empty()) return false; // a hive cannot be deleted
         const std::string last = parts->back();
@@ -114,19 +161,20 @@ bool Registry::writeValue(Hive hive, std::string_view path, std::string_view nam
                           std::string_view value)
 {
     if (name.find('\0') != std::string_view::npos) return false;
-    return modify(m_filePath, [&](RegistryTree &tree) {
+    return modify([hive, path = std::string(path), name = std::string(name),
+                   value = std::string(value)](RegistryTree &tree) {
         KeyNode *key = makeKey(tree, hive, path);
         if (!key) return false;
         auto &entry = key->values[foldName(name)];
-        if (entry.first.empty()) entry.first = std::string(name);
-        entry.second = std::string(value);
+        if (entry.first.empty()) entry.first = name;
+        entry.second = value;
         return true;
     });
 }
 
 bool Registry::deleteValue(Hive hive, std::string_view path, std::string_view name)
 {
-    return modify(m_filePath, [&](RegistryTree &tree) {
+    return modify([hive, path = std::string(path), name = std::string(name)](RegistryTree &tree) {
         KeyNode *key = findKey(tree, hive, path);
         return key && key->values.erase(foldName(name)) > 0;
     });

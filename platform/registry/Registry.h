@@ -3,7 +3,9 @@
 // and named string values. Key names match ignoring case and keep the case they were created
 // with. Everything lives in one INI file that only the user can read (mode 0600); every call
 // reads the file afresh and every change rewrites it, so two instances on one file (or two
-// programs) see each other's changes.
+// programs) see each other's changes. A change that cannot be written (a full disk) fails,
+// and the file stays as it was, but the change stays in effect in this process: its later
+// calls see it, and the next change that is written takes it along.
 //
 // Paths and texts are Windows-1251 bytes, like every model text; path components are
 // separated by "\" ("CLSID\{...}\ProgID"); leading and trailing separators are ignored and
@@ -12,12 +14,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace registry {
+
+namespace detail { struct RegistryTree; }
 
 enum class Hive { ClassesRoot, CurrentUser };
 
@@ -49,8 +54,15 @@ public:
     std::vector<std::string> subKeyNames(Hive hive, std::string_view path) const;
     std::vector<std::string> valueNames(Hive hive, std::string_view path) const;
 
+    // Why the last change could not be written, in words for the user (Russian); empty when
+    // it was written or failed for another reason (a path that cannot be one).
+    const QString &writeError() const { return m_writeError; }
+
 private:
+    bool modify(std::function<bool(detail::RegistryTree &)> change);
+
     QString m_filePath;
+    QString m_writeError;
 };
 
 } // namespace registry

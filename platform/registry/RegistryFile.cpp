@@ -205,20 +205,22 @@ LoadStatus loadRegistryFile(const QString &path, RegistryTree &tree)
     return LoadStatus::Loaded;
 }
 
-bool saveRegistryFile(const QString &path, const RegistryTree &tree)
+bool saveRegistryFile(const QString &path, const RegistryTree &tree, QString *error)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QFileInfo::exists(folder)) {
         // Only the user may look into the settings folder.
         QDir().mkpath(QFileInfo(folder).absolutePath());
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = files::reasonOf(errno);
             return false;
+        }
     }
     const std::string text = formatRegistryText(tree);
     // Only the user may read the settings (a proxy password among them).
     return files::writeFileAtomically(info.absoluteFilePath(), QByteArrayView(text.data(), qsizetype(text.size())),
-                                      nullptr, files::FileMode::privateToUser());
+                                      error, files::FileMode::privateToUser());
 }
 
 } // namespace registry::detail

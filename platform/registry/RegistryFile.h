@@ -40,7 +40,8 @@ std::string formatRegistryText(const RegistryTree &tree);
 
 enum class LoadStatus { Loaded, Missing, Failed };
 LoadStatus loadRegistryFile(const QString &path, RegistryTree &tree);
-// Writes a new file of mode 0600 beside the old one and renames it over it.
-bool saveRegistryFile(const QString &path, const RegistryTree &tree);
+// Writes a new file of mode 0600 beside the old one and renames it over it; on failure the
+// old file is as it was and `error` (when given) says why.
+bool saveRegistryFile(const QString &path, const RegistryTree &tree, QString *error = nullptr);
 
 } // namespace registry::detail

@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/FormPosition.h"
+#include "tests/support/FailingDisk.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 using kivdialogs::KivDialogsLibrary;
@@ -151,6 +153,71 @@ TEST_F(DialogService, SettingsPersistAcrossInstances)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(registryFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(DialogService, ASettingThatCannotBeWrittenIsToldOnceAndStaysInEffect)
+{
+    dialogs.SaveSettingToReg("Quillpad\\CodeEdit", "FontSize", "10");
+    const auto fileBytes = [&] {
+        QFile file(registryFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray whole = fileBytes();
+    ASSERT_TRUE(whole.contains("FontSize"));
+    const QString told = QStringLiteral("Ошибка создания файла ") + registryFile() +
+                         QStringLiteral(": файл больше, чем позволено записать");
+    const auto expectToldOnce = [&](const std::function<void()> &saves) {
+        QString caption, text;
+        int boxes = 0;
+        ModalDriver driver([&](QDialog &d) {
+            ++boxes;
+            caption = d.windowTitle();
+            if (auto *label = d.findChild<QLabel *>("text")) text = label->text();
+            click(d, QStringLiteral("Ok"));
+        });
+        saves();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(caption, QStringLiteral("Ошибка записи в файл"));
+        EXPECT_EQ(text, told);
+    };
+    const auto expectNotTold = [&](const std::function<void()> &saves) {
+        ModalDriver driver([](QDialog &d) {
+            ADD_FAILURE() << "told again";
+            d.reject();
+        }, 200);
+        saves();
+    };
+    {
+        const FailingDisk full(0);
+        expectToldOnce([&] { dialogs.SaveSettingToReg("Quillpad\\CodeEdit", "FontSize", "12"); });
+        // The settings that follow while the disk is full say nothing more.
+        expectNotTold([&] {
+            dialogs.SaveSettingToReg("Quillpad\\CodeEdit", "Color1", "255");
+            dialogs.SaveSettingToReg("Quillpad\\Google", "KLat", "2,5");
+        });
+        // In effect for the session, also through another instance of the service; the file
+        // is as it was.
+        TKivDialogs other;
+        other.setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+        for (const TKivDialogs *service : {&dialogs, &other}) {
+            EXPECT_EQ(service->LoadSettingFromReg("Quillpad\\CodeEdit", "FontSize"), "12");
+            EXPECT_EQ(service->LoadSettingFromReg("Quillpad\\CodeEdit", "Color1"), "255");
+            EXPECT_EQ(service->LoadSettingFromReg("Quillpad\\Google", "KLat"), "2,5");
+        }
+        EXPECT_EQ(fileBytes(), whole);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"registry.ini"});
+    }
+    // With room again the next setting writes them all; a disk that fills up again is told again.
+    expectNotTold([&] { dialogs.SaveSettingToReg("Quillpad\\Google", "Proxy", "proxy.local"); });
+    const registry::Registry file(registryFile());
+    EXPECT_EQ(file.readValue(registry::Hive::CurrentUser, "Software\\KIV\\Quillpad\\CodeEdit", "FontSize"), "12");
+    EXPECT_EQ(file.readValue(registry::Hive::CurrentUser, "Software\\KIV\\Quillpad\\Google", "KLat"), "2,5");
+    const FailingDisk fullAgain(0);
+    expectToldOnce([&] {
+        dialogs.SaveSettingToReg("Quillpad\\Google", "Proxy", "other.local");
+        dialogs.SaveSettingToReg("Quillpad\\Google", "ProxyPort", "8080");
+    });
 }
 
 TEST_F(DialogService, FreeDialogWritesBackOnlyAfterCodeOne)

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/text/Cp1251.h"
+#include "tests/support/FailingDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 using registry::Hive;
@@ -199,6 +201,58 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten)
     writeFileText(big);
     EXPECT_FALSE(reg.writeValue(Hive::CurrentUser, "A", "x", "1"));
     EXPECT_EQ(QFileInfo(path()).size(), big.size());
+}
+
+TEST_F(RegistryTest, ChangesThatCannotBeWrittenStayInEffectAndTheFileStaysWhole)
+{
+    const char *const codeEdit = "Software\\KIV\\Quillpad\\CodeEdit";
+    ASSERT_TRUE(reg.writeValue(Hive::CurrentUser, codeEdit, "FontSize", "10"));
+    ASSERT_TRUE(reg.createKey(Hive::CurrentUser, "Old\\Gone"));
+    ASSERT_TRUE(reg.writeValue(Hive::CurrentUser, "Old", "v", "1"));
+    const QByteArray whole = fileText();
+    const struct {
+        const char *what;
+        std::function<bool(Registry &)> change;
+        std::function<bool(const Registry &)> inEffect;
+    } changes[] = {
+        {"a value", [&](Registry &r) { return r.writeValue(Hive::CurrentUser, codeEdit, "FontSize", "12"); },
+         [&](const Registry &r) { return r.readValue(Hive::CurrentUser, codeEdit, "FontSize") == "12"; }},
+        {"a new key", [](Registry &r) { return r.createKey(Hive::ClassesRoot, "CLSID\\{N}"); },
+         [](const Registry &r) { return r.keyExists(Hive::ClassesRoot, "clsid\\{n}"); }},
+        {"a value deleted", [](Registry &r) { return r.deleteValue(Hive::CurrentUser, "Old", "v"); },
+         [](const Registry &r) { return r.valueNames(Hive::CurrentUser, "Old").empty(); }},
+        {"a key deleted", [](Registry &r) { return r.deleteKey(Hive::CurrentUser, "Old\\Gone"); },
+         [](const Registry &r) { return r.subKeyNames(Hive::CurrentUser, "Old").empty(); }},
+    };
+    {
+        const FailingDisk full(0);
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.what);
+            EXPECT_FALSE(c.change(reg));
+            EXPECT_EQ(reg.writeError(), QStringLiteral("файл больше, чем позволено записать"));
+            EXPECT_EQ(fileText(), whole);
+        }
+        // In effect for every instance in this process, while the file holds none of them.
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.what);
+            EXPECT_TRUE(c.inEffect(reg));
+            EXPECT_TRUE(c.inEffect(Registry(path())));
+        }
+        EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"registry.ini"});
+    }
+    // The next change that is written takes them along.
+    ASSERT_TRUE(reg.writeValue(Hive::CurrentUser, "After", "x", "1"));
+    EXPECT_TRUE(reg.writeError().isEmpty());
+    const QByteArray text = fileText();
+    EXPECT_TRUE(text.contains("\"FontSize\"=\"12\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[HKEY_CLASSES_ROOT\\CLSID\\{N}]")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Gone")) << text.toStdString();
+    EXPECT_FALSE(text.contains("\"v\"")) << text.toStdString();
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.inEffect(reg));
+    }
 }
 
 TEST(RegistryLocation, DefaultFileFollowsTheEnvironment)
