@@ -8,6 +8,8 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/text/Cp1251.h"
 
+#include <QLocale>
+
 #include <memory>
 #include <optional>
 
@@ -158,6 +160,44 @@ TEST_F(VbLanguage, EscapeAndUnescape)
         {"x = Escape(\"a\", \"b\")", "450"}, {"x = Unescape()", "450"}, {"x = Escape(Array(1))", "13"},
         {"x = Unescape(\"%41\")", "String"}, {"Escape \"a\"", "Empty"},
     });
+}
+
+TEST_F(VbLanguage, ByteLengthAndFirstByte)
+{
+    check({
+        // A text's bytes are those of its UTF-16 form, two to a character.
+        {"out.Print LenB(\"abc\") & \" \" & LenB(\"\") & \" \" & LenB(\"Жук\") & \" \" & LenB(123) & \" \" & LenB(Empty)", "6 0 6 6 0"},
+        {"s = \"\"\nIf LenB(s) = 0 Then out.Print \"empty\"", "empty"},
+        {"out.Print AscB(\"A\") & \" \" & AscB(\"Ж\") & \" \" & AscB(\"€\") & \" \" & AscB(\"©z\")", "65 22 172 169"},
+        {"out.Print TypeName(LenB(Null)) & \" \" & TypeName(LenB(\"a\"))", "Null Long"},
+    });
+    checkOutcomes({{"x = AscB(\"\")", "5"}, {"x = AscB(Null)", "94"}, {"x = LenB()", "450"}});
+}
+
+TEST_F(VbLanguage, DateTextsNameTheirMonth)
+{
+    check({
+        // A month may be named in full or shortened, in any case, with its day and year around it.
+        {"out.Print DateValue(\"January 5, 2009\") & \" \" & CDate(\"5 Jan 2009\") & \" \" & CDate(\"2009 Jan 5\")",
+         "05.01.2009 05.01.2009 05.01.2009"},
+        {"out.Print CDate(\"5-Jan-2009 10:30\") & \" \" & CDate(\"Sep. 5, 09 4:35 PM\") & \" \" & CDate(\"5 SEPTEMBER 1999\")",
+         "05.01.2009 10:30:00 05.09.2009 16:35:00 05.09.1999"},
+        // A weekday's name says nothing more; a year alone is its month's first day.
+        {"out.Print CDate(\"Monday, January 05, 2009\") & \" \" & CDate(\"Dec 2010\")", "05.01.2009 01.12.2010"},
+        {"out.Print IsDate(\"Feb 28, 2009\") & IsDate(\"Feb 30, 2009\") & IsDate(\"January\") & IsDate(\"Foo 5, 2009\") & "
+         "IsDate(\"Jan Feb 5\") & IsDate(\"Jan 5 2009 10\")",
+         "TrueFalseFalseFalseFalseFalse"},
+        {"out.Print Year(\"March 1, 2024\") & Month(\"1 Nov 2024\") & Day(\"Nov 30 2024\")", "20241130"},
+    });
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    check({
+        // The locale's own names count too, in either grammatical form, and English ones still do.
+        {"out.Print CDate(\"5 января 2009\") & \" \" & CDate(\"5 январь 2009\") & \" \" & CDate(\"понедельник, 5 янв. 2009\")",
+         "05.01.2009 05.01.2009 05.01.2009"},
+        {"out.Print CDate(\"Jan 5, 2009\") & \" \" & IsDate(\"5 Январ 2009\")", "05.01.2009 False"},
+    });
+    QLocale::setDefault(saved);
 }
 
 TEST_F(VbLanguage, ScriptEngineNamesItself)

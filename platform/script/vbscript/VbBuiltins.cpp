@@ -66,6 +66,13 @@ Value fnLen(Interp &, Values &a)
     return Value::lng(std::int32_t(toString(a[0]).size()));
 }
 
+// Each character of a text is one UTF-16 unit of two bytes.
+Value fnLenB(Interp &, Values &a)
+{
+    if (a[0].isNull()) return a[0];
+    return Value::lng(std::int32_t(toString(a[0]).size() * 2));
+}
+
 // The built-ins with several arguments check them the way VBScript does: each one is
 // converted in turn (Null is "Invalid use of Null", text that is no number "Type mismatch"),
 // then the ranges ("Invalid procedure call or argument"), and only then does a Null text
@@ -224,13 +231,15 @@ Value fnAsc(Interp &, Values &a)
     return Value::integer(std::int16_t(static_cast<unsigned char>(s[0])));
 }
 
-Value fnAscW(Interp &, Values &a)
+char16_t firstUnit(const Value &v)
 {
-    const std::string s = toString(a[0]);
+    const std::string s = toString(v);
     if (s.empty()) raise(ErrInvalidCall);
-    const char16_t u = cp1251::toUnicode(static_cast<unsigned char>(s[0]));
-    return Value::lng(std::int32_t(u));
+    return cp1251::toUnicode(static_cast<unsigned char>(s[0]));
 }
+Value fnAscW(Interp &, Values &a) { return Value::lng(std::int32_t(firstUnit(a[0]))); }
+// The first byte of the text's UTF-16 form: the low byte of its first unit.
+Value fnAscB(Interp &, Values &a) { return Value::integer(std::int16_t(firstUnit(a[0]) & 0xFF)); }
 
 // Escape and Unescape work on the UTF-16 units the texts stand for (as URL forms of
 // Unicode text), not on their code-page bytes: "Ж" is %u0416, "©" %A9.
@@ -901,7 +910,8 @@ const Builtin kBuiltins[] = {
     {"trim", 1, 1, false, fnTrim}, {"ltrim", 1, 1, false, fnLTrim}, {"rtrim", 1, 1, false, fnRTrim},
     {"space", 1, 1, false, fnSpace}, {"string", 2, 2, false, fnString}, {"strcomp", 2, 3, false, fnStrComp},
     {"strreverse", 1, 1, false, fnStrReverse}, {"chr", 1, 1, false, fnChr}, {"chrw", 1, 1, false, fnChrW},
-    {"asc", 1, 1, false, fnAsc}, {"ascw", 1, 1, false, fnAscW}, {"split", 1, 4, false, fnSplit},
+    {"asc", 1, 1, false, fnAsc}, {"ascw", 1, 1, false, fnAscW}, {"ascb", 1, 1, false, fnAscB},
+    {"lenb", 1, 1, false, fnLenB}, {"split", 1, 4, false, fnSplit},
     {"join", 1, 2, false, fnJoin}, {"filter", 2, 4, false, fnFilter},
     {"escape", 1, 1, false, fnEscape}, {"unescape", 1, 1, false, fnUnescape},
     {"cstr", 1, 1, false, fnCStr, true}, {"cint", 1, 1, false, fnCInt, true}, {"clng", 1, 1, false, fnCLng, true},

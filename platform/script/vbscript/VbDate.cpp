@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTime>
 
 #include <algorithm>
@@ -125,11 +126,47 @@ std::string dateToText(double serial)
     return text;
 }
 
+namespace {
+
+enum class NameKind { Month, Weekday };
+
+// Whether an upper-case word names a month (1..12) or a weekday, in English or in the
+// language of the locale, in full or shortened (a shortening's dot is the text's business).
+std::optional<int> nameIndex(const std::string &word, NameKind kind)
+{
+    static const char *const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                                          "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    static const char *const kWeekdays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    const int count = kind == NameKind::Month ? 12 : 7;
+    const QLocale locale;
+    auto same = [&word](const QString &name) {
+        std::string upper = cp1251::toUpper(cp1251::fromQString(name));
+        while (!upper.empty() && upper.back() == '.') upper.pop_back();
+        return !upper.empty() && upper == word;
+    };
+    for (int k = 1; k <= count; ++k) {
+        const std::string english = kind == NameKind::Month ? kMonths[k - 1] : kWeekdays[k - 1];
+        if (word == english || word == english.substr(0, 3)) return k;
+        for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+            const bool found = kind == NameKind::Month
+                                   ? same(locale.monthName(k, format)) || same(locale.standaloneMonthName(k, format))
+                                   : same(locale.dayName(k, format)) || same(locale.standaloneDayName(k, format));
+            if (found) return k;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isLetter(char c) { return cp1251::toUpper(c) != cp1251::toLower(c); }
+
+} // namespace
+
 std::optional<double> parseDateText(const std::string &input, bool literal)
 {
     // Split into numbers and the separators between them.
     std::vector<std::int64_t> dateNums, timeNums;
     bool pm = false, am = false, sawColon = false;
+    std::optional<int> monthName;
     std::string upper = cp1251::toUpper(input);
     size_t i = 0;
     const size_t n = upper.size();
@@ -149,12 +186,19 @@ std::optional<double> parseDateText(const std::string &input, bool literal)
             tokens.push_back({v, sep});
         } else if (c == ' ' || c == '\t' || c == ',') {
             ++i;
-        } else if (upper.compare(i, 2, "PM") == 0) {
-            pm = true;
-            i += 2;
-        } else if (upper.compare(i, 2, "AM") == 0) {
-            am = true;
-            i += 2;
+        } else if (isLetter(c)) {
+            // A word is AM or PM, a month's name, or a weekday's name, which says nothing more.
+            const size_t from = i;
+            while (i < n && isLetter(upper[i])) ++i;
+            const std::string word = upper.substr(from, i - from);
+            if (word == "AM" || word == "PM") {
+                (word == "AM" ? am : pm) = true;
+            } else if (const std::optional<int> m = nameIndex(word, NameKind::Month); m && !monthName) {
+                monthName = *m;
+            } else if (!nameIndex(word, NameKind::Weekday)) {
+                return std::nullopt;
+            }
+            if (i < n && (upper[i] == '.' || upper[i] == '-' || upper[i] == '/')) ++i;
         } else {
             return std::nullopt;
         }
@@ -169,19 +213,33 @@ std::optional<double> parseDateText(const std::string &input, bool literal)
             dateNums.push_back(tokens[k].first);
         }
     }
-    if ((am || pm) && !sawColon && dateNums.size() == 1) {
+    if ((am || pm) && !sawColon && !monthName && dateNums.size() == 1) {
         timeNums.push_back(dateNums.back());
         dateNums.clear();
     }
     if (dateNums.empty() && timeNums.empty()) return std::nullopt;
     double datePart = 0;
+    if (monthName && (dateNums.empty() || dateNums.size() > 2)) return std::nullopt;
     if (!dateNums.empty()) {
-        if (dateNums.size() < 2 || dateNums.size() > 3) return std::nullopt;
+        if (!monthName && (dateNums.size() < 2 || dateNums.size() > 3)) return std::nullopt;
         std::int64_t y, m, d;
         const std::string &fmt = rtl::formatSettings().shortDateFormat;
         const size_t dPos = fmt.find('d'), mPos = fmt.find('M'), yPos = fmt.find('y');
         const bool usOrder = literal && input.find('/') != std::string::npos;
-        if (dateNums.size() == 3 && dateNums[0] > 31) { // ISO order
+        if (monthName) {
+            // With the month named, the numbers are its day and the year in either order
+            // ("January 5, 2009", "5 Jan 2009", "2009 Jan 5"); a number above 31 alone is a
+            // year (its month's first day), any other a day of this year.
+            m = *monthName;
+            const bool yearFirst = dateNums[0] > 31;
+            if (dateNums.size() == 1) {
+                d = yearFirst ? 1 : dateNums[0];
+                y = yearFirst ? dateNums[0] : QDate::currentDate().year();
+            } else {
+                d = dateNums[yearFirst ? 1 : 0];
+                y = dateNums[yearFirst ? 0 : 1];
+            }
+        } else if (dateNums.size() == 3 && dateNums[0] > 31) { // ISO order
             y = dateNums[0]; m = dateNums[1]; d = dateNums[2];
         } else if (dateNums.size() == 3 && usOrder) {
             m = dateNums[0]; d = dateNums[1]; y = dateNums[2];
