@@ -200,6 +200,34 @@ TEST_F(VbLanguage, DateTextsNameTheirMonth)
     QLocale::setDefault(saved);
 }
 
+TEST_F(VbLanguage, DatePartWeekOfYearRules)
+{
+    auto weeks = [](const char *dates, const char *args) {
+        return std::string("For Each d In Array(") + dates + ")\ns = s & DatePart(\"ww\", d" + args + ") & \" \"\nNext\nout.Print s";
+    };
+    check({
+        // Week 1 holds 1 January unless told otherwise; the year's last days count on to 53 or 54.
+        {weeks("#1/1/2009#, #1/4/2009#, #12/31/2009#, #12/31/2000#", "").c_str(), "1 2 53 54 "},
+        {weeks("#1/1/2009#, #1/4/2009#, #1/5/2009#, #12/31/2009#", ", vbMonday, vbUseSystem").c_str(), "1 1 2 53 "},
+        // The first week with four days of the year (ISO weeks with Monday first): days before it
+        // are in the year before's last week, and the last days of a year may be in the next one's first.
+        {weeks("#1/1/2010#, #1/3/2010#, #1/4/2010#, #12/31/2009#, #12/28/2008#, #12/29/2008#, #12/31/2003#, #6/15/2015#",
+               ", vbMonday, vbFirstFourDays").c_str(),
+         "53 53 1 53 52 1 1 25 "},
+        {weeks("#1/1/2009#, #1/4/2009#", ", vbSunday, vbFirstFourDays").c_str(), "53 1 "},
+        // The first full week.
+        {weeks("#1/1/2010#, #1/4/2010#, #1/2/2010#, #1/3/2010#", ", vbMonday, vbFirstFullWeek").c_str(), "52 1 52 52 "},
+        {weeks("#1/2/2010#, #1/3/2010#", ", vbSunday, vbFirstFullWeek").c_str(), "52 1 "},
+        // At the ends of the range.
+        {weeks("#1/1/100#, #12/31/9999#", ", vbMonday, vbFirstFourDays").c_str(), "53 52 "},
+    });
+    checkOutcomes({
+        {"x = DatePart(\"ww\", #1/1/2010#, vbMonday, 4)", "5"}, {"x = DatePart(\"ww\", #1/1/2010#, vbMonday, -1)", "5"},
+        {"x = DatePart(\"ww\", #1/1/2010#, vbMonday, Null)", "94"}, {"x = DatePart(\"d\", #1/1/2010#, 1, 4)", "5"},
+        {"x = DatePart(\"ww\", #1/1/2010#, vbMonday, vbFirstFullWeek)", "Integer"},
+    });
+}
+
 TEST_F(VbLanguage, ScriptEngineNamesItself)
 {
     check({

@@ -688,12 +688,43 @@ Value fnDateDiff(Interp &, Values &a)
 
 int dayOfYear(const DateParts &p) { return int(*makeDate(p.year, p.month, p.day) - *makeDate(p.year, 1, 1)) + 1; }
 
+enum FirstWeek { FirstJan1 = 1, FirstFourDays = 2, FirstFullWeek = 3 };
+
+FirstWeek firstWeekArg(const Values &a, size_t i)
+{
+    const std::int32_t week = longArg(a, i, FirstJan1);
+    if (week < 0 || week > 3) raise(ErrInvalidCall);
+    return week == 0 ? FirstJan1 : FirstWeek(week);
+}
+
+// The day on which week 1 of `year` starts: the week of 1 January, or the first one with four
+// days of the year, or the first one wholly in it.
+qint64 firstWeekStart(int year, int firstDay, FirstWeek rule)
+{
+    const QDate jan1(year, 1, 1);
+    const int before = weekdayFrom(jan1.dayOfWeek() % 7 + 1, firstDay) - 1; // its week's days before it
+    const bool next = (rule == FirstFourDays && before > 3) || (rule == FirstFullWeek && before > 0);
+    return jan1.toJulianDay() - before + (next ? 7 : 0);
+}
+
+// A day before its year's week 1 is in the last week of the year before; with four-day weeks
+// the last days of a year may be in week 1 of the next.
+int weekOfYear(const DateParts &p, int firstDay, FirstWeek rule)
+{
+    const qint64 day = QDate(p.year, p.month, p.day).toJulianDay();
+    qint64 start = firstWeekStart(p.year, firstDay, rule);
+    if (day < start) start = firstWeekStart(p.year - 1, firstDay, rule);
+    else if (const qint64 next = firstWeekStart(p.year + 1, firstDay, rule); rule == FirstFourDays && day >= next) start = next;
+    return int((day - start) / 7) + 1;
+}
+
 Value fnDatePart(Interp &, Values &a)
 {
     const std::string interval = intervalArg(a[0]);
     if (a[1].isNull()) return a[1];
     const DateParts p = partsOf(a[1]);
     const int first = firstDayArg(a, 2);
+    const FirstWeek rule = firstWeekArg(a, 3);
     int r;
     if (interval == "yyyy") r = p.year;
     else if (interval == "q") r = (p.month - 1) / 3 + 1;
@@ -701,10 +732,8 @@ Value fnDatePart(Interp &, Values &a)
     else if (interval == "y") r = dayOfYear(p);
     else if (interval == "d") r = p.day;
     else if (interval == "w") r = weekdayFrom(p.weekday, first);
-    else if (interval == "ww") {
-        const DateParts jan1 = splitDate(*makeDate(p.year, 1, 1));
-        r = (dayOfYear(p) - 1 + weekdayFrom(jan1.weekday, first) - 1) / 7 + 1;
-    } else if (interval == "h") r = p.hour;
+    else if (interval == "ww") r = weekOfYear(p, first, rule);
+    else if (interval == "h") r = p.hour;
     else if (interval == "n") r = p.minute;
     else if (interval == "s") r = p.second;
     else raise(ErrInvalidCall);
