@@ -98,6 +98,18 @@ TEST_F(JScriptBuiltIns, DatesInTheEnginesOwnForms)
     });
 }
 
+TEST_F(JScriptBuiltIns, GetYearIsTheYearLess1900OnlyInThe1900s)
+{
+    check({
+        {"new Date(2009, 0, 20).getYear()", "2009"},
+        {"new Date(1998, 5, 1).getYear()", "98"},
+        {"new Date(1900, 0, 1).getYear() + ' ' + new Date(1999, 11, 31).getYear()", "0 99"},
+        {"new Date(1899, 11, 31).getYear() + ' ' + new Date(2000, 0, 1).getYear()", "1899 2000"},
+        {"new Date(NaN).getYear()", "NaN"},
+        {"new Date(Date.UTC(1970, 0, 1)).getYear()", "70"},
+    });
+}
+
 TEST_F(JScriptBuiltIns, ScriptEngineVersions)
 {
     check({

@@ -58,6 +58,21 @@ INSTANTIATE_TEST_SUITE_P(OctalEscapes, JScriptLanguage, ::testing::Values(
     LanguageCase{"function t() { return ['a\\0b'.length, '\\08'.length, '\\8', '\\\\101'].join(); }", "3,2,8,\\101"},
     LanguageCase{"var s = '\\101';\nfunction t() { return s + '\\x41'; }", "AA"}));
 
+// Numbers with a leading zero: octal when every digit is below 8, decimal otherwise, wherever a
+// number may stand; every other form of number, and the same digits in strings, comments,
+// regular expressions and templates, as before; errors keep the columns the script has.
+INSTANTIATE_TEST_SUITE_P(LeadingZeroNumbers, JScriptLanguage, ::testing::Values(
+    LanguageCase{"function t() { return 010; }", "8"},
+    LanguageCase{"function t() { return [08, 09, 00, 0777, 0009, 010 + 1].join(); }", "8,9,0,511,9,9"},
+    LanguageCase{"function t() { var d = new Date(2009, 01, 05); return d.getMonth() + ' ' + d.getDate(); }", "1 5"},
+    LanguageCase{"var n = -07;\nfunction t() { return n + ' ' + 09.5 + ' ' + 08e1 + ' ' + 010.toString(2); }", "-7 9.5 80 1000"},
+    LanguageCase{"function t() { var a = [0, 1]; return a[01] + (0 ? 1 : 00); }", "1"},
+    LanguageCase{"function t() { return [0x10, 0o10, 0b10, 0.5, 1e3, .5, 0, 10].join(); }", "16,8,2,0.5,1000,0.5,0,10"},
+    LanguageCase{"function t() { return '010' + /010/.source + `010${010}`; } // 010\n/* 010 */", "0100100108"},
+    LanguageCase{"function t() { \"use strict\"; return 012; }", "10"},
+    LanguageCase{"var a = 0777;\nvar b = 08, c = (;", nullptr, kSyntax, 2, 18},
+    LanguageCase{"var a = 010.5;", nullptr, kSyntax, 1, 9}));
+
 // Calling a member an object lacks: 438 (its number as a signed 32-bit value, 438 in the low
 // word); calling a value that is no function: 5002.
 INSTANTIATE_TEST_SUITE_P(MissingMembers, JScriptLanguage, ::testing::Values(

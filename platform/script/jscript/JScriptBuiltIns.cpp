@@ -116,6 +116,11 @@ const char kJScriptBuiltIns[] = R"js(
     define(global.Date, "parse", parse);
     define(global.Date, "UTC", NativeDate.UTC);
     define(global.Date, "now", NativeDate.now);
+    // The year less 1900 for the years 1900 to 1999, the full year for any other.
+    define(NativeDate.prototype, "getYear", function getYear() {
+        const year = NativeDate.prototype.getFullYear.call(this);
+        return year >= 1900 && year <= 1999 ? year - 1900 : year;
+    });
 
     // The version check of scripts written for the Windows engine.
     define(global, "ScriptEngine", function ScriptEngine() { return "JScript"; });

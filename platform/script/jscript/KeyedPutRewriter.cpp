@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
@@ -505,6 +506,35 @@ std::string withoutLegacyEscapes(std::string_view literal)
     return changed ? out : std::string();
 }
 
+// A number written with a leading zero as the engine takes it: "010" (legacy octal) as its
+// value, "08" and "09.5" (decimal, the zeros ignored) without the zeros; empty for every
+// other number, which the engine reads as it is (or rejects as before: "010.5", "07x").
+std::string withoutLegacyZero(std::string_view literal)
+{
+    if (literal.size() < 2 || literal[0] != '0' || !isDigit(static_cast<unsigned char>(literal[1]))) return {};
+    size_t digits = 1;
+    bool octal = true;
+    while (digits < literal.size() && isDigit(static_cast<unsigned char>(literal[digits]))) {
+        octal = octal && literal[digits] <= '7';
+        ++digits;
+    }
+    const std::string_view rest = literal.substr(digits);
+    if (!octal) {
+        const size_t first = literal.find_first_not_of('0');
+        return std::string(literal.substr(std::min(first, digits - 1)));
+    }
+    // The token runs on into a member name ("010.toString"): the value goes in parentheses,
+    // where "8.toString" would read "8." as a number.
+    const bool member = rest.size() > 1 && rest[0] == '.' && isIdentifierStart(static_cast<unsigned char>(rest[1]));
+    if (!rest.empty() && !member) return {};
+    double value = 0;
+    for (size_t i = 1; i < digits; ++i) value = value * 8 + (literal[i] - '0');
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    const std::string number(text, written.ptr);
+    return member ? "(" + number + ")" + std::string(rest) : number;
+}
+
 RewrittenScript rewrite(std::string_view source, bool memberCalls, std::string_view loopCheck)
 {
     const std::vector<Token> tokens = Tokenizer(source).run();
@@ -516,8 +546,9 @@ RewrittenScript rewrite(std::string_view source, bool memberCalls, std::string_v
         if (!loopCheck.empty()) addLoopCheck(source, tokens, match, i, loopCheck, edits);
         if (isIdentifier(source, tokens[i], "with") && i + 1 < tokens.size() && isPunct(source, tokens[i + 1], "("))
             namesOnce = false;
-        if (memberCalls && tokens[i].kind == TokenKind::String) {
-            std::string plain = withoutLegacyEscapes(textOf(source, tokens[i]));
+        if (memberCalls && (tokens[i].kind == TokenKind::String || tokens[i].kind == TokenKind::Number)) {
+            std::string plain = tokens[i].kind == TokenKind::String ? withoutLegacyEscapes(textOf(source, tokens[i]))
+                                                                    : withoutLegacyZero(textOf(source, tokens[i]));
             if (!plain.empty()) edits.push_back({tokens[i].begin, tokens[i].end, std::move(plain)});
         }
     }

@@ -13,7 +13,8 @@
 // Calls under `new`, on `super`, in optional chains and on literals stay as written. With a
 // loop check, the condition of every `while`, `do ... while` and `for (;;)` tests it first,
 // `while (check && (c))`, so that a long loop gives the program a turn. Legacy octal escapes in strings ("\101") become the
-// hexadecimal escapes the engine takes. The pass knows strings, template literals, comments
+// hexadecimal escapes the engine takes, and numbers with a leading zero (010 octal, 08
+// decimal) the numbers they stand for. The pass knows strings, template literals, comments
 // and regular-expression literals, and keeps every line where it was, so errors report the
 // lines the script was written with; RewrittenScript maps a column back.
 #pragma once
