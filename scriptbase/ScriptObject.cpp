@@ -284,6 +284,12 @@ bool ScriptObject::DescribeMember(DISPID id, MemberKind &kind, int &getArgCount)
     return true;
 }
 
+const char *ScriptObject::ArgumentTypes(DISPID id) const
+{
+    const std::optional<MemberInfo> member = describeMember(id);
+    return member ? member->args : nullptr;
+}
+
 ScriptObject *ScriptObject::fromDispatch(IUnknown *object)
 {
     if (!object) return nullptr;

@@ -175,6 +175,7 @@ public:
     // decide get versus call from it); none for ids outside the table.
     virtual std::optional<MemberInfo> describeMember(DISPID id) const;
     bool DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const final;
+    const char *ArgumentTypes(DISPID id) const final;
     // None: an object that resolves names itself has names of its own (see ScriptClass).
     const void *MemberTableKey() const override { return nullptr; }
     // The id of a name (cp1251, exact), DISPID_UNKNOWN when none.

@@ -24,6 +24,11 @@ public:
     // The member behind `id`: its kind and the argument count of its get (or call) form;
     // false for an id the object does not list.
     virtual bool DescribeMember(DISPID id, MemberKind &kind, int &getArgCount) const = 0;
+    // How the member behind `id` reads its arguments, one letter for each in script order (a
+    // put's new value last; a get of a get-and-put member takes the leading letters):
+    // 'i' integer, 'd' real, 'b' flag, 's' text, 'o' object, 'v' any value. Arguments past
+    // the letters are any values. Null for an id the object does not list.
+    virtual const char *ArgumentTypes(DISPID id) const = 0;
     // Objects that answer the same key give every name the same id and every id the same
     // description (the fixed member table of their class), so a bridge may look each name up
     // once for all of them; null when the object's names are its own.

@@ -321,14 +321,78 @@ TEST_F(JScriptBridge, HostFailuresBecomeCatchableScriptErrors)
     EXPECT_EQ(control.Error().Description(), "Wrong number of arguments or invalid property assignment");
 }
 
-TEST_F(JScriptBridge, ScriptObjectsAndFunctionsCannotBePassedToTheHost)
+// A script object reaches a member as the value the member reads of it: a text member its
+// text (String), a number, flag or integer member its number (valueOf), any other member
+// its own primitive value (a date its text, an object with valueOf that number).
+TEST_F(JScriptBridge, ScriptObjectsReachTheHostAsTheValueTheMemberReads)
 {
-    for (const char *argument : {"{}", "[1]", "function () {}", "new Date()"}) {
+    ASSERT_TRUE(control.AddCode("var both = { toString: function () { return 'text'; }, valueOf: function () { return 7; } };"));
+    auto *foreign = new ForeignDispatch(host);
+    ASSERT_TRUE(control.AddObject("foreign", foreign));
+    foreign->Release();
+    const std::string dateText = text("String(new Date(0))");
+    const struct {
+        const char *code;
+        DISPID id;
+        std::vector<VARTYPE> types;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"host.Echo(new Date(0))", 11, {VT_BSTR}, {dateText}},
+        {"host.Echo([1, 2])", 11, {VT_BSTR}, {"1,2"}},
+        {"host.Echo({ toString: function () { return 'own'; } })", 11, {VT_BSTR}, {"own"}},
+        {"host.Echo({})", 11, {VT_BSTR}, {"[object Object]"}},
+        {"host.Echo(both)", 11, {VT_I4}, {"7"}},
+        {"host.Echo(new Number(2.5))", 11, {VT_R8}, {"2.5"}},
+        {"host.Echo(/a+/g)", 11, {VT_BSTR}, {"/a+/g"}},
+        {"host.Add(new Number(2), [3])", 4, {VT_I4, VT_I4}, {"2", "3"}},
+        {"host.Add(both, new Date(1000))", 4, {VT_I4, VT_I4}, {"7", "1000"}},
+        {"host.Sink = [1, 2]", 2, {VT_BSTR}, {"1,2"}},
+        {"host.Prop = both", 3, {VT_BSTR}, {"text"}},
+        {"host.Keyed(both) = [4]", 7, {VT_BSTR, VT_BSTR}, {"text", "4"}},
+        {"host.AnyTwo([1], both)", 13, {VT_BSTR, VT_I4}, {"1", "7"}},
+        {"host.Unknown(1, 2, 3, [4, 5])", DISPID_UNKNOWN, {VT_I4, VT_I4, VT_I4, VT_BSTR}, {"1", "2", "3", "4,5"}},
+        {"foreign.Echo([6], new Date(0))", 11, {VT_BSTR, VT_BSTR}, {"6", dateText}},
+    };
+    for (const auto &c : cases) {
         host->calls.clear();
-        EXPECT_FALSE(control.AddCode(std::string("host.Echo(") + argument + ")")) << argument;
-        EXPECT_EQ(control.Error().Number(), jscript::kObjectExpectedNumber) << argument;
-        EXPECT_TRUE(host->calls.empty()) << argument;
+        control.AddCode(c.code);
+        ASSERT_EQ(host->calls.size(), 1u) << c.code << ": " << control.Error().Description();
+        EXPECT_EQ(host->calls[0].id, c.id) << c.code;
+        EXPECT_EQ(host->calls[0].types, c.types) << c.code;
+        EXPECT_EQ(host->calls[0].texts, c.texts) << c.code;
     }
+    EXPECT_EQ(text("host.Add(new Number(40), [2])"), "42");
+    EXPECT_EQ(host->stored, "text");
+    EXPECT_EQ(host->keyed, "text=4");
+}
+
+// Functions, objects for a member that takes an object, and objects without a value of
+// their own do not pass; a script's own conversion that throws is the script's error.
+TEST_F(JScriptBridge, WhatHasNoValueForTheMemberIsTheScriptsError)
+{
+    const struct {
+        const char *code;
+        HRESULT number;
+    } cases[] = {
+        {"host.Echo(function () {})", jscript::kObjectExpectedNumber},
+        {"host.Sink = function () {}", jscript::kObjectExpectedNumber},
+        {"host.Attach({})", jscript::kObjectExpectedNumber},
+        {"host.Attach([1])", jscript::kObjectExpectedNumber},
+        {"host.Echo(Object.create(null))", jscript::kObjectExpectedNumber},
+        {"host.Echo({ valueOf: function () { return {}; }, toString: function () { return {}; } })",
+         jscript::kObjectExpectedNumber},
+        {"host.Echo({ toString: function () { throw new Error(5, 'no text'); } })", 5},
+        {"host.Add(1, { valueOf: function () { throw new Error(6, 'no number'); } })", 6},
+    };
+    for (const auto &c : cases) {
+        host->calls.clear();
+        EXPECT_FALSE(control.AddCode(c.code)) << c.code;
+        EXPECT_EQ(control.Error().Number(), c.number) << c.code << ": " << control.Error().Description();
+        EXPECT_TRUE(host->calls.empty()) << c.code;
+    }
+    EXPECT_EQ(text("(function () { try { host.Echo({ toString: function () { throw new Error(9, 'x'); } }); }"
+                   " catch (e) { return e.number + ' ' + e.description; } })()"),
+              "9 x");
 }
 
 TEST_F(JScriptBridge, AnObjectWithoutAMemberTableIsProbedWithAGet)

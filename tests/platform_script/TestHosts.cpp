@@ -20,6 +20,7 @@ std::span<const Member<TRecorder>> TRecorder::members()
         {13, "AnyTwo", MemberKind::Any, "vv", &TRecorder::Anything},
         {14, "Kept", MemberKind::Get, "", &TRecorder::Kept},
         {15, "Raise", MemberKind::Method, "", &TRecorder::Nothing}, // answered by Invoke
+        {16, "Attach", MemberKind::Method, "o", &TRecorder::Nothing},
     };
     return table;
 }

@@ -108,6 +108,36 @@ TEST_F(RunSessionTest, WindowMembersReachTheRunTimesWindowAndObjects)
     EXPECT_TRUE(run.window().map()->CommStateSelector);
 }
 
+// A script object handed to a member that takes a value goes as its text: the alert shows it,
+// the document keeps it.
+TEST_F(RunSessionTest, ScriptObjectsReachTheWindowAndTheDocumentAsTheirTexts)
+{
+    RunSession &run = open({{"Main", "",
+                             "window.alert([1, 2]);\r\n"
+                             "window.alert({ toString: function () { return \"своё\"; } });\r\n"
+                             "window.alert(new Date(0));\r\n"
+                             "Document.Params.Value(1) = [3, 4];\r\n"
+                             "Document.Params.Value(2) = String(new Date(0));"}});
+    run.dialogs().setLibraryPath(QStringLiteral(QP_KIVDIALOGS_LIBRARY));
+    QStringList shown;
+    {
+        const auto answer = [&shown](QDialog &d) {
+            shown << dialogText(d);
+            d.accept();
+        };
+        DialogSequence boxes({answer, answer, answer});
+        run.run();
+    }
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    EXPECT_EQ(run.document()->values()->GetValue(1), "3,4");
+    const QString dateText = cp1251::toQString(run.document()->values()->GetValue(2));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("1,2"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("своё"))) << shown[1].toStdString();
+    EXPECT_FALSE(dateText.isEmpty());
+    EXPECT_TRUE(shown[2].contains(dateText)) << shown[2].toStdString() << " / " << dateText.toStdString();
+}
+
 TEST_F(RunSessionTest, ScriptsAskThroughTheDialogService)
 {
     RunSession &run = open({{"Main", "",

@@ -374,6 +374,11 @@ TEST_F(ScriptObjectTest, IdentityAndTypeInformation)
     EXPECT_EQ(kind, MemberKind::GetPut);
     EXPECT_EQ(getArgCount, 0);
     EXPECT_FALSE(members->DescribeMember(99, kind, getArgCount));
+    // And how each member reads its arguments, the put value last.
+    EXPECT_STREQ(members->ArgumentTypes(3), "is");
+    EXPECT_STREQ(members->ArgumentTypes(2), "s");
+    EXPECT_STREQ(members->ArgumentTypes(1), "");
+    EXPECT_EQ(members->ArgumentTypes(99), nullptr);
     EXPECT_EQ(DispatchMembersOf(nullptr), nullptr);
     EXPECT_EQ(map->AddRef(), 2u);
     EXPECT_EQ(map->Release(), 1u);

@@ -438,6 +438,26 @@ WScript.Echo marks.Count, mark.FiguresCount, mark.AddFigure(2, 0, 0, 5, 5, 0, 0,
     runBoth(kept, {"--document", "-"}, "1 true true null\n1 0 250 Kept Kept\n1 1 2 true\n200 New layer\n0 1 1 4\n");
 }
 
+// A JScript object handed to a document member goes as the value the member reads: a text
+// its text, a number its number, any value its own primitive value.
+TEST_F(DocumentScriptTest, ScriptObjectsReachTheDocumentAsTheirValues)
+{
+    write("objects.js", R"(var values = Document.Params, pages = Document.Pages;
+values.Value(1) = [1, 2];
+values.Value("Autor") = { toString: function () { return "Автор"; } };
+pages.Add(637103200, new Number(250));
+var p = pages.Page([0]);
+p.Params.Value("PageName") = new Date(0);
+p.Scale = new Number(150);
+WScript.Echo(values.Value(1), values.Value("Autor"), p.Params.Value("PageName") === String(new Date(0)), p.Scale, p.Discret);
+WScript.Echo(new Date(0) == String(new Date(0)), [5, 6], { toString: function () { return "own"; } });
+)");
+    const Outcome o = run({"--document", "-", "objects.js"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, QStringLiteral("1,2 Автор true 150 250\ntrue 5,6 own\n"));
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+}
+
 TEST_F(DocumentScriptTest, OpenFromAScriptRefillsTheDocumentInPlace)
 {
     {

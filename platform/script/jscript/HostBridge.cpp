@@ -71,6 +71,54 @@ HRESULT lookupId(IDispatch *object, const QString &name, DISPID &id)
     return object->GetIDsOfNames(kNoInterface, names, 1, 0, &id);
 }
 
+// A script object's primitive value as a host member reads it: `hint` "number", "string" or
+// "default" (the object's own choice: a date its text, other objects their valueOf before
+// their toString). What a script's toString throws is the caller's script error.
+const char kDefaultValue[] = R"js(
+(function (o, hint) {
+    "use strict";
+    function primitive(v) { return typeof v !== "object" || v === null; }
+    function ordinary(o) {
+        for (const name of ["valueOf", "toString"]) {
+            const f = o[name];
+            if (typeof f !== "function") continue;
+            const v = f.call(o);
+            if (primitive(v)) return v;
+        }
+        throw new TypeError("Cannot convert object to primitive value");
+    }
+    try {
+        if (hint === "number") return { ok: true, value: Number(o) };
+        if (hint === "string") return { ok: true, value: String(o) };
+        const exotic = o[Symbol.toPrimitive];
+        if (exotic === undefined || exotic === null) return { ok: true, value: ordinary(o) };
+        const v = exotic.call(o, "default");
+        if (!primitive(v)) throw new TypeError("Cannot convert object to primitive value");
+        return { ok: true, value: v };
+    } catch (e) {
+        return { ok: false, error: e };
+    }
+})
+)js";
+
+// What a member whose argument letter is `letter` reads of a script object; null when it
+// takes none (an object argument must be a host object).
+const char *hintOf(char letter)
+{
+    switch (letter) {
+    case 'i':
+    case 'd':
+    case 'b':
+        return "number";
+    case 's':
+        return "string";
+    case 'o':
+        return nullptr;
+    default:
+        return "default";
+    }
+}
+
 void freeExcepInfo(EXCEPINFO &info)
 {
     SysFreeString(info.bstrSource);
@@ -178,8 +226,9 @@ HRESULT DispatchHandle::bind(const QString &name, int &number)
     DISPID id = DISPID_UNKNOWN;
     const HRESULT hr = lookupId(object_.get(), name, id);
     if (FAILED(hr)) return hr;
-    Binding binding{id, Access::Probe};
+    Binding binding{id, Access::Probe, {}};
     if (members_) {
+        if (const char *types = members_->ArgumentTypes(id)) binding.argumentTypes = types;
         MemberKind kind = MemberKind::Get;
         int getArgCount = 0;
         // An id outside the table gives the class's unknown-id result to a read.
@@ -197,6 +246,7 @@ HostBridge::HostBridge(QJSEngine &engine, HandleTable &handles) : engine_(engine
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(&callMarkerObject_, QJSEngine::CppOwnership);
     callMarker_ = engine_.newQObject(&callMarkerObject_);
+    defaultValue_ = engine_.evaluate(QString::fromUtf8(kDefaultValue), QStringLiteral("default-value"));
 }
 
 QJSValue HostBridge::takeVariant(VARIANT &value)
@@ -287,7 +337,10 @@ bool HostBridge::toVariant(const QJSValue &value, VARIANT &out)
         VariantClear(&out);
         return true;
     }
-    return toVariant(value.toVariant(), out); // null, host objects and what cannot pass
+    // Null and host objects; a script object (whose whole conversion would copy it) cannot pass.
+    if (value.isNull() || value.isQObject()) return toVariant(value.toVariant(), out);
+    VariantClear(&out);
+    return false;
 }
 
 bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
@@ -347,17 +400,32 @@ DispatchHandle::Binding *HostBridge::bindingOf(DispatchHandle *handle, int membe
     return b;
 }
 
-bool HostBridge::takeArguments(std::initializer_list<const QJSValue *> args, VARIANT *out)
+bool HostBridge::takeArgument(const DispatchHandle::Binding &binding, size_t index, const QJSValue &value, VARIANT &out)
+{
+    if (toVariant(value, out)) return true;
+    const char *hint = hintOf(index < binding.argumentTypes.size() ? binding.argumentTypes[index] : 'v');
+    if (hint && value.isObject() && !value.isCallable()) {
+        const QJSValue outcome = defaultValue_.call({value, QJSValue(QString::fromLatin1(hint))});
+        if (!outcome.property(QStringLiteral("ok")).toBool()) {
+            engine_.throwError(outcome.property(QStringLiteral("error")));
+            return false;
+        }
+        if (toVariant(outcome.property(QStringLiteral("value")), out)) return true;
+    }
+    engine_.throwError(QJSValue::TypeError, QStringLiteral("A script object cannot be passed to a host object"));
+    return false;
+}
+
+bool HostBridge::takeArguments(const DispatchHandle::Binding &binding, std::initializer_list<const QJSValue *> args,
+                               VARIANT *out)
 {
     // The automation convention: the last script argument comes first.
     const size_t count = args.size();
     size_t i = 0;
     for (const QJSValue *arg : args) {
         out[count - 1 - i] = VARIANT{};
-        if (!toVariant(*arg, out[count - 1 - i])) {
+        if (!takeArgument(binding, i, *arg, out[count - 1 - i])) {
             clearArguments(out + count - i, i);
-            engine_.throwError(QJSValue::TypeError,
-                               QStringLiteral("A script object cannot be passed to a host object"));
             return false;
         }
         ++i;
@@ -365,15 +433,13 @@ bool HostBridge::takeArguments(std::initializer_list<const QJSValue *> args, VAR
     return true;
 }
 
-bool HostBridge::takeArguments(const QJSValue &list, std::vector<VARIANT> &out)
+bool HostBridge::takeArguments(const DispatchHandle::Binding &binding, const QJSValue &list, std::vector<VARIANT> &out)
 {
     const quint32 count = list.property(QStringLiteral("length")).toUInt();
     out.assign(count, VARIANT{});
     for (quint32 i = 0; i < count; ++i) {
-        if (!toVariant(list.property(i), out[count - 1 - i])) {
+        if (!takeArgument(binding, i, list.property(i), out[count - 1 - i])) {
             clearArguments(out.data(), out.size());
-            engine_.throwError(QJSValue::TypeError,
-                               QStringLiteral("A script object cannot be passed to a host object"));
             return false;
         }
     }
@@ -459,7 +525,7 @@ QJSValue HostBridge::callWith(int handle, int member, std::initializer_list<cons
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     VARIANT argv[kMaxSingleArguments];
-    if (!binding || !takeArguments(args, argv)) return {};
+    if (!binding || !takeArguments(*binding, args, argv)) return {};
     return callWith(h, binding, argv, args.size());
 }
 
@@ -482,7 +548,7 @@ QJSValue HostBridge::call(int handle, int member, const QJSValue &args)
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     std::vector<VARIANT> argv;
-    if (!binding || !takeArguments(args, argv)) return {};
+    if (!binding || !takeArguments(*binding, args, argv)) return {};
     return callWith(h, binding, argv.data(), argv.size());
 }
 
@@ -498,7 +564,7 @@ void HostBridge::put1(int handle, int member, const QJSValue &value)
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     VARIANT argv[1];
-    if (binding && takeArguments({&value}, argv)) putWith(h, binding, argv, 1);
+    if (binding && takeArguments(*binding, {&value}, argv)) putWith(h, binding, argv, 1);
 }
 
 void HostBridge::put(int handle, int member, const QJSValue &args)
@@ -506,7 +572,7 @@ void HostBridge::put(int handle, int member, const QJSValue &args)
     DispatchHandle *h = handleOf(handle);
     DispatchHandle::Binding *binding = bindingOf(h, member);
     std::vector<VARIANT> argv;
-    if (binding && takeArguments(args, argv)) putWith(h, binding, argv.data(), argv.size());
+    if (binding && takeArguments(*binding, args, argv)) putWith(h, binding, argv.data(), argv.size());
 }
 
 bool HostBridge::has(int handle, const QString &name)

@@ -17,8 +17,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -41,12 +43,17 @@ class HandleTable;
 struct MemberBinding {
     DISPID id = DISPID_UNKNOWN;
     Access access = Access::Probe;
+    // How the member reads each argument (IDispatchMembers::ArgumentTypes): a script object
+    // passed to it goes as its text, its number or its default value. Empty: any values.
+    std::string argumentTypes;
 };
 
 // The member names a script used on the objects of one member table (or on one object
-// without a table), by binding number: each name is looked up once for them all.
+// without a table), by binding number: each name is looked up once for them all. A binding
+// stays where it is while others are added (a call's argument may run script code that
+// binds more names).
 struct MemberBindings {
-    std::vector<MemberBinding> bindings;
+    std::deque<MemberBinding> bindings;
 };
 
 // Held by the script value of a handle (as a HandleLease value): when the collector takes that
@@ -124,7 +131,7 @@ public:
     // Null for a number that names no binding.
     Binding *binding(int number)
     {
-        std::vector<Binding> &list = bindings_->bindings;
+        std::deque<Binding> &list = bindings_->bindings;
         return number >= 0 && size_t(number) < list.size() ? &list[size_t(number)] : nullptr;
     }
 
@@ -189,9 +196,15 @@ private:
     // Each throws the script error and returns null or false when it fails.
     DispatchHandle *handleOf(int handle);
     DispatchHandle::Binding *bindingOf(DispatchHandle *handle, int member);
-    // `args` in script order.
-    bool takeArguments(std::initializer_list<const QJSValue *> args, VARIANT *out);
-    bool takeArguments(const QJSValue &list, std::vector<VARIANT> &out);
+    // `args` in script order, for the member `binding`.
+    bool takeArguments(const DispatchHandle::Binding &binding, std::initializer_list<const QJSValue *> args, VARIANT *out);
+    bool takeArguments(const DispatchHandle::Binding &binding, const QJSValue &list, std::vector<VARIANT> &out);
+    // Script argument `index` of `binding` as a VARIANT: a script object (not a function) as
+    // the value the member reads of it, as the Windows engine's objects give their default
+    // value: its text for a text, its number for a number, a flag or an integer, and for any
+    // value what the object gives as its own primitive value (a date its text, an array its
+    // elements' texts). False (the script error thrown) when it cannot pass.
+    bool takeArgument(const DispatchHandle::Binding &binding, size_t index, const QJSValue &value, VARIANT &out);
     QJSValue callWith(int handle, int member, std::initializer_list<const QJSValue *> args);
     QJSValue callWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count);
     void putWith(DispatchHandle *h, DispatchHandle::Binding *binding, VARIANT *args, size_t count);
@@ -207,6 +220,7 @@ private:
     QObject callMarkerObject_;
     QJSValue callMarker_;
     QJSValue proxyMaker_;
+    QJSValue defaultValue_; // (object, hint): { ok, value } or { ok: false, error }
     std::function<void()> stepHook_;
 };
 

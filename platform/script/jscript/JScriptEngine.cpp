@@ -75,8 +75,9 @@ const char kHostProxy[] = R"js(
         default: return fromHost(call(h, n, args));
         }
     }
-    function method(h, n) {
-        return function (...args) { return callHost(h, n, hostList(args)); };
+    // The function keeps the object's target, and so its handle, while it lives.
+    function method(target, n) {
+        return function (...args) { return callHost(target.h, n, hostList(args)); };
     }
     function keyedPutter(target) {
         return function (name, ...keys) {
@@ -84,9 +85,11 @@ const char kHostProxy[] = R"js(
             return { set value(v) { put(h, n, hostList(keys, v)); } };
         };
     }
-    // The key under which the callers a proxy gave hold their handle: no script can name it.
-    // (The engine inlines no function, so the hot paths below test it in place.)
-    const CALLEE = Symbol();
+    // The key under which the callers a proxy gave hold their handle's number, and the one under
+    // which they keep the proxy's target (and so the handle, while a call of theirs runs): no
+    // script can name them. (The engine inlines no function, so the hot paths below test the
+    // number in place.)
+    const CALLEE = Symbol(), KEEP = Symbol();
     function notCallers() { throw new TypeError("Object expected"); }
     // The counted callers spare the call a list of its arguments, and numbers and strings
     // (what most calls pass and return) the calls of toHost and fromHost.
@@ -143,6 +146,7 @@ const char kHostProxy[] = R"js(
         if (callers === undefined) {
             callers = byCount[count] = Object.create(target.p[count]);
             callers[CALLEE] = target.h;
+            callers[KEEP] = target;
             Object.freeze(callers);
         }
         return callers;
@@ -176,7 +180,7 @@ const char kHostProxy[] = R"js(
     function read(target, n) {
         const r = get(target.h, n);
         if (typeof r !== "object" || r === null) return r;
-        return r === CALL ? method(target.h, n) : wrap(r);
+        return r === CALL ? method(target, n) : wrap(r);
     }
     // What reads member `n` on every object of a class once a script read it on one.
     function reader(n) {
