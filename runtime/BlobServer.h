@@ -2,6 +2,9 @@
 // GET or HEAD http://127.0.0.1:<port>/blob?<blob index>&<stream index> answers the stream's
 // bytes with the content type its data shows. Anything else (another path, a query not of
 // two decimal indexes, an index out of range) gets 404 and nothing else.
+//
+// An answer sends the stream as it was when the request came, from a copy that every
+// connection asking for the same bytes shares; the copy goes with the last of them.
 #pragma once
 
 #include "platform/httpserve/LoopbackHttpServer.h"
@@ -9,7 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class MemoryStream;
 class TMapBlobCollection;
 
 class BlobServer {
@@ -26,10 +32,23 @@ public:
     bool isListening() const { return http_.isListening(); }
     std::uint16_t port() const { return http_.port(); }
     QString errorString() const { return http_.errorString(); }
+    LoopbackHttpServer &http() { return http_; }
+    // The bytes of the stream copies that answers hold now.
+    qint64 heldBytes() const;
 
 private:
-    HttpResponse answer(const QByteArray &target) const;
+    struct Copy {
+        const MemoryStream *stream;
+        std::weak_ptr<const QByteArray> bytes;
+        QByteArray type;
+    };
+
+    HttpResponse answer(const QByteArray &target);
+    // The copy an answer sends of the stream: the one answers hold already when the stream
+    // has not changed since, a new one otherwise.
+    std::shared_ptr<const QByteArray> copyOf(const MemoryStream &stream, QByteArray &type);
 
     TMapBlobCollection *blobs_;
+    std::vector<Copy> copies_; // in the order they were made
     LoopbackHttpServer http_;
 };

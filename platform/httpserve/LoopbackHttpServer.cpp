@@ -6,9 +6,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
-// What a connection reads at a time; the parser's bounds cap what it keeps.
+// What a connection reads at a time, and all it buffers of what its peer sends; the
+// parser's bounds cap what it keeps.
 constexpr qint64 kReadChunk = 4096;
 
 QByteArray reasonOf(int status)
@@ -24,37 +27,63 @@ QByteArray reasonOf(int status)
     }
 }
 
-QByteArray responseBytes(const HttpResponse &response, bool headOnly)
+QByteArray responseHead(const HttpResponse &response, qsizetype bodyLength)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonOf(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(bodyLength) + "\r\n";
     for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
-    return headOnly ? head : head + response.body;
+    return head;
 }
+
+// Accepted sockets buffer no more than a chunk of what their peer sends, also while they
+// wait in the queue for their turn.
+class BoundedTcpServer : public QTcpServer {
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setReadBufferSize(kReadChunk);
+        socket->setSocketDescriptor(descriptor);
+        addPendingConnection(socket);
+    }
+};
 
 } // namespace
 
-// One accepted connection: its request head read within the parser's bounds, one answer,
-// then the close. It goes when the peer or the idle timer ends it.
+// One accepted connection: its request head read within the parser's bounds and the head
+// deadline, one answer written as the socket drains, then the close. It goes when the peer,
+// the deadline or the idle timer ends it.
 class LoopbackHttpServer::Connection : public QObject {
 public:
     Connection(LoopbackHttpServer &server, QTcpSocket *socket) : QObject(&server), server_(server), socket_(socket)
     {
         server_.connections_.append(this);
         socket_->setParent(this);
-        socket_->setReadBufferSize(kReadChunk);
+        deadline_.setSingleShot(true);
         idle_.setSingleShot(true);
         idle_.setInterval(server_.idleTimeoutMs_);
+        connect(&deadline_, &QTimer::timeout, this, [this] { end(); });
         connect(&idle_, &QTimer::timeout, this, [this] { end(); });
         connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
-        connect(socket_, &QTcpSocket::bytesWritten, this, [this] { idle_.start(); });
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+            idle_.start();
+            fill();
+        });
         connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-        idle_.start();
+        // Counted from now, whatever the peer sends meanwhile.
+        deadline_.start(server_.headDeadlineMs_);
         read(); // what came with the connection
     }
-    ~Connection() override { server_.connections_.removeOne(this); }
+    ~Connection() override
+    {
+        server_.connections_.removeOne(this);
+        // A place is free for the next connection waiting in the queue.
+        QMetaObject::invokeMethod(&server_, [server = &server_] { server->accept(); }, Qt::QueuedConnection);
+    }
+
+    qint64 buffered() const { return socket_->bytesToWrite(); }
 
 private:
     void end()
@@ -69,7 +98,6 @@ private:
             socket_->readAll(); // a body or more: nothing is done with it
             return;
         }
-        idle_.start();
         while (socket_->bytesAvailable() > 0) {
             switch (parser_.feed(socket_->read(kReadChunk))) {
             case HttpRequestParser::State::Reading: continue;
@@ -85,8 +113,7 @@ private:
     {
         const QByteArray &method = parser_.method();
         if (method != "GET" && method != "HEAD") {
-            HttpResponse notAllowed{405, {}, {}, {{"Allow", "GET, HEAD"}}};
-            send(notAllowed, false);
+            send(HttpResponse{405, {}, {}, {{"Allow", "GET, HEAD"}}}, false);
             return;
         }
         send(server_.handler_(parser_.target()), method == "HEAD");
@@ -94,24 +121,48 @@ private:
 
     void refuse(int status) { send(HttpResponse{status, {}, {}, {}}, false); }
 
-    void send(const HttpResponse &response, bool headOnly)
+    void send(HttpResponse response, bool headOnly)
     {
         answered_ = true;
-        socket_->write(responseBytes(response, headOnly));
-        socket_->disconnectFromHost(); // once every byte is written
+        deadline_.stop();
+        idle_.start();
+        socket_->write(responseHead(response, response.body ? response.body->size() : 0));
+        if (!headOnly) body_ = std::move(response.body);
+        fill();
+    }
+
+    // Copies the next part of the body for sending, never holding more than the window;
+    // once all of it is copied, the connection closes as its last byte leaves.
+    void fill()
+    {
+        if (!answered_ || closing_) return;
+        const qint64 size = body_ ? body_->size() : 0;
+        while (sent_ < size && socket_->bytesToWrite() < kSendWindow) {
+            const qint64 part = std::min(kSendWindow - socket_->bytesToWrite(), size - sent_);
+            socket_->write(body_->constData() + sent_, part);
+            sent_ += part;
+        }
+        if (sent_ < size) return;
+        body_.reset(); // the shared bytes go once no connection sends them
+        closing_ = true;
+        socket_->disconnectFromHost();
     }
 
     LoopbackHttpServer &server_;
     QTcpSocket *socket_; // a child
     HttpRequestParser parser_;
-    QTimer idle_;
+    QTimer deadline_; // until the head is complete
+    QTimer idle_;     // while the answer is sent
     bool answered_ = false;
+    bool closing_ = false;
+    std::shared_ptr<const QByteArray> body_;
+    qint64 sent_ = 0; // bytes of the body copied for sending
 };
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
-    : QObject(parent), handler_(std::move(handler))
+    : QObject(parent), handler_(std::move(handler)), server_(std::make_unique<BoundedTcpServer>())
 {
-    connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
+    connect(server_.get(), &QTcpServer::newConnection, this, [this] { accept(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -121,20 +172,30 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 bool LoopbackHttpServer::listen(std::uint16_t port)
 {
-    return server_.listen(QHostAddress::LocalHost, port);
+    return server_->listen(QHostAddress::LocalHost, port);
 }
 
 void LoopbackHttpServer::close()
 {
-    server_.close();
+    server_->close();
     while (!connections_.isEmpty()) delete connections_.first();
+}
+
+qint64 LoopbackHttpServer::bufferedBytes() const
+{
+    qint64 total = 0;
+    for (const Connection *connection : connections_) total += connection->buffered();
+    return total;
 }
 
 void LoopbackHttpServer::accept()
 {
-    while (QTcpSocket *socket = server_.nextPendingConnection()) {
-        // Never answered: a peer from outside the machine, or one more than the bound.
-        if (!socket->peerAddress().isLoopback() || connections_.size() >= kMaxConnections) {
+    // Past the bound a connection waits in the queue until one of these goes.
+    while (connections_.size() < kMaxConnections) {
+        QTcpSocket *socket = server_->nextPendingConnection();
+        if (!socket) return;
+        // Never answered: a peer from outside the machine.
+        if (!socket->peerAddress().isLoopback()) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -2,8 +2,15 @@
 // drops, unanswered, any peer whose address is not a loopback one. Each connection carries
 // one request: GET or HEAD (405 for any other method), read by the bounded parser (400, 414
 // or 431 for a head it refuses), answered by the handler with "Connection: close", then
-// closed. A connection that moves no byte for the idle timeout is dropped, and at most
-// kMaxConnections are open at once.
+// closed.
+//
+// No peer can hold the server for long: a head must be complete within the head deadline,
+// counted from when the connection is taken in (a peer sending a byte now and then gains
+// nothing), and a peer that takes no byte of its answer for the idle timeout is dropped.
+// An answer's body is shared, never copied per connection: each connection holds at most
+// kSendWindow of it beyond what the system takes, written as the socket drains. At most
+// kMaxConnections are open at once; further ones wait in the queue for their turn, in the
+// order they came, never refused.
 #pragma once
 
 #include <QByteArray>
@@ -15,18 +22,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct HttpResponse {
     int status = 404;
     QByteArray contentType; // none when empty
-    QByteArray body;
+    // Shared by every connection sending it; none: an empty body.
+    std::shared_ptr<const QByteArray> body;
     QList<QPair<QByteArray, QByteArray>> headers; // further header lines
 };
 
 class LoopbackHttpServer : public QObject {
 public:
+    static constexpr int kHeadDeadlineMs = 5000;
     static constexpr int kIdleTimeoutMs = 5000;
-    static constexpr int kMaxConnections = 32;
+    static constexpr int kMaxConnections = 64;
+    static constexpr qint64 kSendWindow = 64 * 1024;
 
     // Answers the request target of a GET or a HEAD (a HEAD is sent the head alone).
     using Handler = std::function<HttpResponse(const QByteArray &target)>;
@@ -37,13 +48,17 @@ public:
     // Listens on 127.0.0.1 at `port` (0: a free port); false, with errorString(), when the
     // port cannot be had.
     bool listen(std::uint16_t port);
-    // kIdleTimeoutMs unless set, for the connections accepted from then on.
+    // kHeadDeadlineMs and kIdleTimeoutMs unless set, for the connections accepted from then on.
+    void setHeadDeadline(int ms) { headDeadlineMs_ = ms; }
     void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
     // Stops listening and drops every open connection.
     void close();
-    bool isListening() const { return server_.isListening(); }
-    std::uint16_t port() const { return server_.serverPort(); }
-    QString errorString() const { return server_.errorString(); }
+    bool isListening() const { return server_->isListening(); }
+    std::uint16_t port() const { return server_->serverPort(); }
+    QString errorString() const { return server_->errorString(); }
+    // The bytes of answers copied for sending that the system has not taken yet, over all
+    // connections.
+    qint64 bufferedBytes() const;
 
 private:
     class Connection;
@@ -51,7 +66,8 @@ private:
     void accept();
 
     Handler handler_;
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     QList<Connection *> connections_; // children, each removing itself as it goes
+    int headDeadlineMs_ = kHeadDeadlineMs;
     int idleTimeoutMs_ = kIdleTimeoutMs;
 };

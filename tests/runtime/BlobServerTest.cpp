@@ -1,5 +1,6 @@
-// The run's blob server: each stream at its address with the type its data shows, and 404
-// and nothing else for every address that names no stream.
+// The run's blob server: each stream at its address with the type its data shows, 404
+// and nothing else for every address that names no stream, and one copy of a stream for
+// all the readers that read it at once.
 #include "tests/platform_httpserve/HttpClient.h"
 
 #include "docmodel/TMapBlobs.h"
@@ -8,6 +9,8 @@
 #include "tests/support/Pictures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,5 +101,42 @@ TEST(BlobServer, APortThatIsTakenIsRefused)
     BlobServer second(blobs);
     EXPECT_FALSE(second.listen(first.port()));
     EXPECT_FALSE(second.isListening());
+    blobs->Release();
+}
+
+// 32 readers that stop taking a 50 MB stream: the server holds one copy of it for all of
+// them and a bounded buffer each. A stream changed meanwhile is a new copy for the next
+// request; each copy goes with the last reader of it.
+TEST(BlobServer, SlowReadersOfAStreamShareOneCopyOfIt)
+{
+    constexpr qsizetype kSize = 50'000'000;
+    constexpr int kReaders = 32;
+    auto *blobs = new TMapBlobCollection;
+    blobs->Add();
+    TMapBlobData *blob = blobs->get_Items(0);
+    addStream(*blob, QByteArray(kSize, 'b'));
+    BlobServer server(blobs);
+    ASSERT_TRUE(server.listen(0));
+    EXPECT_EQ(server.heldBytes(), 0);
+
+    auto readers = StalledReaders(server.port(), "GET /blob?0&0 HTTP/1.1\r\n\r\n", kReaders);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r && r->bytesAvailable() >= 4096; });
+    }, 30000));
+    EXPECT_EQ(server.heldBytes(), kSize);
+    EXPECT_GT(server.http().bufferedBytes(), 0);
+    EXPECT_LE(server.http().bufferedBytes(), kReaders * LoopbackHttpServer::kSendWindow);
+
+    blob->get_Stream(0)->write("more", 4);
+    auto later = StalledReaders(server.port(), "GET /blob?0&0 HTTP/1.1\r\n\r\n", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later[0] && later[0]->bytesAvailable() >= 4096; }, 10000));
+    EXPECT_EQ(server.heldBytes(), kSize + kSize + 4);
+    readers.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldBytes() == kSize + 4; }, 10000)) << server.heldBytes();
+    const QByteArray whole = ReadToClose(*later[0]);
+    EXPECT_TRUE(whole.endsWith(QByteArray(1000, 'b') + "more"));
+    EXPECT_TRUE(whole.contains("Content-Length: " + QByteArray::number(kSize + 4)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldBytes() == 0; }, 10000)) << server.heldBytes();
+    blobs->Clear(); // its blobs hold it until they go
     blobs->Release();
 }
