@@ -20,24 +20,36 @@ public:
     // On the control thread.
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        const bool isRelease = message.interface() == runlink::ApplicationInterfaceName() &&
-                               message.member() == QLatin1String(runlink::ReleaseMember());
-        const bool fromEnvironment = isEnvironment(message.service());
-        if (isRelease && !fromEnvironment)
-            std::fprintf(stderr, "kivruntime: a stop request from %s, which did not start this run, is refused\n",
-                         qPrintable(message.service()));
-        if (isRelease && fromEnvironment) stopOnce(Cause::Released);
+        const bool ours = message.interface() == runlink::ApplicationInterfaceName();
+        const bool isRelease = ours && message.member() == QLatin1String(runlink::ReleaseMember());
+        const bool isHold = ours && message.member() == QLatin1String(runlink::HoldMember());
+        const bool admitted = (isRelease || isHold) && admits(message.service());
+        if ((isRelease || isHold) && !admitted)
+            std::fprintf(stderr, "kivruntime: a %s from %s, which did not start this run, is refused\n",
+                         isRelease ? "stop request" : "hold", qPrintable(message.service()));
+        if (isRelease && admitted) stopOnce(Cause::Released);
+        if (isHold && admitted) follow(message.service());
         if (message.isReplyRequired())
-            connection.send(isRelease && fromEnvironment
-                                ? message.createReply()
-                                : message.createErrorReply(QDBusError::AccessDenied, message.member()));
+            connection.send(admitted ? message.createReply()
+                                     : message.createErrorReply(QDBusError::AccessDenied, message.member()));
         return true;
     }
     QString introspect(const QString &) const override { return {}; }
 
+    // On the control thread: whether `peer` is the environment. A call of the environment
+    // claims the run-time, which then no longer stops for want of one.
+    bool admits(const QString &peer)
+    {
+        const bool environment = isEnvironment(peer);
+        if (environment) claimed_ = true;
+        return environment;
+    }
+
     // On the control thread.
     void follow(const QString &environment)
     {
+        claimed_ = true;
+        if (environment == environment_ && watcher_) return;
         environment_ = environment;
         watcher_ = std::make_unique<QDBusServiceWatcher>(environment, bus_,
                                                          QDBusServiceWatcher::WatchForUnregistration);
@@ -47,6 +59,14 @@ public:
         if (!daemonCall("NameHasOwner", environment).toBool()) stopOnce(Cause::EnvironmentGone);
     }
     void dropWatch() { watcher_.reset(); }
+
+    // On the control thread.
+    void stopUnlessClaimedWithin(int ms)
+    {
+        QTimer::singleShot(ms, this, [this] {
+            if (!claimed_) stopOnce(Cause::Unclaimed);
+        });
+    }
 
 private:
     // The peer that started the run, or the owner of the environment's class (a release
@@ -87,10 +107,11 @@ private:
     std::function<void(Cause)> stop_;
     QString environment_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
+    bool claimed_ = false;
     bool stopped_ = false;
 };
 
-RunControl::RunControl(QDBusConnection bus, const CLSID &clsid, std::function<void(Cause)> stop)
+RunControl::RunControl(QDBusConnection bus, const CLSID &clsid, int claimWaitMs, std::function<void(Cause)> stop)
     : bus_(std::move(bus)), path_(runlink::ReleasePath(clsid)),
       receiver_(std::make_unique<Receiver>(bus_, com::BusNameForClass(clsid), std::move(stop)))
 {
@@ -98,6 +119,7 @@ RunControl::RunControl(QDBusConnection bus, const CLSID &clsid, std::function<vo
     thread_.start();
     receiver_->moveToThread(&thread_);
     listening_ = bus_.isConnected() && bus_.registerVirtualObject(path_, receiver_.get());
+    QMetaObject::invokeMethod(receiver_.get(), [this, claimWaitMs] { receiver_->stopUnlessClaimedWithin(claimWaitMs); });
 }
 
 RunControl::~RunControl()
@@ -111,4 +133,9 @@ RunControl::~RunControl()
 void RunControl::follow(const QString &environment)
 {
     QMetaObject::invokeMethod(receiver_.get(), [this, environment] { receiver_->follow(environment); });
+}
+
+void RunControl::admitOnlyTheEnvironment(com::DBusLocalServers &bus)
+{
+    bus.admitOnly(&thread_, [receiver = receiver_.get()](const QString &peer) { return receiver->admits(peer); });
 }

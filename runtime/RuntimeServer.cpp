@@ -102,7 +102,6 @@ HRESULT RuntimeServer::Start(BSTR FileName, IUnknown *)
         return E_UNEXPECTED;
     }
     starting_ = true;
-    accepted_ = true;
     {
         const std::lock_guard lock(copyLock_);
         copy_ = fileName;

@@ -44,8 +44,6 @@ public:
     // `removeCopy` also removes the copy that the run executes, for an environment that can
     // no longer remove it itself.
     void stop(bool removeCopy = false);
-    // Whether a Start was accepted.
-    bool accepted() const { return accepted_; }
     RunSession *session() const { return session_.get(); }
 
 private:
@@ -59,7 +57,6 @@ private:
     std::atomic<RunSession *> running_ = nullptr;
     std::atomic<bool> stopped_ = false;
     bool starting_ = false;
-    std::atomic<bool> accepted_ = false;
     // The copy the accepted Start named, which stop() may remove.
     std::mutex copyLock_;
     QString copy_;

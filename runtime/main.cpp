@@ -14,15 +14,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
-#include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// How long the run-time waits for the environment's Start after it began: 10 seconds, or
-// KIVRUNTIME_START_WAIT_MS.
+// How long the run-time waits for a call of the environment after it began: 10 seconds, or
+// KIVRUNTIME_START_WAIT_MS. The environment's first call (its Hold) comes as it creates its
+// run-time object, before it writes the copy; from then on the run-time waits for Start as
+// long as the environment is on the bus, however long that write takes.
 int StartWaitMs()
 {
     bool ok = false;
@@ -70,9 +70,11 @@ int main(int argc, char **argv)
     RuntimeServer server(
         [&] { return bus.callerOfCurrentCall() == environmentOwner(); },
         [&] { controlPtr->follow(bus.callerOfCurrentCall()); }, BlobPort());
-    RunControl control(session, CLSID_KivRuntime,
+    RunControl control(session, CLSID_KivRuntime, StartWaitMs(),
                        [&server](RunControl::Cause cause) { server.stop(cause == RunControl::Cause::EnvironmentGone); });
     controlPtr = &control;
+    // A call from any other peer is refused at once, also while a script holds this thread.
+    control.admitOnlyTheEnvironment(bus);
 
     DWORD cookie = 0;
     if (!control.listening() ||
@@ -82,10 +84,6 @@ int main(int argc, char **argv)
         com::SetLocalServerTransport(nullptr);
         return 1;
     }
-    // Started for a Start that never came, or that was refused: nothing to do.
-    QTimer::singleShot(StartWaitMs(), &app, [&server] {
-        if (!server.accepted()) QCoreApplication::quit();
-    });
     const int result = app.exec();
     CoRevokeClassObject(cookie);
     com::SetLocalServerTransport(nullptr);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <map>
@@ -44,14 +45,35 @@ QString BusObjectPath(REFCLSID clsid)
     return QStringLiteral("/clsid/G") + hexDigits(clsid);
 }
 
-// Answers the calls for the published classes, one object path each.
+// Answers the calls for the published classes, one object path each. With a gate, it
+// lives on the gate's thread: a call the gate refuses is answered there at once, and the
+// others are handed to the transport's thread.
 class DBusLocalServers::Publisher : public QDBusVirtualObject {
 public:
     explicit Publisher(DBusLocalServers &owner) : owner_(owner) {}
 
-    std::map<QString, ComPtr<IClassFactory>> factories; // by object path
+    std::map<QString, ComPtr<IClassFactory>> factories; // by object path; the transport's thread only
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (!owner_.admits_) return answer(message, connection);
+        if (!owner_.admits_(message.service())) {
+            if (message.isReplyRequired())
+                connection.send(message.createErrorReply(QDBusError::AccessDenied, message.member()));
+            return true;
+        }
+        QMetaObject::invokeMethod(&owner_.home_, [this, message, connection] {
+            if (!answer(message, connection) && message.isReplyRequired())
+                connection.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+        }, Qt::QueuedConnection);
+        return true;
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+
+private:
+    // On the transport's thread; false for a path or an interface that is not published.
+    bool answer(const QDBusMessage &message, const QDBusConnection &connection)
     {
         auto it = factories.find(message.path());
         const BusInterface *interface = owner_.interfaceNamed(message.interface());
@@ -66,9 +88,6 @@ public:
         return true;
     }
 
-    QString introspect(const QString &) const override { return {}; }
-
-private:
     DBusLocalServers &owner_;
 };
 
@@ -80,6 +99,12 @@ DBusLocalServers::DBusLocalServers(QDBusConnection bus)
 DBusLocalServers::~DBusLocalServers()
 {
     for (const auto &[path, factory] : publisher_->factories) bus_.unregisterObject(path);
+}
+
+void DBusLocalServers::admitOnly(QThread *thread, std::function<bool(const QString &peer)> admits)
+{
+    admits_ = std::move(admits);
+    publisher_->moveToThread(thread);
 }
 
 void DBusLocalServers::addInterface(BusInterface interface)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QDBusMessage;
+class QThread;
 
 namespace com {
 
@@ -47,6 +48,11 @@ public:
 
     // Makes an interface usable across the bus.
     void addInterface(BusInterface interface);
+    // Calls of the published classes from a peer that `admits` refuses are answered
+    // AccessDenied at once on `thread`, whatever this transport's thread is busy with;
+    // `admits` runs there. The calls it admits run on this transport's thread as before,
+    // in the order they came. Set before the first publish.
+    void admitOnly(QThread *thread, std::function<bool(const QString &peer)> admits);
 
     HRESULT publish(REFCLSID clsid, IClassFactory *factory) override;
     void withdraw(REFCLSID clsid) override;
@@ -72,6 +78,9 @@ private:
     std::vector<BusInterface> interfaces_;
     std::unique_ptr<Publisher> publisher_;
     QString caller_;
+    std::function<bool(const QString &peer)> admits_;
+    // Where the calls the gate admits are handed: an object of the transport's thread.
+    QObject home_;
     // The watchers of waits for a server's end; they go with the transport.
     QObject waits_;
 };

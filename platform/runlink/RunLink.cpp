@@ -84,13 +84,17 @@ private:
     QString interface_;
 };
 
-// The run-time's object as seen from the environment: Start sends the call and returns at
-// once, without waiting for an answer; the last release tells the run-time to stop.
+// The run-time's object as seen from the environment: its creation tells the run-time that
+// it is held, Start sends the call and returns at once, without waiting for an answer, and
+// the last release tells the run-time to stop.
 class ApplicationProxy final : public BusProxy<IXUMApplication> {
 public:
     ApplicationProxy(QDBusConnection bus, QString service, QString path)
         : BusProxy(IID_IXUMApplication, std::move(bus), std::move(service), std::move(path),
-                   kApplicationInterface) {}
+                   kApplicationInterface)
+    {
+        send(controlMessage(runlink::HoldMember()));
+    }
 
     HRESULT Start(BSTR FileName, IUnknown *) override
     {
@@ -101,12 +105,14 @@ public:
     }
 
 private:
-    void lastRelease() override
+    void lastRelease() override { send(controlMessage(runlink::ReleaseMember())); }
+
+    QDBusMessage controlMessage(const char *member) const
     {
-        QDBusMessage release = messageTo(releasePathFor(path()), QLatin1String(runlink::ReleaseMember()));
+        QDBusMessage call = messageTo(releasePathFor(path()), QLatin1String(member));
         // A run-time that has ended already is not started again only to hear it.
-        release.setAutoStartService(false);
-        send(release);
+        call.setAutoStartService(false);
+        return call;
     }
 };
 

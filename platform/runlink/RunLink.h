@@ -4,9 +4,10 @@
 // session bus.
 //
 // On the bus, Start(FileName, "") and the debug events are one-way calls on the class's
-// object path. The last release of the environment's run-time object sends Release to
-// ReleasePath(class), which the run-time answers on a thread of its own, so that a script
-// that never ends cannot keep the run-time from stopping.
+// object path. The creation of the environment's run-time object sends Hold, and its last
+// release Release, to ReleasePath(class), which the run-time answers on a thread of its
+// own, so that a script that never ends cannot keep the run-time from stopping. A held
+// run-time waits for its Start as long as the peer holding it is on the bus.
 #pragma once
 
 #include "platform/com/ClassTable.h"
@@ -49,10 +50,11 @@ namespace runlink {
 // The D-Bus interface names of the two interfaces' calls.
 QString DebugInterfaceName();
 QString ApplicationInterfaceName();
-// Where the last release of a run-time object of `clsid` goes: member "Release" of the
-// application interface on this path.
+// Where the creation and the last release of a run-time object of `clsid` go: members
+// "Hold" and "Release" of the application interface on this path.
 QString ReleasePath(REFCLSID clsid);
 inline const char *ReleaseMember() { return "Release"; }
+inline const char *HoldMember() { return "Hold"; }
 
 } // namespace runlink
 

@@ -6,6 +6,7 @@
 
 #include "codeedit/KivQuillpad.h"
 #include "ide/RuntimeLink.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/DBusLocalServers.h"
 
 #include "dialogs/TKivDialogs.h"
@@ -152,27 +153,59 @@ TEST_F(RunOverBus, StopEndsARunThatNeverReturns)
     }
 }
 
-TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironment)
+// Another peer's Release and Start are refused with AccessDenied, answered at once while
+// the run's script never returns (an answer from behind the script would never come).
+TEST_F(RunOverBus, ARunTimeRefusesAPeerThatIsNotTheEnvironmentAtOnceWhileAScriptRuns)
 {
-    ASSERT_TRUE(WriteDocument(path("ok.vmd"), "app", {{"Main", "", "var i = 0;\r\nnothing.here();"}}));
-    open(path("ok.vmd"));
-    runUntilError();
-    const uint pid = runtimePid();
-    // Another connection asks the run-time to stop and to start something else.
+    ASSERT_TRUE(WriteDocument(path("busy.vmd"), "app", {{"Main", "", "var i = 0;\r\nwhile (true) { i++; }"}}));
+    open(path("busy.vmd"));
+    main->RunClick();
+    uint pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pid = runtimePid()) != 0; }, 60000));
+    QTest::qWait(500); // the loop holds the run-time's main thread from now on
     QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stranger");
     const QString service = com::BusNameForClass(CLSID_KivRuntime);
     QDBusMessage release = QDBusMessage::createMethodCall(service, runlink::ReleasePath(CLSID_KivRuntime),
                                                           runlink::ApplicationInterfaceName(), "Release");
-    EXPECT_EQ(stranger.call(release).type(), QDBusMessage::ErrorMessage);
     QDBusMessage start = QDBusMessage::createMethodCall(service, com::BusObjectPath(CLSID_KivRuntime),
                                                         runlink::ApplicationInterfaceName(), "Start");
-    start << path("ok.vmd") << QString();
-    stranger.call(start);
-    QTest::qWait(300);
+    start << path("busy.vmd") << QString();
+    for (const QDBusMessage &call : {release, start, release}) {
+        const QDBusMessage reply = stranger.call(call, QDBus::Block, 20000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << call.member().toStdString();
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"))
+            << call.member().toStdString() << ": " << reply.errorMessage().toStdString();
+    }
     EXPECT_TRUE(processAlive(pid));
-    EXPECT_EQ(editor->ErrorBox->count(), 1);
+    EXPECT_EQ(editor->ErrorBox->count(), 0);
     QDBusConnection::disconnectFromBus("stranger");
     stopAndCheck(pid);
+}
+
+// The environment creates its run-time object before it writes the copy: however long the
+// write takes, the run-time waits for its Start, and ends with the object's release.
+TEST_F(RunOverBus, ARunTimeWaitsForACopyThatTakesLongerToWriteThanItsWait)
+{
+    constexpr int kWaitMs = 1000;
+    setActivationVariable(QStringLiteral("KIVRUNTIME_START_WAIT_MS"), QString::number(kWaitMs));
+    void *object = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_KivRuntime, nullptr, CLSCTX_LOCAL_SERVER, IID_IXUMApplication, &object), S_OK);
+    auto application = ComPtr<IXUMApplication>::adopt(static_cast<IXUMApplication *>(object));
+    const uint pid = runtimePid();
+    EXPECT_TRUE(processAlive(pid));
+    QTest::qWait(3 * kWaitMs); // the copy is being written
+    ASSERT_TRUE(processAlive(pid));
+    const QString copy = path("slow.vm~");
+    ASSERT_TRUE(WriteDocument(copy, "app", {{"Main", "", "var i = 0;\r\nnothing.here();"}}));
+    const std::u16string name = copy.toStdU16String();
+    BSTR fileName = SysAllocString(name);
+    application->Start(fileName, nullptr);
+    SysFreeString(fileName);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->ErrorBox->count() > 0; }, 60000));
+    EXPECT_TRUE(processAlive(pid));
+    application.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(pid); }, 30000)) << pid;
+    setActivationVariable(QStringLiteral("KIVRUNTIME_START_WAIT_MS"), QString());
 }
 
 TEST_F(RunOverBus, ARunTimeThatEndsByItselfEndsTheRunWithAMessageAndTheCopyGoes)
