@@ -671,17 +671,18 @@ void MapEditor::FormMouseUp(TMouseButton button, TShiftState shift, int, int)
     if (ReadOnly || !p) return;
     if (TileBackground && host_.reloadTiles) host_.reloadTiles();
     if (p->FrameArmed) {
+        // The frame stays drawn, now with its handles, until the next click clears it.
         p->FrameArmed = false;
         MapRect &f = p->SelectionFrame;
-        // A frame without area (a click) was never drawn and has nothing inside it: the view
+        // A frame without area (a click) is never drawn and has nothing inside it: the view
         // the press painted stays.
         const bool drawn = f.left != f.right && f.top != f.bottom;
         if (f.left > f.right) std::swap(f.left, f.right);
         if (f.top > f.bottom) std::swap(f.top, f.bottom);
-        if (drawn) selectInsideFrame();
-        // The frame only picks the objects; once it has, the view shows the selection alone.
-        f = {};
-        if (drawn) paint();
+        if (drawn) {
+            selectInsideFrame();
+            paint();
+        }
     }
     if (nodeComm_ && nodeComm_->isLine() && dragIndex_ >= 0 && dragIndex_ < nodeComm_->get_NodesCount()) {
         if (button == TMouseButton::mbLeft && snapToGrid) {

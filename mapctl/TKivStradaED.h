@@ -173,10 +173,6 @@ private:
     // are dropped when they arrive.
     std::uint64_t tileSession_ = 0;
     std::optional<TileView> tileViewAsked_;
-    // Switching the tiles on waits for its first picture; when that fails, they go off
-    // again and the background picture is as it was.
-    bool firstTilePicture_ = false;
-    std::int32_t visibleBeforeTiles_ = 0;
     TileNotice tileNoticeTold_ = TileNotice::None;
     // A notice that came while a mouse button was held, shown when it is released.
     TileNotice tileNoticeWaiting_ = TileNotice::None;

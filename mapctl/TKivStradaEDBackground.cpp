@@ -115,11 +115,8 @@ void TKivStradaED::SetGoogleImage()
                              text("Не найден модуль связи с Google. Загрузите библиотеку Tilebridge.dll "
                                   "с сайта разработчика."));
         } else if (page && prepareTileCache()) {
-            TBMP &picture = page->BackgroundPicture();
-            visibleBeforeTiles_ = picture.Visible;
             editor_.TileBackground = true;
-            picture.Visible = 1;
-            firstTilePicture_ = true;
+            page->BackgroundPicture().Visible = 1;
             tileNoticeTold_ = tileNoticeWaiting_ = TileNotice::None;
             followViewWithTiles(true);
         }
@@ -239,32 +236,23 @@ void TKivStradaED::tilesLoaded(const TileView &view, std::uint64_t session, bool
     // The page shown, the tiles or their cache may have changed while the picture was built;
     // the page it was built for may be gone with its document.
     if (session != tileSession_ || !editor_.TileBackground || currentPage() != view.page.get()) return;
+    // What was fetched covers the view, a failed fetch's picture too (white where no tile
+    // came), so the background always shows where the view is; a failure is told as well.
     TBMP &picture = view.page->BackgroundPicture();
-    const bool first = std::exchange(firstTilePicture_, false);
-    if (result.code < 0) {
-        if (first) {
-            // Nothing to show: the tiles go off again and the page is as it was.
-            editor_.TileBackground = false;
-            picture.Visible = visibleBeforeTiles_;
-            disconnectTileCache();
-            Paint();
-            editorEvent(28);
-            editorEvent(29);
-        }
-        // The last tiles stay where they were.
+    if (picture.Assign(std::move(result.image))) {
+        picture.X = view.origin.x;
+        picture.Y = view.origin.y;
+        picture.Scale = view.zoom;
+        picture.Visible = 1;
+        Paint();
+    }
+    if (result.code < 0)
         tellAboutTiles(result.code == tilebridge::kTileDownloadFailed ? TileNotice::ServerFailed
                                                                       : TileNotice::PictureFailed);
-        return;
-    }
-    if (!picture.Assign(std::move(result.image))) return;
-    picture.X = view.origin.x;
-    picture.Y = view.origin.y;
-    picture.Scale = view.zoom;
-    picture.Visible = 1;
-    Paint();
-    tellAboutTiles(result.tilesMissing == 0 ? TileNotice::None
-                   : download               ? TileNotice::ServerFailed
-                                            : TileNotice::DownloadOff);
+    else
+        tellAboutTiles(result.tilesMissing == 0 ? TileNotice::None
+                       : download               ? TileNotice::ServerFailed
+                                                : TileNotice::DownloadOff);
 }
 
 void TKivStradaED::tellAboutTiles(TileNotice notice)

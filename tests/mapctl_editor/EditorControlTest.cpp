@@ -1,5 +1,6 @@
 // The map editor control in an offscreen window: mouse events in pixels reach the editor
 // as map points, right-button drags pan without editing, cursors and events reach the host.
+#include "EditorFixture.h"
 #include "ModalDriver.h"
 #include "mapctl/TKivStradaED.h"
 #include "mapctl/dialogs/TMarksList.h"
@@ -110,7 +111,7 @@ TEST_F(EditorControlTest, RightReleaseOnADraggedNodeOpensTheNodeEditor)
     control.SetLayerInspector(nullptr);
 }
 
-TEST_F(EditorControlTest, FrameDragSelectsAndLeavesNoFrameBehind)
+TEST_F(EditorControlTest, FrameDragSelectsAndKeepsTheFrameWithHandlesUntilTheNextClick)
 {
     TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
     line->AddTop(1130, 2140);
@@ -126,12 +127,32 @@ TEST_F(EditorControlTest, FrameDragSelectsAndLeavesNoFrameBehind)
                 if (!frame.adjusted(4, 4, -4, -4).contains(x, y) && image.pixel(x, y) != before.pixel(x, y)) ++differing;
         return differing;
     };
+    // The pixels of the squares round the frame's corners (its handles) that differ from `other`.
+    const auto differAtTheCorners = [&frame](const QImage &image, const QImage &other) {
+        int differing = 0;
+        for (const QPoint corner : {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()})
+            for (int y = corner.y() - 3; y <= corner.y() + 3; ++y)
+                for (int x = corner.x() - 3; x <= corner.x() + 3; ++x)
+                    if (image.pixel(x, y) != other.pixel(x, y)) ++differing;
+        return differing;
+    };
     moveTo(100, 100);
     QTest::mousePress(&control, Qt::LeftButton, {}, {100, 100});
     moveTo(200, 180, Qt::LeftButton);
-    EXPECT_GT(differOnTheFrame(control.frame()), 0) << "the frame follows the mouse while it is dragged";
+    const QImage dragged = control.frame();
+    EXPECT_GT(differOnTheFrame(dragged), 0) << "the frame follows the mouse while it is dragged";
     QTest::mouseRelease(&control, Qt::LeftButton, {}, {200, 180});
     EXPECT_TRUE(line->selected());
+    EXPECT_FALSE(page->FrameArmed);
+    EXPECT_EQ(edges(page->SelectionFrame), (std::array<int, 4>{1100, 2100, 1200, 2180}));
+    for (const QImage &shown : {control.frame(), control.grab().toImage()}) {
+        EXPECT_GT(differOnTheFrame(shown), 0) << "the frame stays after the release";
+        EXPECT_GT(differAtTheCorners(shown, dragged), 0) << "now with its handles";
+    }
+
+    // The next click clears it.
+    clickAt(300, 250);
+    EXPECT_FALSE(line->selected());
     EXPECT_EQ(differOnTheFrame(control.frame()), 0);
     EXPECT_EQ(differOnTheFrame(control.grab().toImage()), 0);
 }

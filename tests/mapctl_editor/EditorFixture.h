@@ -15,12 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 using Points = std::vector<TMapObject::Vertex>;
+
+// A page rectangle as left, top, right, bottom.
+inline std::array<int, 4> edges(const MapRect &r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 inline Points verticesOf(const TMapObject &o)
 {

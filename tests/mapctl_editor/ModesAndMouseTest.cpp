@@ -251,7 +251,11 @@ TEST_F(SelectionTest, FrameSelectsWhatLiesStrictlyInside)
     EXPECT_TRUE(inside->selected());
     EXPECT_FALSE(touching->selected());
     EXPECT_FALSE(page->FrameArmed);
-    EXPECT_EQ(page->SelectionFrame.left, page->SelectionFrame.right); // gone with the drag
+    // Kept, normalised, with its handles until the next click clears it.
+    EXPECT_EQ(edges(page->SelectionFrame), (std::array<int, 4>{5, 5, 40, 30}));
+    click(100, 100);
+    EXPECT_FALSE(inside->selected());
+    EXPECT_EQ(edges(page->SelectionFrame), (std::array<int, 4>{100, 100, 100, 100}));
 }
 
 TEST_F(SelectionTest, HoverPicksTheDragKind)

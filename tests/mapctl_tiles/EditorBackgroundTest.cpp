@@ -284,9 +284,9 @@ TEST_F(EditorBackground, WithoutACacheOrTheLibraryTilesStayOff)
     EXPECT_TRUE(server.targets.isEmpty());
 }
 
-// Each failure is told, leaves the tiles off and the page's background as it was: a cache that
-// cannot be used at once, a first picture that cannot be built when it has been tried.
-TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
+// A cache that cannot be used is told at once and leaves the tiles off and the page's
+// background as it was.
+TEST_F(EditorBackground, BadCachesLeaveTheBackgroundAsItWas)
 {
     choose(writeBmp("picture.bmp", 6, 4));
     control.SetMode(3);
@@ -302,23 +302,16 @@ TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
     struct Case {
         const char *name;
         QString cache;
-        int status;
-        QByteArray body;
         const char *message;
-        std::vector<int> events;
     };
     const Case cases[] = {
-        {"a folder that cannot be made", dir.filePath("plain-file/tiles"), 200, {}, "Не удалось создать папку кэша карт ", {28, 29}},
-        {"a .tlz that is no SQLite file", notSqlite.fileName(), 200, {}, "Файл ", {28, 29}},
-        {"an unreachable server", dir.filePath("tiles"), 404, {}, "Не удалось загрузить фон: сервер карт", {28, 29, 28, 29}},
-        {"a tile that is no picture", dir.filePath("tiles"), 200, "<html>offline</html>", "Не удалось загрузить фон: сервер карт", {28, 29, 28, 29}},
+        {"a folder that cannot be made", dir.filePath("plain-file/tiles"), "Не удалось создать папку кэша карт "},
+        {"a .tlz that is no SQLite file", notSqlite.fileName(), "Файл "},
     };
     for (const Case &c : cases) {
         messages.clear();
         events.clear();
         control.GoogleCashe = c.cache;
-        server.status = c.status;
-        server.body = c.body;
         control.SetMode(8);
         waitForTiles();
         EXPECT_FALSE(control.get_TileBackground()) << c.name;
@@ -326,30 +319,87 @@ TEST_F(EditorBackground, BadCachesAndBadServersLeaveTheBackgroundAsItWas)
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Ошибка")) << c.name;
         EXPECT_EQ(messages[0].text.rfind(cp1251::fromUtf8(c.message), 0), 0u) << c.name;
-        EXPECT_EQ(events, c.events) << c.name;
+        EXPECT_EQ(events, (std::vector<int>{28, 29})) << c.name;
         const TBMP &picture = page->BackgroundPicture();
         EXPECT_EQ(picture.get_Width(), 6) << c.name;
         EXPECT_EQ(picture.X, 1010) << c.name;
         EXPECT_TRUE(picture.Visible) << c.name;
     }
+}
+
+// A first fetch that fails is told once; the tiles stay on, and the picture covers the view
+// with what the fetch drew (white: no tile came), in place of the page's own picture.
+TEST_F(EditorBackground, AFailedFirstFetchKeepsTheTilesOnAndPlacesThePicture)
+{
+    choose(writeBmp("picture.bmp", 6, 4));
+    control.SetMode(3);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, {10, 20});
+    QTcpServer dead;
+    ASSERT_TRUE(dead.listen(QHostAddress::LocalHost, 0));
+    const QString deadUrl = QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(dead.serverPort());
+    dead.close();
+
+    struct Case {
+        const char *name;
+        QString url;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a server that is gone", deadUrl, 200, {}},
+        {"an unreachable tile", server.urlTemplate(), 404, {}},
+        {"a tile that is no picture", server.urlTemplate(), 200, "<html>offline</html>"},
+    };
+    for (const Case &c : cases) {
+        if (control.get_TileBackground()) control.SetMode(8);
+        ASSERT_FALSE(control.get_TileBackground()) << c.name;
+        messages.clear();
+        events.clear();
+        settings.setTileUrl(c.url);
+        server.status = c.status;
+        server.body = c.body;
+        control.GoogleCashe = dir.filePath("tiles");
+        control.SetMode(8);
+        waitForTiles();
+        EXPECT_TRUE(control.get_TileBackground()) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].caption, cp1251::fromUtf8("Ошибка")) << c.name;
+        EXPECT_EQ(messages[0].text,
+                  cp1251::fromUtf8("Не удалось загрузить фон: сервер карт не ответил или прислал не изображение."))
+            << c.name;
+        EXPECT_EQ(events, (std::vector<int>{28, 29})) << c.name;
+        const TBMP &picture = page->BackgroundPicture();
+        EXPECT_TRUE(picture.Visible) << c.name;
+        EXPECT_EQ(picture.X, 1000) << c.name;
+        EXPECT_EQ(picture.Y, 2000) << c.name;
+        EXPECT_EQ(picture.Scale, page->get_Scale()) << c.name;
+        ASSERT_EQ(picture.bitmap().size(), control.size()) << c.name;
+        EXPECT_EQ(picture.bitmap().pixel(160, 120), qRgb(255, 255, 255)) << c.name;
+        // Painting shows the fetched picture, not the page's own one under it.
+        EXPECT_EQ(control.grab().toImage().pixel(12, 22), qRgb(255, 255, 255)) << c.name;
+    }
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty()) << "nothing that is no picture is kept";
 }
 
-// While the tiles are on, a failing reload is told once and keeps the last tiles in place.
-TEST_F(EditorBackground, AFailingReloadIsToldOnceAndKeepsTheLastTiles)
+// While the tiles are on, a failing reload is told once; each failed picture is placed at
+// the view it was fetched for.
+TEST_F(EditorBackground, AFailingReloadIsToldOnceAndPlacesEachPictureAtItsView)
 {
     showTilesFromTheServerOnly();
     EXPECT_TRUE(filesUnder(dir.filePath("tiles")).isEmpty());
-    const QImage shown = page->BackgroundPicture().bitmap().copy();
     server.status = 503;
-    rightDrag({100, 100}, {0, 0});
-    waitForTiles();
-    rightDrag({100, 100}, {0, 0});
-    waitForTiles();
+    for (int step = 1; step <= 2; ++step) {
+        rightDrag({100, 100}, {0, 0});
+        waitForTiles();
+        const TBMP &picture = page->BackgroundPicture();
+        EXPECT_EQ(picture.X, page->GetViewCoord().x) << step;
+        EXPECT_EQ(picture.Y, page->GetViewCoord().y) << step;
+        EXPECT_EQ(picture.X, 1000 + step * 100) << step;
+        EXPECT_TRUE(picture.Visible) << step;
+        EXPECT_EQ(picture.bitmap().pixel(160, 120), qRgb(255, 255, 255)) << step;
+    }
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(control.get_TileBackground());
-    EXPECT_EQ(page->BackgroundPicture().X, 1000);
-    EXPECT_EQ(page->BackgroundPicture().bitmap(), shown);
     server.status = 200;
     rightDrag({100, 100}, {90, 100});
     expectTilesCoverTheWindow(expectedLevel());
