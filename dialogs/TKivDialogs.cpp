@@ -130,3 +130,10 @@ std::string TKivDialogs::DescriptionText(std::string_view text)
         if (c != ')' && c != ',' && c != '{' && c != '}') out += c;
     return out;
 }
+
+std::string TKivDialogs::ComboBoxItems(const std::vector<std::string> &names)
+{
+    std::string items;
+    for (const std::string &name : names) items += "," + DescriptionText(name);
+    return names.empty() ? items : items + ",";
+}

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 class TKivDialogs : public QObject
@@ -69,6 +70,10 @@ public:
     // ",", "{" and "}", which the language would take for the end of the text, an item
     // separator or a block, so that a pasted text can never add elements.
     static std::string DescriptionText(std::string_view text);
+    // What follows a COMBOBOX's last number, up to its ")", to offer `names` and then one
+    // empty item, which stands for no choice: "," before each name and after the last.
+    // Without names, nothing: the list is empty rather than a column of empty items.
+    static std::string ComboBoxItems(const std::vector<std::string> &names);
 
 private:
     template<typename Fn>

@@ -23,13 +23,9 @@ std::vector<std::string> EligibleHandlers(const TMapFunctions &functions)
 
 std::string Description(const std::vector<std::string> &names)
 {
-    // Each name ends with ",", so the last item is empty: no handler.
-    std::string items;
-    for (const std::string &name : names) items += TKivDialogs::DescriptionText(name) + ",";
-    if (items.empty()) items = ",";
     return cp1251::fromUtf8("{OKBUTTON(1,115,120,70,20,0,Ok) LABEL(10,10,0,0,0,Функция: ) "
-                            "COMBOBOX(256,100,10,170,0,0,0,")
-           + items
+                            "COMBOBOX(256,100,10,170,0,0,0")
+           + TKivDialogs::ComboBoxItems(names)
            + cp1251::fromUtf8(")GROUPBOX(10,40,280,70,0,0,Новая функция){CHECKBOX(260,10,20,0,0,0,"
                               "Создать новую функцию) LABEL(10,40,0,0,0,Имя: ) EDIT(0,50,40,170,0,0,0) }}");
 }

@@ -11,6 +11,7 @@
 #include "ide/Environment.h"
 #include "ide/UMapForm.h"
 #include "ide/UQuillpad.h"
+#include "platform/com/ComPtr.h"
 #include "platform/kivdialogs/DataBlock.h"
 #include "platform/text/Cp1251.h"
 #include "platform/vcl/BorderStyle.h"
@@ -115,6 +116,47 @@ MenuItemList *NodeOwnerList(const QTreeWidgetItem *node)
     if (node->data(0, OwnerKindRole).toInt() == MenuNode) return &reinterpret_cast<TMapMenu *>(owner)->items();
     return &reinterpret_cast<TMapMenuItem *>(owner)->items();
 }
+
+namespace {
+
+// The list of `menus` that holds `item`, at any depth; none once the item left them.
+MenuItemList *listHolding(TMapMenus &menus, const TMapMenuItem *item)
+{
+    std::vector<MenuItemList *> lists;
+    for (int m = 0; m < menus.get_Count(); ++m) lists.push_back(&menus.get_Menu(m)->items());
+    while (!lists.empty()) {
+        MenuItemList *list = lists.back();
+        lists.pop_back();
+        if (list->IndexOf(item) >= 0) return list;
+        for (int i = 0; i < list->get_Count(); ++i) lists.push_back(&list->get_Items(i)->items());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The menu or menu item of a tree node, held across a modal dialog: counted, so that neither
+// it nor its address goes while the dialog runs; after the dialog it counts only while the
+// document's menus still hold it.
+class TObjectsForm::HeldMenuEntry {
+public:
+    explicit HeldMenuEntry(const QTreeWidgetItem *node) : menu_(NodeMenu(node)), item_(NodeItem(node)) {}
+
+    TMapMenu *menu(TMapScriptData *data) const
+    {
+        return menu_ && data && data->Menus()->IndexOf(menu_.get()) >= 0 ? menu_.get() : nullptr;
+    }
+    TMapMenuItem *item(TMapScriptData *data) const { return ownerList(data) ? item_.get() : nullptr; }
+    // The list that holds the item.
+    MenuItemList *ownerList(TMapScriptData *data) const
+    {
+        return item_ && data ? listHolding(*data->Menus(), item_.get()) : nullptr;
+    }
+
+private:
+    ComPtr<TMapMenu> menu_;
+    ComPtr<TMapMenuItem> item_;
+};
 
 TObjectsForm::TObjectsForm(const TKivDialogs &dialogs, QWidget *owner)
     : QWidget(owner, vcl::ToolWindowBorder), dialogs_(dialogs)
@@ -460,6 +502,9 @@ void TObjectsForm::N1Click()
                         cp("{OKBUTTON(1,115,60,70,20,0,Ok) LABEL(10,20,0,0,0,Имя меню: ) "
                            "EDIT(0,70,20,200,0,0,0) }"),
                         block, 300, 120);
+    // The document may have been replaced while the dialog ran.
+    data = scriptData();
+    if (!data) return;
     const std::string name = blockText(kivdialogs::DataBlock(block.data(), int(block.size())), 0);
     TMapMenus *menus = data->Menus();
     if (menus->IsValidMenuName(name)) menus->get_Menu(menus->Add())->set_Name(name);
@@ -469,22 +514,20 @@ void TObjectsForm::N1Click()
 
 void TObjectsForm::N2Click()
 {
-    TMapScriptData *data = scriptData();
-    const TMapMenu *menu = NodeMenu(selectedNode());
-    if (!data || !menu) return;
-    const int index = data->Menus()->IndexOf(menu);
-    if (index >= 0
+    const HeldMenuEntry held(selectedNode());
+    const TMapMenu *menu = held.menu(scriptData());
+    if (menu
         && askDelete("Удаление меню", cp("Меню с именем\r\n") + menu->get_Name() + cp("\r\nбудет удалено. Продолжить?"),
                      "Ok", "Отмена") == 1)
-        data->Menus()->Delete(index);
+        if (TMapScriptData *data = scriptData(); held.menu(data)) data->Menus()->Delete(data->Menus()->IndexOf(menu));
     FillMenuTree();
 }
 
 void TObjectsForm::N4Click()
 {
-    TMapScriptData *data = scriptData();
-    QTreeWidgetItem *node = selectedNode();
-    if (!data || !node) return;
+    const QTreeWidgetItem *node = selectedNode();
+    if (!scriptData() || !node) return;
+    const HeldMenuEntry held(node);
     std::array<std::uint8_t, 2 * kivdialogs::DataBlock::kTextFieldSize> bytes{};
     if (dialogs_.FreeDialog(cp("Новый пункт меню"),
                             cp("{OKBUTTON(1,115,60,70,20,0,Ok) LABEL(10,10,0,0,0,Имя: ) "
@@ -496,8 +539,14 @@ void TObjectsForm::N4Click()
     const kivdialogs::DataBlock block(bytes.data(), int(bytes.size()));
     const std::string name = blockText(block, 0);
     const std::string caption = blockText(block, 256);
-    TMapMenuItem *item = NodeItem(node);
-    TMapMenu *menu = NodeMenu(node);
+    // What the item was to go under may have left the document while the dialog ran.
+    TMapScriptData *data = scriptData();
+    TMapMenuItem *item = held.item(data);
+    TMapMenu *menu = held.menu(data);
+    if (!item && !menu) {
+        FillMenuTree();
+        return;
+    }
     if (item) item->expanded = true;
     if (menu) menu->expanded = true;
     if (data->Menus()->IsValidItemName(name)) {
@@ -512,49 +561,46 @@ void TObjectsForm::N4Click()
 
 void TObjectsForm::N5Click()
 {
-    QTreeWidgetItem *node = selectedNode();
-    const TMapMenuItem *item = NodeItem(node);
+    const HeldMenuEntry held(selectedNode());
+    const TMapMenuItem *item = held.item(scriptData());
     if (!item) return;
     if (askDelete("Удаление пункта меню",
                   cp("Пункт меню с именем\r\n") + item->Name + cp("\r\nбудет удален. Продолжить?"), "Ok",
                   "Отмена")
         != 1)
         return;
-    if (MenuItemList *owner = NodeOwnerList(node)) owner->Delete(owner->IndexOf(item));
+    if (MenuItemList *owner = held.ownerList(scriptData())) owner->Delete(owner->IndexOf(item));
     FillMenuTree();
 }
 
 void TObjectsForm::N10Click()
 {
-    if (TMapMenuItem *item = NodeItem(selectedNode())) {
+    if (const HeldMenuEntry held(selectedNode()); held.item(scriptData())) {
         const QString file = ChoosePicture
                                  ? ChoosePicture()
                                  : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                 QStringLiteral("Bitmaps (*.bmp)"));
-        if (!file.isEmpty()) item->LoadGlyph(file);
+        if (TMapMenuItem *item = held.item(scriptData()); item && !file.isEmpty()) item->LoadGlyph(file);
     }
     FillMenuTree();
 }
 
 void TObjectsForm::N7Click()
 {
+    const HeldMenuEntry held(selectedNode());
     TMapScriptData *data = scriptData();
-    TMapMenuItem *item = NodeItem(selectedNode());
-    if (!data || !item) {
+    TMapMenuItem *item = held.item(data);
+    if (!item) {
         FillMenuTree();
         FillFunctionList();
         return;
     }
-    TMapFunctions *functions = data->Functions();
+    const TMapFunctions *functions = data->Functions();
     // The handlers offered: the functions without parameters, then "" (none).
     std::vector<std::string> choices;
-    std::string itemsText;
     for (int i = 0; i < functions->get_Count(); ++i)
-        if (const TMapFunction *f = functions->get_Items(i); f->Params.empty()) {
-            choices.push_back(f->Name);
-            itemsText += pasted(f->Name) + ",";
-        }
-    if (itemsText.empty()) itemsText = ",";
+        if (const TMapFunction *f = functions->get_Items(i); f->Params.empty()) choices.push_back(f->Name);
+    const std::string itemsText = TKivDialogs::ComboBoxItems(choices);
     choices.emplace_back();
 
     std::vector<std::uint8_t> bytes(ItemBlockSize);
@@ -578,9 +624,16 @@ void TObjectsForm::N7Click()
            "LABEL(10,30,0,0,0,Заголовок: ) EDIT(256,100,30,170,0,0,0) "
            "GROUPBOX(7,60,280,40,-2147483633,-2147483640,Пиктограмма) {IMAGE(772,10,15,16,16,0) "
            "CHECKBOX(768,50,16,110,17,-2147483640,Нет пиктограммы)}"
-           "GROUPBOX(7,105,280,80,-2147483633,-2147483640,Обработчик) {COMBOBOX(1804,10,20,260,22,0,0,")
+           "GROUPBOX(7,105,280,80,-2147483633,-2147483640,Обработчик) {COMBOBOX(1804,10,20,260,22,0,0")
         + itemsText + cp(")CHECKBOX(1808,10,50,0,0,0,Новый: ) EDIT(512,70,50,200,0,0,0) }}");
     if (dialogs_.FreeDialog(cp("Свойства пункта меню"), description, bytes, 300, 240) != 1) return;
+    // The item, or the whole document, may have gone while the dialog ran.
+    data = scriptData();
+    if (!held.item(data)) {
+        FillMenuTree();
+        FillFunctionList();
+        return;
+    }
 
     // A text field holds 255 bytes: a text the user left as shown keeps its whole value.
     const std::string name = blockText(block, 0);
@@ -597,7 +650,7 @@ void TObjectsForm::N7Click()
     if (block.integer(NewHandlerOffset).value_or(0) == 0 || newHandler.empty()) {
         const int index = block.integer(HandlerIndexOffset).value_or(-1);
         if (index >= 0 && index < int(choices.size())) handler = choices[std::size_t(index)];
-    } else if (functions->IsValidName(newHandler) && functions->Add(newHandler) >= 0) {
+    } else if (data->Functions()->IsValidName(newHandler) && data->Functions()->Add(newHandler) >= 0) {
         handler = newHandler;
     } else {
         warn("Неверные параметры", "Пункт с таким именем уже существует или имя недопустимое!");
@@ -619,6 +672,8 @@ void TObjectsForm::N8Click()
                             bytes, 300, 120)
         != 1)
         return;
+    data = scriptData();
+    if (!data) return;
     const kivdialogs::DataBlock block(bytes.data(), int(bytes.size()));
     TMapFunctions *functions = data->Functions();
     const std::string name = blockText(block, 0);
@@ -640,14 +695,15 @@ void TObjectsForm::emptyCodePage()
 
 void TObjectsForm::N9Click()
 {
-    TMapScriptData *data = scriptData();
     const QListWidgetItem *entry = FuncList->currentItem();
-    if (!data || !entry) return;
+    if (!scriptData() || !entry) return;
     const std::string name = cp1251::fromQString(entry->text());
     if (askDelete("Удаление функции", cp("Функция с именем\r\n") + name + cp("\r\nбудет удалена. Продолжить?"),
                   "Да", "Нет")
         != 1)
         return;
+    TMapScriptData *data = scriptData();
+    if (!data) return;
     data->Functions()->Delete(data->Functions()->IndexOfName(name));
     FillFunctionList();
     emptyCodePage();
@@ -689,6 +745,8 @@ void TObjectsForm::N11Click()
                    name, caption, typeIndex, width, height)
         != 1)
         return;
+    data = scriptData();
+    if (!data) return;
     TMapForms *forms = data->Forms();
     const int added = forms->IsValidName(name) ? forms->Add(name, typeIndex + 1) : -1;
     if (TMapForm *form = forms->get_Form(added); form && added >= 0) {
@@ -704,11 +762,13 @@ void TObjectsForm::N14Click()
 {
     TMapScriptData *data = scriptData();
     const QListWidgetItem *entry = FormList->currentItem();
-    TMapForm *form = data && entry ? data->Forms()->FormByName(cp1251::fromQString(entry->text())) : nullptr;
+    // Counted, so that the form and its address stay while the dialog runs.
+    const ComPtr<TMapForm> form(data && entry ? data->Forms()->FormByName(cp1251::fromQString(entry->text())) : nullptr);
     if (!form) return;
+    const std::string formName = form->get_Name();
     // The designer's work on the form is stored first, so the dialog shows the size it has,
     // and what is typed there is what the form keeps.
-    Environment::instance().designer().ApplyForm(form->get_Name());
+    Environment::instance().designer().ApplyForm(formName);
     const std::int32_t type = form->get_Type();
     const char *typeText = type == 1 ? "HTML форма" : type == 2 ? "Обычная форма" : "Неопределен";
     std::string name = form->get_Name(), caption = form->get_Caption();
@@ -722,23 +782,29 @@ void TObjectsForm::N14Click()
         + cp(") LABEL(10,75,0,0,0,Ширина: ) NUMBOX(516,100,75,70,0,0,0,100,640)LABEL(10,95,0,0,0,Высота: ) "
              "NUMBOX(520,100,95,70,0,0,0,30,480) }");
     if (formDialog(description, name, caption, typeIndex, width, height) != 1) return;
+    // Written only while the document shown still holds the form.
+    data = scriptData();
+    if (!data || data->Forms()->FormByName(formName) != form.get()) {
+        FillFormList();
+        return;
+    }
     form->set_Caption(caption);
     form->SetBounds(-1, -1, width, height);
-    const std::string formName = form->get_Name();
     FillFormList();
     Environment::instance().designer().EditForm(formName);
 }
 
 void TObjectsForm::N12Click()
 {
-    TMapScriptData *data = scriptData();
     const QListWidgetItem *entry = FormList->currentItem();
-    if (!data || !entry) return;
+    if (!scriptData() || !entry) return;
     const std::string name = cp1251::fromQString(entry->text());
     if (askDelete("Удаление формы", cp("Форма с именем\r\n") + name + cp("\r\nбудет удалена. Продолжить?"),
                   "Да", "Нет")
         != 1)
         return;
+    TMapScriptData *data = scriptData();
+    if (!data) return;
     TMapWin *editor = Environment::instance().editor;
     // The designer lets go of the form before it is deleted.
     if (editor && editor->CurrentForm == name) Environment::instance().designer().EditForm(std::string());

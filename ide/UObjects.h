@@ -96,6 +96,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class HeldMenuEntry;
+
     void FormCreate();
     void buildPopups();
     // The nodes of the menu's items at every depth, below its root node.

@@ -486,7 +486,8 @@ TEST(HandlerChooser, OffersTheFunctionsWithTwoParameters)
               cp("{OKBUTTON(1,115,120,70,20,0,Ok) LABEL(10,10,0,0,0,Функция: ) COMBOBOX(256,100,10,170,0,0,0,"
                  "OnTwo,Spaced,)GROUPBOX(10,40,280,70,0,0,Новая функция){CHECKBOX(260,10,20,0,0,0,Создать новую "
                  "функцию) LABEL(10,40,0,0,0,Имя: ) EDIT(0,50,40,170,0,0,0) }}"));
-    EXPECT_NE(handlerchooser::Description({}).find("COMBOBOX(256,100,10,170,0,0,0,,)GROUPBOX"), std::string::npos);
+    EXPECT_NE(handlerchooser::Description({}).find("COMBOBOX(256,100,10,170,0,0,0)GROUPBOX"), std::string::npos)
+        << "no function, no items";
 }
 
 TEST_F(GridsTest, TheHandlerChooserSetsTheEventAndCreatesNewHandlers)
@@ -566,6 +567,48 @@ TEST_F(GridsTest, TheHandlerChooserSetsTheEventAndCreatesNewHandlers)
     }
     EXPECT_EQ(handler(), "OnTwo");
     EXPECT_EQ(objects.functionListFills, fills);
+}
+
+// When no function of the document fits the event, the chooser lists nothing (no empty
+// rows) and still makes a new handler.
+TEST_F(GridsTest, TheHandlerChooserListsNothingWhenNoFunctionFits)
+{
+    const std::pair<const char *, const char *> list[] = {{"OnOne", "Form"}, {"OnThree", "a,b,c"}, {"NoParams", ""}};
+    for (const auto &[name, params] : list) functions()->get_Items(functions()->Add(name))->Params = params;
+    TKivDesignLib *table = show(1);
+    struct Case {
+        const char *name;
+        bool create;
+        const char *handler;
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"Made", true, "Made"},
+    };
+    for (const Case &c : cases) {
+        int rows = -1;
+        bool canCreate = false;
+        {
+            DialogSequence answers({[&](QDialog &d) {
+                auto *combo = d.findChild<QComboBox *>();
+                ASSERT_TRUE(combo);
+                rows = combo->count();
+                auto *create = d.findChild<QCheckBox *>();
+                ASSERT_TRUE(create);
+                canCreate = create->isEnabled() && create->text() == utf("Создать новую функцию");
+                create->setChecked(c.create);
+                d.findChild<QLineEdit *>()->setText(c.name);
+                clickButton(d, "Ok");
+            }});
+            ellipsis(grids().QFEvents, "onClick");
+        }
+        EXPECT_EQ(rows, 0) << c.handler;
+        EXPECT_TRUE(canCreate) << c.handler;
+        EXPECT_EQ(text(*table, "onClick"), c.handler);
+    }
+    const TMapFunction *made = functions()->get_Items(functions()->IndexOfName("Made"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Params, "Form,Source");
 }
 
 TEST_F(GridsTest, AControlLetGoOfIsNeverTouchedAgain)

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -358,6 +359,31 @@ TEST_F(ObjectsForm, ItemPropertiesOfferOnlyFunctionsWithoutParameters)
     EXPECT_EQ(form->FuncList->count(), 4);
 }
 
+// Without a function that takes no parameters the handler list is empty, with no empty
+// rows, and a new handler can still be made.
+TEST_F(ObjectsForm, ItemPropertiesListNoHandlerWhenNoFunctionFits)
+{
+    functions()->get_Items(functions()->Add("WithArgs"))->Params = "a";
+    form->FillFunctionList();
+    select(node(open));
+    int rows = -1;
+    {
+        ModalDriver driver([&rows](QDialog &d) {
+            QComboBox *combo = d.findChild<QComboBox *>();
+            ASSERT_NE(combo, nullptr);
+            rows = combo->count();
+            for (QCheckBox *box : d.findChildren<QCheckBox *>())
+                if (box->text().startsWith(utf("Новый"))) box->setChecked(true);
+            d.findChildren<QLineEdit *>().last()->setText("OnOpen");
+            clickButton(d, "Ok");
+        });
+        form->N7Click();
+    }
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(open->Function, "OnOpen");
+    EXPECT_GE(functions()->IndexOfName("OnOpen"), 0);
+}
+
 TEST_F(ObjectsForm, NewFunctionAndDeleteEmptiesTheCodePage)
 {
     {
@@ -532,6 +558,99 @@ TEST_F(ObjectsForm, FormPropertiesWriteBackOnlyAnEditedCaption)
         }
         EXPECT_EQ(loaded->get_Caption(), c.expected);
     }
+}
+
+// What a command works on may leave the document while the command's dialog is open (a
+// script, a reload): confirmed afterwards, the dialog writes nothing, and nothing freed is
+// touched.
+TEST_F(ObjectsForm, WhatGoesWhileItsDialogIsOpenIsNotWritten)
+{
+    TMapMenuItem *item = nullptr;
+    TMapMenu *menu = nullptr;
+    TMapForms *forms = data()->Forms();
+    const auto chooseItem = [&] {
+        item = addItem(mainMenu, "Target");
+        form->Refresh();
+        select(node(item));
+    };
+    const auto removeItem = [&] { mainMenu->Delete(mainMenu->IndexOf(item)); };
+    const auto chooseForm = [&] {
+        forms->get_Form(forms->Add("Dialog", TMapForm::DesignedForm))->set_Caption("Before");
+        form->FillFormList();
+        form->FormList->setCurrentRow(forms->IndexOfName("Dialog"));
+    };
+    const auto removeForm = [&] { forms->Delete(forms->IndexOfName("Dialog")); };
+    const auto confirm = [](const char *button) {
+        return [button](QDialog &d) {
+            for (QLineEdit *e : d.findChildren<QLineEdit *>())
+                if (!qobject_cast<QAbstractSpinBox *>(e->parentWidget())) e->setText("Changed");
+            clickButton(d, button);
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> choose;
+        std::function<void()> remove;
+        std::function<void(QDialog &)> answer; // none: the command shows no described dialog
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"item properties", chooseItem, removeItem, confirm("Ok"), [&] { form->N7Click(); }},
+        {"a new item under an item", chooseItem, removeItem, confirm("Ok"), [&] { form->N4Click(); }},
+        {"a new item under a menu",
+         [&] {
+             menu = menus()->get_Menu(menus()->Add());
+             menu->set_Name("Spare");
+             form->Refresh();
+             select(node(menu));
+         },
+         [&] { menus()->Delete(menus()->IndexOf(menu)); }, confirm("Ok"), [&] { form->N4Click(); }},
+        {"deleting an item", chooseItem, removeItem, confirm("Ok"), [&] { form->N5Click(); }},
+        {"deleting a menu",
+         [&] {
+             menu = menus()->get_Menu(menus()->Add());
+             form->Refresh();
+             select(node(menu));
+         },
+         [&] { menus()->Delete(menus()->IndexOf(menu)); }, confirm("Ok"), [&] { form->N2Click(); }},
+        {"an item's icon", chooseItem, removeItem, {}, [&] { form->N10Click(); }},
+        {"form properties", chooseForm, removeForm, confirm("Ok"), [&] { form->N14Click(); }},
+        {"form properties, the form replaced by one of its name", chooseForm,
+         [&] {
+             removeForm();
+             forms->get_Form(forms->Add("Dialog", TMapForm::DesignedForm))->set_Caption("Other");
+         },
+         confirm("Ok"), [&] { form->N14Click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.choose();
+        std::optional<std::uint64_t> afterRemoval;
+        const auto remove = [&] {
+            c.remove();
+            afterRemoval = data()->revision();
+        };
+        form->ChoosePicture = [&] {
+            remove();
+            return QStringLiteral("icon.bmp");
+        };
+        if (c.answer) {
+            ModalDriver driver([&](QDialog &d) {
+                remove();
+                c.answer(d);
+            });
+            c.command();
+            EXPECT_TRUE(driver.answered());
+        } else {
+            c.command();
+        }
+        ASSERT_TRUE(afterRemoval) << "removed while the dialog was open";
+        EXPECT_EQ(data()->revision(), *afterRemoval) << "nothing written";
+        form->ChoosePicture = {};
+    }
+    EXPECT_EQ(forms->FormByName("Dialog")->get_Caption(), "Other");
+    EXPECT_EQ(names(mainMenu), (std::vector<std::string>{"File"}));
+    EXPECT_EQ(menus()->get_Count(), 2);
 }
 
 TEST_F(ObjectsForm, MenuItemPropertiesWriteBackOnlyEditedTexts)
