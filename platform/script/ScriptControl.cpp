@@ -44,9 +44,6 @@ ScriptError controlError(std::string description)
     return {E_UNEXPECTED, std::move(description), "Script Control", {}, 0, 0};
 }
 
-// The number both script languages give a failed allocation: error 7 in their facility.
-constexpr HRESULT kOutOfMemoryNumber = HRESULT(0x800A0007u);
-
 // Counts the calls that are active, so nothing replaces the engine under them.
 class Active {
 public:
@@ -112,16 +109,20 @@ bool ScriptControl::guarded(const std::function<bool(ScriptError &)> &call)
         try {
             Active active(depth_);
             ok = call(error);
+            if (engine_->exhausted()) spoiled_ = true;
         } catch (const std::bad_alloc &) {
             // The allocation failed deep in the engine, which was left without unwinding
             // its own state: nothing more runs in it. The outermost call replaces it, once
             // no call of it is on the stack any more.
             spoiled_ = true;
+            error = {};
         }
     }
     if (spoiled_) {
         ok = false;
-        error = {kOutOfMemoryNumber, "Out of memory", language_ + " runtime error", {}, 0, 0};
+        // The engine that passed its memory budget told where; a failed allocation cannot.
+        if (error.number != kOutOfMemoryNumber)
+            error = {kOutOfMemoryNumber, "Out of memory", language_ + " runtime error", {}, 0, 0};
         if (!isRunning()) {
             spoiled_ = false;
             Reset();

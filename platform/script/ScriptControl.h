@@ -53,8 +53,9 @@ public:
     std::int32_t Timeout() const { return timeout_; }
 
     // Runs `code` as global code and keeps its procedures; an error rejects only this block.
-    // Memory running out inside AddCode or Run is the script's error "Out of memory"; the
-    // engine is then replaced, as by Reset, once the outermost call has returned.
+    // Memory running out inside AddCode or Run, or the script passing the memory budget
+    // (ScriptMemory.h), is the script's error "Out of memory"; the engine is then replaced,
+    // as by Reset, once the outermost call has returned.
     bool AddCode(const std::string &code);
     // Makes `object` (which gains a reference) known to scripts as `name`.
     bool AddObject(const std::string &name, IDispatch *object, bool addMembers = false);
@@ -64,8 +65,7 @@ public:
     // Stops the script that runs now, also without a time-out; safe from another thread.
     void Stop();
     // Called now and then while a script runs, so that the program can process its events
-    // (and call Stop) during a long script; kept across Reset and a change of language. Set
-    // it before AddCode: JScript calls it from the loops of the code added while it is set.
+    // (and call Stop) during a long script; kept across Reset and a change of language.
     void setStepHook(std::function<void()> hook);
     bool isRunning() const { return depth_ > 0; }
     // The boxes of the language's MsgBox and InputBox (not owned, kept across Reset and a

@@ -15,6 +15,9 @@ namespace script {
 
 class ScriptBoxes;
 
+// The number both script languages give a failed allocation: error 7 in their facility.
+constexpr HRESULT kOutOfMemoryNumber = HRESULT(0x800A0007u);
+
 // What went wrong in the last failed addCode or run.
 struct ScriptError {
     std::int32_t number = 0;    // the engine's error number (0: none)
@@ -49,8 +52,11 @@ public:
     virtual void interrupt() = 0;
     // Called now and then while a script runs (every few thousand steps or loop passes), so
     // that the program can process its events, and call interrupt(), during a long script.
-    // JScript calls it from the loops of the code added while a hook is set.
     virtual void setStepHook(std::function<void()> hook) = 0;
+    // True once a script passed the memory budget (ScriptMemory.h): it ended with "Out of
+    // memory" at its line, and the engine, whose heap holds what the script filled it with,
+    // runs nothing more; its owner replaces it.
+    virtual bool exhausted() const { return false; }
     // The boxes the language's message and input box functions show (not owned; null: none,
     // the boxes are answered on standard error). A language without such functions ignores it.
     virtual void setBoxes(ScriptBoxes *) {}

@@ -20,6 +20,7 @@
 #include "docmodel/formwindows/FormWidget.h"
 #include "platform/htmlview/HtmlView.h"
 #include "tests/mapctl/LocalHttpServer.h"
+#include "tests/support/AddressSpaceCap.h"
 #include "tests/support/DialogButtons.h"
 #include "tests/support/DialogSequence.h"
 #include "tests/support/MenuWhileOpen.h"
@@ -136,6 +137,32 @@ TEST_F(RunSessionTest, ScriptObjectsReachTheWindowAndTheDocumentAsTheirTexts)
     EXPECT_TRUE(shown[1].contains(QStringLiteral("своё"))) << shown[1].toStdString();
     EXPECT_FALSE(dateText.isEmpty());
     EXPECT_TRUE(shown[2].contains(dateText)) << shown[2].toStdString() << " / " << dateText.toStdString();
+}
+
+// A script that fills the engine's heap ends with "Out of memory" at its line when the
+// address space runs out (in a child of the test whose address space may grow by 1 GB), and
+// the run-time goes on: the next run works.
+TEST_F(RunSessionTest, FillingTheHeapEndsWithOutOfMemoryAndTheRunGoesOn)
+{
+    if (!addressspace::inCappedChild()) {
+        addressspace::runThisTestCapped(qint64(1) << 30);
+        return;
+    }
+    RunSession &run = open({{"Main", "",
+                             "if (Document.Params.Value(1) != \"filled\") {\r\n"
+                             "  Document.Params.Value(1) = \"filled\";\r\n"
+                             "  var a = []; for (var i = 0; i < 100000000; ++i) a.push({x: i});\r\n"
+                             "}\r\n"
+                             "Document.Params.Value(2) = \"ran\";"}});
+    run.run();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].description, "Out of memory");
+    EXPECT_EQ(errors[0].function, "Main");
+    EXPECT_EQ(bodyLine(run, errors[0]), 3);
+    EXPECT_NE(run.document()->values()->GetValue(2), "ran");
+    run.run();
+    EXPECT_EQ(errors.size(), 1u) << errors.back().description;
+    EXPECT_EQ(run.document()->values()->GetValue(2), "ran");
 }
 
 TEST_F(RunSessionTest, ScriptsAskThroughTheDialogService)

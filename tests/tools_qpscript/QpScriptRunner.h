@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 struct Outcome {
     int exitCode;
     QString out;
@@ -25,10 +27,12 @@ protected:
         return path;
     }
 
-    Outcome run(const QStringList &args)
+    // `prepare` sets the process up before it starts (its environment, its limits).
+    Outcome run(const QStringList &args, const std::function<void(QProcess &)> &prepare = {})
     {
         QProcess process;
         process.setWorkingDirectory(dir.path());
+        if (prepare) prepare(process);
         process.start(QStringLiteral(QPSCRIPT_PATH), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),

@@ -1,5 +1,6 @@
 // The command-line script runner, run as a program on small script files.
 #include "QpScriptRunner.h"
+#include "tests/support/AddressSpaceCap.h"
 
 namespace {
 
@@ -141,6 +142,44 @@ TEST_F(QpScriptTest, RefusesWhatItCannotRun)
     const Outcome ok = run({"--lang", "JScript", "notes.txt"});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, QStringLiteral("1\n"));
+}
+
+// A script that fills the engine's heap with small values ends with "Out of memory" at its
+// line, and the program reports it as any other error: when the address space runs out (a
+// cap of 1 GB more than the test has) under the default budget, and past a budget set smaller.
+TEST_F(QpScriptTest, FillingTheHeapEndsWithOutOfMemoryAtItsLine)
+{
+    const qint64 cap = qint64(1) << 30;
+    const struct {
+        const char *file;
+        const char *code;
+        qint64 headroom;       // 0: no cap
+        const char *mebibytes; // the budget's setting, or null
+        const char *error;
+    } cases[] = {
+        {"objects.js", "var a = [];\nfor (var i = 0; i < 100000000; ++i) a.push({x: i});\n", cap, nullptr,
+         "objects.js:2:1: 0x800A0007: Out of memory\n"},
+        {"texts.js", "function Main() {\n  var s = [];\n  while (true) s.push('t' + s.length);\n}\n", cap, nullptr,
+         "texts.js:3:3: 0x800A0007: Out of memory\n"},
+        {"arrays.js", "var a = [];\ntry {\n  do a.push([a.length, 1]); while (a);\n} catch (e) {}\n", 0, "64",
+         "arrays.js:3:3: 0x800A0007: Out of memory\n"},
+        {"texts.vbs", "Dim a()\nReDim a(100)\nDo\n  n = n + 1\n  If n > UBound(a) Then ReDim Preserve a(n * 2)\n"
+                      "  a(n) = \"text \" & n\nLoop\n", 0, "32", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.code);
+        const Outcome o = run({c.file}, [&c](QProcess &process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("KIVQUILLPAD_SCRIPT_MEMORY_MB"));
+            if (c.mebibytes) environment.insert(QStringLiteral("KIVQUILLPAD_SCRIPT_MEMORY_MB"), QString::fromLatin1(c.mebibytes));
+            process.setProcessEnvironment(environment);
+            if (c.headroom) addressspace::cap(process, c.headroom);
+        });
+        EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+        if (c.error) EXPECT_EQ(o.err, QString::fromLatin1(c.error));
+        else EXPECT_TRUE(o.err.endsWith(QStringLiteral(": 0x800A0007: Out of memory\n"))) << o.err.toStdString();
+    }
 }
 
 } // namespace

@@ -119,6 +119,9 @@ const char *hintOf(char letter)
     }
 }
 
+// Host calls between two check-ins: reading the process's memory costs a few system calls.
+constexpr int kCallsPerCheckIn = 256;
+
 void freeExcepInfo(EXCEPINFO &info)
 {
     SysFreeString(info.bstrSource);
@@ -388,6 +391,10 @@ bool HostBridge::toVariant(const QVariant &value, VARIANT &out)
 
 DispatchHandle *HostBridge::handleOf(int handle)
 {
+    if (--callsToCheckIn_ == 0) {
+        callsToCheckIn_ = kCallsPerCheckIn;
+        if (checkIn_ && !checkIn_()) return nullptr;
+    }
     DispatchHandle *h = handles_.find(handle);
     if (!h) engine_.throwError(QJSValue::TypeError, QStringLiteral("Object expected"));
     return h;
@@ -585,6 +592,7 @@ bool HostBridge::has(int handle, const QString &name)
 
 void HostBridge::step()
 {
+    if (checkIn_ && !checkIn_()) return;
     if (stepHook_) stepHook_();
 }
 

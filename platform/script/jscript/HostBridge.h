@@ -187,10 +187,12 @@ public:
     // `args` a script array: the keys first, the new value last.
     Q_INVOKABLE void put(int handle, int member, const QJSValue &args);
     Q_INVOKABLE bool has(int handle, const QString &name);
-    // The loops' turn for the program (see setStepHook).
+    // The loops' turn: the check-in, then the program's (see setStepHook).
     Q_INVOKABLE void step();
     void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
-    bool hasStepHook() const { return bool(stepHook_); }
+    // Called from every few thousand loop passes and every few hundred host calls; false
+    // when the script must end (it stopped the engine), and the host call is not made.
+    void setCheckIn(std::function<bool()> checkIn) { checkIn_ = std::move(checkIn); }
 
 private:
     // Each throws the script error and returns null or false when it fails.
@@ -222,6 +224,8 @@ private:
     QJSValue proxyMaker_;
     QJSValue defaultValue_; // (object, hint): { ok, value } or { ok: false, error }
     std::function<void()> stepHook_;
+    std::function<bool()> checkIn_;
+    int callsToCheckIn_ = 1;
 };
 
 } // namespace jscript

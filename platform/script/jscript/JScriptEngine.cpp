@@ -4,6 +4,7 @@
 #include "platform/script/jscript/JScriptBuiltIns.h"
 #include "platform/script/jscript/KeyedPutRewriter.h"
 #include "platform/script/jscript/ScriptErrors.h"
+#include "platform/script/ScriptMemory.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
 
@@ -279,8 +280,8 @@ const char kErrorObjects[] = R"js(
 )js";
 
 // The globals the rewritten code uses (see KeyedPutRewriter.h): the receiver a member call
-// keeps while it asks the receiver what it is, and what the loops test while a step hook is
-// set: a count of passes, and every few thousand passes the program's turn, through the bridge.
+// keeps while it asks the receiver what it is, and what the loops test: a count of passes,
+// and every few thousand passes the bridge's step (the memory check-in, the program's turn).
 const char kLoopCheck[] = "(--__quillpadLoopBudget > 0 || __quillpadLoopStep())";
 const char kRewriteGlobals[] = R"js(
 (function (global, bridge, RECEIVER) {
@@ -425,6 +426,7 @@ private:
 struct JScriptEngine::Private {
     Private() : bridge(engine, handles), watchdog(engine)
     {
+        bridge.setCheckIn([this] { return checkIn(); });
         engine.evaluate(QString::fromUtf8(kErrorObjects), QStringLiteral("error-objects"));
         engine.evaluate(QString::fromUtf8(kJScriptBuiltIns), QStringLiteral("jscript-built-ins")).call({engine.globalObject()});
         const QJSValue factory = engine.evaluate(QString::fromUtf8(kHostProxy), QStringLiteral("host-proxy"));
@@ -441,6 +443,7 @@ struct JScriptEngine::Private {
         builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
                                                   " for (const n of Object.getOwnPropertyNames(g)) b[n] = g[n];"
                                                   " return b; })(this)"));
+        stackNow = engine.evaluate(QStringLiteral("(function () { return new Error().stack; })"));
     }
 
     // Handles the collector queued for deletion would otherwise outlive the engine and the table.
@@ -469,13 +472,37 @@ struct JScriptEngine::Private {
                                 const RewrittenScript *compiled = nullptr, int compiledBlock = -1) const;
     script::ScriptError interruption() const;
 
+    // A running script's check-in: past the memory budget it ends here, where it is (the
+    // engine interrupted, and exhausted). Host memory that script values keep (host objects
+    // holding parts of a document) does not weigh with the engine's collector, so when the
+    // process has grown by an eighth of the budget since the last collection, the engine
+    // collects, and what no script reaches lets its host memory go.
+    bool checkIn()
+    {
+        const script::ProcessMemory now = script::ProcessMemory::now();
+        if (budget.passedBy(now)) {
+            memoryStop = locateInStack(stackNow.call().toString());
+            exhausted = true;
+            engine.setInterrupted(true);
+            return false;
+        }
+        if (now.gainedSince(lastCollection) > budget.bytes() / 8) collect();
+        return true;
+    }
+    void collect()
+    {
+        engine.collectGarbage();
+        bridge.releaseDropped();
+        lastCollection = script::ProcessMemory::now();
+    }
+
     // One addCode or run; the outermost one resets the stop and arms the watchdog.
     class Entry {
     public:
         explicit Entry(Private &d) : d_(d)
         {
             if (d_.depth++ == 0) {
-                d_.engine.setInterrupted(false);
+                d_.engine.setInterrupted(d_.exhausted); // an exhausted engine runs nothing more
                 d_.watchdog.arm(d_.timeout);
             }
         }
@@ -504,6 +531,11 @@ struct JScriptEngine::Private {
     std::int32_t timeout = -1;
     int depth = 0;
     Watchdog watchdog;
+    const script::ScriptMemoryBudget &budget = script::ScriptMemoryBudget::process();
+    script::ProcessMemory lastCollection = script::ProcessMemory::now();
+    QJSValue stackNow; // the stack where it is called, as an error's `stack` gives it
+    bool exhausted = false;
+    Location memoryStop; // where the script passed the budget
 };
 
 script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, const QStringList *trace,
@@ -537,6 +569,16 @@ script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, cons
 script::ScriptError JScriptEngine::Private::interruption() const
 {
     script::ScriptError error;
+    if (exhausted) {
+        error = {script::kOutOfMemoryNumber, "Out of memory", "JScript runtime error", {}, 0, 0};
+        if (memoryStop.block >= 0 && size_t(memoryStop.block) < blocks.size()) {
+            error.block = memoryStop.block;
+            error.line = memoryStop.line;
+            error.text = lineOf(blocks[size_t(memoryStop.block)], memoryStop.line);
+            error.column = guessColumn(error.text, {}, {});
+        }
+        return error;
+    }
     error.number = E_ABORT;
     error.description = watchdog.fired() ? "Script timed out" : "Script stopped";
     error.source = "JScript runtime error";
@@ -557,7 +599,7 @@ bool JScriptEngine::addCode(const std::string &code, script::ScriptError &error)
     const size_t index = d->blocks.size();
     d->blocks.push_back(code);
     QStringList trace;
-    const RewrittenScript compiled = rewriteHostAccess(code, d->bridge.hasStepHook() ? kLoopCheck : "");
+    const RewrittenScript compiled = rewriteHostAccess(code, kLoopCheck);
     const QJSValue result = d->engine.evaluate(cp1251::toQString(compiled.text), blockName(index), 1, &trace);
     if (entry.interrupted()) {
         error = d->interruption();
@@ -630,10 +672,14 @@ void JScriptEngine::setStepHook(std::function<void()> hook)
     d->bridge.setStepHook(std::move(hook));
 }
 
+bool JScriptEngine::exhausted() const
+{
+    return d->exhausted;
+}
+
 void JScriptEngine::collectGarbage()
 {
-    d->engine.collectGarbage();
-    d->bridge.releaseDropped();
+    d->collect();
 }
 
 } // namespace jscript

@@ -24,6 +24,7 @@ public:
     void setTimeout(std::int32_t milliseconds) override;
     void interrupt() override;
     void setStepHook(std::function<void()> hook) override;
+    bool exhausted() const override;
 
     // Frees the script values nothing refers to any more (and so the host objects they hold).
     void collectGarbage();

@@ -79,6 +79,17 @@ void Interp::checkpoint()
 {
     budget_ = kStepsPerCheck;
     if (hook_) hook_();
+    // Past the memory budget the script ends where it is, and the engine, whose values hold
+    // what it filled memory with, runs nothing more (see exhausted()).
+    if (exhausted_ || memory_.passedBy(script::ProcessMemory::now())) {
+        exhausted_ = true;
+        VbError e;
+        e.number = ErrOutOfMemory;
+        e.description = errorText(ErrOutOfMemory);
+        e.source = kRuntimeSource;
+        e.catchable = false;
+        throw e;
+    }
     const bool late = timeoutMs_ >= 0 && std::chrono::steady_clock::now() > deadline_;
     if (interrupted_ || late) {
         VbError e;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/script/ScriptBoxes.h"
+#include "platform/script/ScriptMemory.h"
 #include "platform/script/vbscript/VbAst.h"
 #include "platform/script/vbscript/VbError.h"
 #include "platform/script/vbscript/VbObject.h"
@@ -108,6 +109,8 @@ public:
         if (budget_ <= 0) checkpoint();
     }
     void checkpoint();
+    // True once a script passed the memory budget (ScriptMemory.h).
+    bool exhausted() const { return exhausted_; }
 
     // Marks a call into the interpreter: the outermost one starts the interrupt flag, the
     // time limit, the step budget and the stack limit anew.
@@ -191,6 +194,8 @@ private:
     std::int32_t timeoutMs_ = -1;
     std::chrono::steady_clock::time_point deadline_;
     int budget_ = 0;
+    const script::ScriptMemoryBudget &memory_ = script::ScriptMemoryBudget::process();
+    bool exhausted_ = false;
     std::uintptr_t stackLimit_ = 0;
     std::uint32_t rndState_ = 0x50000;
     bool explicit_ = false; // Option Explicit seen in any block

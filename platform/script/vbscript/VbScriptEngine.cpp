@@ -103,6 +103,11 @@ void VbScriptEngine::interrupt()
     interp_->interrupt();
 }
 
+bool VbScriptEngine::exhausted() const
+{
+    return interp_->exhausted();
+}
+
 void VbScriptEngine::setStepHook(std::function<void()> hook)
 {
     interp_->setStepHook(std::move(hook));

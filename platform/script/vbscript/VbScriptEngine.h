@@ -29,6 +29,7 @@ public:
     void interrupt() override;
 
     void setStepHook(std::function<void()> hook) override;
+    bool exhausted() const override;
     void setBoxes(ScriptBoxes *boxes) override;
 
 private:
