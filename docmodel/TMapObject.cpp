@@ -127,47 +127,63 @@ std::optional<std::int32_t> TMapObject::stateBelow(std::uint32_t stateByte, int 
     return std::nullopt;
 }
 
-void TMapObject::takeMarkSize(const TMapMarks *marks, std::int32_t state)
+TMapObject::Look TMapObject::lookIn(std::uint32_t value, bool notScaledIn) const
 {
-    if (const TMapMark *mark = marks->get_Items(state)) mark->GetSize(width_, height_);
+    Look look{0, state_, width_, height_, notScaledIn};
+    const std::uint32_t top = value >> 24;
+    // The state pictures the top byte chooses from: a multi-state object's own, or those of
+    // a library mark's multi-state prototype, where a byte naming no state means none.
+    const TMapMarks *marks = nullptr;
+    if (type_ == MultiState) {
+        if (const auto state = stateBelow(top, states_->get_Count())) {
+            look.state = *state;
+            marks = states_;
+        }
+    } else if (type_ == LibraryMark) {
+        if (const TMapObject *proto = prototype(); proto && proto->type_ == MultiState) {
+            look.state = stateBelow(top, proto->states_->get_Count()).value_or(-1);
+            marks = proto->states_;
+        }
+    }
+    if (marks && look.state != -1)
+        if (const TMapMark *mark = marks->get_Items(look.state)) mark->GetSize(look.width, look.height);
+    look.color = colorOf(colorWordOf(value), look.state);
+    return look;
+}
+
+std::uint32_t TMapObject::colorWordOf(std::uint32_t value) const
+{
+    const std::uint32_t rgb = ~value & 0x00FFFFFF;
+    if (type_ == LibraryMark) return rgb | (~(value >> 24) & 0xFF) << 24;
+    return rgb | 0xFF000000;
+}
+
+std::uint32_t TMapObject::colorOf(std::uint32_t word, std::int32_t state) const
+{
+    switch (type_) {
+    case MultiState:
+        return std::uint32_t(state) << 24;
+    case LibraryMark:
+        return ~word;
+    default:
+        return ~word & 0x00FFFFFF;
+    }
 }
 
 void TMapObject::set_Color(std::uint32_t value)
 {
     const ReindexOnExit reindexed{*this};
-    const std::uint32_t colorBefore = color_;
-    const std::int32_t stateBefore = state_;
-    const std::uint32_t top = value >> 24;
-    if (type_ == MultiState) {
-        if (const auto state = stateBelow(top, states_->get_Count())) {
-            state_ = *state;
-            if (state_ != -1) takeMarkSize(states_, state_);
-        }
-    }
-    color_ = (~value & 0x00FFFFFF) | 0xFF000000;
-    if (type_ == LibraryMark) {
-        color_ = (color_ & 0x00FFFFFF) | (~top & 0xFF) << 24;
-        const TMapObject *proto = prototype();
-        if (proto && proto->type_ == MultiState) {
-            const auto state = stateBelow(top, proto->states_->get_Count());
-            state_ = state.value_or(-1);
-            if (state_ != -1) takeMarkSize(proto->states_, state_);
-        }
-    }
-    if (color_ != colorBefore || state_ != stateBefore) changed();
+    const Look look = lookIn(value, notScaled);
+    const std::uint32_t word = colorWordOf(value);
+    const bool differs = word != color_ || look.state != state_;
+    color_ = word;
+    state_ = std::int16_t(look.state);
+    width_ = look.width;
+    height_ = look.height;
+    if (differs) changed();
 }
 
-std::uint32_t TMapObject::get_Color() const
-{
-    switch (type_) {
-    case MultiState:
-        return std::uint32_t(state_) << 24;
-    case LibraryMark:
-        return ~color_;
-    default:
-        return ~color_ & 0x00FFFFFF;
-    }
-}
+std::uint32_t TMapObject::get_Color() const { return colorOf(color_, state_); }
 
 // ---- Marks -----------------------------------------------------------------------------
 

@@ -98,6 +98,19 @@ public:
     // (255 for none) and answers only that.
     void set_Color(std::uint32_t value);
     std::uint32_t get_Color() const;
+    // What drawing shows of the object: its colour as get_Color answers it, its current
+    // state, its size and whether it keeps its own size at every zoom.
+    struct Look {
+        std::uint32_t color;
+        std::int32_t state;
+        std::int32_t width;
+        std::int32_t height;
+        bool notScaled;
+    };
+    Look look() const { return {get_Color(), state_, width_, height_, notScaled}; }
+    // The look set_Color(color) and setNotScaled(notScaled) would give, worked out without
+    // changing the object: a library mark draws its prototype so, in its own colour.
+    Look lookIn(std::uint32_t color, bool notScaled) const;
     void set_CaptionColor(std::uint32_t value) { assign(captionColor_, value & 0x00FFFFFF); }
     std::uint32_t get_CaptionColor() const { return captionColor_; }
     std::uint32_t colorA() const { return colorA_; }
@@ -249,7 +262,10 @@ private:
     void fill(std::int32_t x, std::int32_t y, const MapPointTest *covered);
     // The state `stateByte` names (255 is none) when it lies below `count`.
     static std::optional<std::int32_t> stateBelow(std::uint32_t stateByte, int count);
-    void takeMarkSize(const TMapMarks *marks, std::int32_t state);
+    // The colour as kept (complemented, with the extra byte on top) for a colour given to
+    // set_Color, and the colour get_Color answers for what is kept.
+    std::uint32_t colorWordOf(std::uint32_t value) const;
+    std::uint32_t colorOf(std::uint32_t word, std::int32_t state) const;
     std::uint32_t sizeWord() const;
     void setSizeWord(std::uint32_t word);
     // Brings the object's place in its grid up to its bounds; every operation that may

@@ -54,10 +54,24 @@ struct View {
     }
 };
 
+// An object as it is drawn: its geometry with the look it shows, its own or the one a library
+// mark hands its prototype. Drawing reads both and changes neither.
+struct Drawn {
+    const TMapObject &object;
+    TMapObject::Look look;
+
+    MapBox bounds() const
+    {
+        return {object.x(), object.y(), std::int64_t(object.x()) + look.width,
+                std::int64_t(object.y()) + look.height};
+    }
+};
+
 // The top-left corner of a not-scaled object's box (its caption and mark are placed from it).
-gdi::Point unscaledCorner(const TMapObject &o, const View &v)
+gdi::Point unscaledCorner(const Drawn &d, const View &v)
 {
-    return {ToPixel(v.centred(o.x() - v.ox, o.width())), ToPixel(v.centred(o.y() - v.oy, o.height()))};
+    return {ToPixel(v.centred(d.object.x() - v.ox, d.look.width)),
+            ToPixel(v.centred(d.object.y() - v.oy, d.look.height))};
 }
 
 void drawFrame(gdi::Dc &dc, int left, int top, int right, int bottom)
@@ -68,16 +82,16 @@ void drawFrame(gdi::Dc &dc, int left, int top, int right, int bottom)
 
 // The frame of a selected mark: round the unscaled box of a not-scaled object, otherwise
 // round the scaled box.
-void drawMarkFrame(const TMapObject &o, gdi::Dc &dc, const View &v)
+void drawMarkFrame(const Drawn &d, gdi::Dc &dc, const View &v)
 {
-    if (o.notScaled) {
-        const gdi::Point c = unscaledCorner(o, v);
-        drawFrame(dc, c.x, c.y, ToPixel(double(c.x) + o.width()), ToPixel(double(c.y) + o.height()));
+    if (d.look.notScaled) {
+        const gdi::Point c = unscaledCorner(d, v);
+        drawFrame(dc, c.x, c.y, ToPixel(double(c.x) + d.look.width), ToPixel(double(c.y) + d.look.height));
         return;
     }
-    drawFrame(dc, v.pixels(o.x() - v.ox), v.pixels(o.y() - v.oy),
-              v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
-              v.pixels(std::int64_t(o.y()) + o.height() - v.oy));
+    const MapBox box = d.bounds();
+    drawFrame(dc, v.pixels(box.left - v.ox), v.pixels(box.top - v.oy), v.pixels(box.right - v.ox),
+              v.pixels(box.bottom - v.oy));
 }
 
 // The raster of a type-0 object as a 1-bit image; none for another type or a raster whose
@@ -88,14 +102,15 @@ std::optional<gdi::MonoImage> rasterImage(const TMapObject &o)
     return gdi::MonoImage::fromBits(o.rasterBits(), o.width(), o.height(), o.wordsPerRow() * 4, true);
 }
 
-void drawRaster(const TMapObject &o, gdi::Dc &dc, const View &v)
+void drawRaster(const Drawn &d, gdi::Dc &dc, const View &v)
 {
+    const TMapObject &o = d.object;
     const double left = v.scaled(o.x() - v.ox), top = v.scaled(o.y() - v.oy);
     if (std::optional<gdi::MonoImage> image = rasterImage(o)) {
         // The context paints only the visible part, so the rectangle keeps its true scale.
         dc.MonoBlit({toInt(left), toInt(top), toInt(left + v.scaled(o.width())),
                      toInt(top + v.scaled(o.height()))},
-                    std::move(*image), o.get_Color());
+                    std::move(*image), d.look.color);
     }
     if (o.selected())
         drawFrame(dc, ToPixel(left), ToPixel(top), v.pixels(std::int64_t(o.x()) + o.width() - v.ox),
@@ -166,8 +181,9 @@ gdi::Brush polygonBrush(const TMapObject &o, const TMapObject *proto, COLORREF c
     return gdi::Brush::solid(color);
 }
 
-void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
+void drawShape(const Drawn &d, gdi::Dc &dc, const View &v)
 {
+    const TMapObject &o = d.object;
     const std::span<const TMapObject::Vertex> vertices = o.vertices();
     auto scaled = [&](const TMapObject::Vertex &p) {
         return gdi::PointF{v.scaled(p.x - v.ox), v.scaled(p.y - v.oy)};
@@ -187,7 +203,7 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
         return points;
     };
 
-    const COLORREF color = o.get_Color();
+    const COLORREF color = d.look.color;
     const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
     const int penWidth = ToPixel(v.scaled(o.LineWidth()));
     const bool polygon = o.LineWidth() == 0;
@@ -230,59 +246,57 @@ void drawShape(const TMapObject &o, gdi::Dc &dc, const View &v)
 
 // ---- Marks ------------------------------------------------------------------------------
 
-int drawObject(const TMapObject &o, gdi::Dc &dc, const View &v);
+int drawObject(const Drawn &d, gdi::Dc &dc, const View &v);
 
-// Draws the prototype in this object's colour and scaling, then gives it back its own.
-void drawLibraryMark(const TMapObject &o, gdi::Dc &dc, const View &v)
+// Draws the prototype with the look it takes in this object's colour and scaling.
+void drawLibraryMark(const Drawn &d, gdi::Dc &dc, const View &v)
 {
-    TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
+    const TMapObject &o = d.object;
+    const TMapObject *proto = o.markIndex() == -1 ? nullptr : o.prototype();
     if (!proto || nesting >= kMaxNesting) return;
-    const std::uint32_t savedColor = proto->get_Color();
-    const bool savedNotScaled = proto->notScaled;
-    proto->notScaled = o.notScaled;
-    proto->set_Color(o.get_Color());
+    const Drawn shown{*proto, proto->lookIn(d.look.color, d.look.notScaled)};
     ++nesting;
-    if (!o.notScaled) {
-        drawObject(*proto, dc, {v.ox - o.x(), v.oy - o.y(), v.width, v.height, v.zoom});
+    if (!d.look.notScaled) {
+        drawObject(shown, dc, {v.ox - o.x(), v.oy - o.y(), v.width, v.height, v.zoom});
     } else {
         // At its own size, with this object's box centred on its scaled centre.
-        const double sx = v.centred(o.x(), o.width()), sy = v.centred(o.y(), o.height());
-        drawObject(*proto, dc,
+        const double sx = v.centred(o.x(), d.look.width), sy = v.centred(o.y(), d.look.height);
+        drawObject(shown, dc,
                    {num::truncToI64(v.zoom * double(v.ox) * 0.01 - sx),
                     num::truncToI64(v.zoom * double(v.oy) * 0.01 - sy), v.width, v.height, 100});
     }
     --nesting;
-    proto->set_Color(savedColor);
-    proto->notScaled = savedNotScaled;
-    if (o.selected()) drawMarkFrame(o, dc, v);
+    if (o.selected()) drawMarkFrame(d, dc, v);
 }
 
-const TMapMark *currentStateMark(const TMapObject &o)
+// The state picture of a multi-state object in the given state, or null.
+const TMapMark *stateMark(const TMapObject &o, std::int32_t state)
 {
     const TMapMarks *marks = o.stateMarks();
-    const std::int32_t state = o.currentState();
     return marks && state >= 0 && state < marks->get_Count() ? marks->get_Items(state) : nullptr;
 }
 
-void drawStateMark(const TMapObject &o, gdi::Dc &dc, const View &v)
+void drawStateMark(const Drawn &d, gdi::Dc &dc, const View &v)
 {
-    const TMapMark *mark = currentStateMark(o);
+    const TMapObject &o = d.object;
+    const TMapMark *mark = stateMark(o, d.look.state);
     if (!mark) return;
-    if (o.notScaled) {
-        const gdi::Point c = unscaledCorner(o, v);
+    if (d.look.notScaled) {
+        const gdi::Point c = unscaledCorner(d, v);
         mark->Draw(dc, c.x, c.y, 100);
     } else {
         mark->Draw(dc, num::clampToI32(o.x() - v.ox), num::clampToI32(o.y() - v.oy), v.zoom);
     }
-    if (o.selected()) drawMarkFrame(o, dc, v);
+    if (o.selected()) drawMarkFrame(d, dc, v);
 }
 
-void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
+void drawCaption(const Drawn &d, gdi::Dc &dc, const View &v)
 {
+    const TMapObject &o = d.object;
     if (!o.values()) return;
     int x, y, height;
-    if (o.notScaled) {
-        const gdi::Point c = unscaledCorner(o, v);
+    if (d.look.notScaled) {
+        const gdi::Point c = unscaledCorner(d, v);
         x = ToPixel(double(c.x) + o.captionDx);
         y = ToPixel(double(c.y) + o.captionDy);
         height = o.captionSize;
@@ -300,26 +314,27 @@ void drawCaption(const TMapObject &o, gdi::Dc &dc, const View &v)
 }
 
 // Whether the object lies outside the view or is under 2 pixels in both directions.
-bool culled(const TMapObject &o, const View &v)
+bool culled(const Drawn &d, const View &v)
 {
     const MapBox view = viewBox(std::int32_t(v.ox), std::int32_t(v.oy), v.width, v.height, v.zoom);
-    return !o.bounds().meets(view) || (o.width() * v.zoom * 0.01 < 2.0 && o.height() * v.zoom * 0.01 < 2.0);
+    return !d.bounds().meets(view) ||
+           (d.look.width * v.zoom * 0.01 < 2.0 && d.look.height * v.zoom * 0.01 < 2.0);
 }
 
-int drawObject(const TMapObject &o, gdi::Dc &dc, const View &v)
+int drawObject(const Drawn &d, gdi::Dc &dc, const View &v)
 {
-    if (!(v.zoom > 0) || !std::isfinite(v.zoom) || culled(o, v)) return 0;
-    switch (o.type()) {
-    case TMapObject::Raster: drawRaster(o, dc, v); break;
+    if (!(v.zoom > 0) || !std::isfinite(v.zoom) || culled(d, v)) return 0;
+    switch (d.object.type()) {
+    case TMapObject::Raster: drawRaster(d, dc, v); break;
     case TMapObject::Polyline:
-        if (o.vertices().size() < 2) return 0;
-        drawShape(o, dc, v);
+        if (d.object.vertices().size() < 2) return 0;
+        drawShape(d, dc, v);
         break;
-    case TMapObject::LibraryMark: drawLibraryMark(o, dc, v); break;
-    case TMapObject::MultiState: drawStateMark(o, dc, v); break;
+    case TMapObject::LibraryMark: drawLibraryMark(d, dc, v); break;
+    case TMapObject::MultiState: drawStateMark(d, dc, v); break;
     default: break;
     }
-    drawCaption(o, dc, v);
+    drawCaption(d, dc, v);
     return 1;
 }
 
@@ -365,7 +380,7 @@ bool HitTestShape(const TMapObject &o, std::int32_t px, std::int32_t py)
 int TMapObject::Draw(gdi::Dc &dc, std::int32_t ox, std::int32_t oy, std::int32_t viewWidth,
                      std::int32_t viewHeight, double zoom) const
 {
-    return drawObject(*this, dc, {ox, oy, viewWidth, viewHeight, zoom});
+    return drawObject({*this, look()}, dc, {ox, oy, viewWidth, viewHeight, zoom});
 }
 
 bool TMapObject::HitTest(std::int32_t px, std::int32_t py) const
@@ -375,7 +390,7 @@ bool TMapObject::HitTest(std::int32_t px, std::int32_t py) const
     case LibraryMark: return insideBox(*this, px, py);
     case Polyline: return HitTestShape(*this, px, py);
     case MultiState: {
-        const TMapMark *mark = currentStateMark(*this);
+        const TMapMark *mark = stateMark(*this, state_);
         return insideBox(*this, px, py) && mark && mark->FigureAt(px - x_, py - y_) >= 0;
     }
     default: return false;

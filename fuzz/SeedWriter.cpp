@@ -140,6 +140,156 @@ void writeMapObjects(const fs::path &dir)
     }
 }
 
+// ---- Sample documents -------------------------------------------------------------------
+
+// A state picture of the size: a filled rectangle with a border.
+void addStatePicture(TMapMarks &marks, std::int32_t size, std::int32_t fill)
+{
+    TMapMark *mark = marks.get_Items(marks.Add());
+    mark->AddFigure(ftRectangle, 0, 0, size, size, 0, 0, 0, 0, 0, fill, 1);
+    mark->AddFigure(ftLine, 0, size, size, 0, 0, 0, 0, 0, 0xFF, -1, 2);
+}
+
+// The library every object type can point into: a raster (a pattern for polygons), a
+// polyline, a polygon, and a multi-state mark of three states (a line mark for polylines);
+// each keeps a colour and a state of its own that the objects drawn through it do not share.
+void fillLibrary(TMapObjects &library)
+{
+    TMapObject &raster = *library.get_MapObject(library.Add(TMapObject::Raster));
+    raster.AllocRaster(8, 8);
+    raster.RasterLine(0, 0, 7, 7);
+    raster.RasterLine(0, 7, 7, 0);
+    raster.set_Color(0x000000);
+    TMapObject &line = *library.get_MapObject(library.Add(TMapObject::Polyline));
+    for (auto [x, y] : {std::pair{0, 0}, {30, 10}, {10, 30}}) line.AddTop(x, y);
+    line.setLineWidth(2);
+    line.set_Color(0x00FF00);
+    TMapObject &polygon = *library.get_MapObject(library.Add(TMapObject::Polyline));
+    for (auto [x, y] : {std::pair{0, 0}, {24, 0}, {24, 24}, {0, 24}}) polygon.AddTop(x, y);
+    polygon.setLineWidth(0);
+    polygon.set_Color(0x808000);
+    TMapObject &states = *library.get_MapObject(library.Add(TMapObject::MultiState));
+    addStatePicture(*states.stateMarks(), 12, 0x00FFFF);
+    addStatePicture(*states.stateMarks(), 20, 0xFF00FF);
+    addStatePicture(*states.stateMarks(), 6, 0x0000FF);
+    states.set_Color(0x00000000); // state 0
+}
+
+// Library marks of every library object, in colours, states and scalings other than the
+// prototype's, with captions.
+void addLibraryMarks(TMapObjects &layer, std::int32_t x, std::int32_t y)
+{
+    const std::uint32_t colours[] = {0x0000FF, 0x00FF0000, 0x000080FF, 0x01FF8000, 0x02000000};
+    for (int index = 0; index < 4; ++index)
+        for (int variant = 0; variant < 5; ++variant) {
+            TMapObject &mark = *layer.get_MapObject(layer.Add(TMapObject::LibraryMark));
+            mark.set_MarkIndex(index);
+            mark.set_Color(colours[variant]);
+            mark.setNotScaled(variant % 2 == 1);
+            mark.SetPosition(x + 60 * variant, y + 60 * index);
+            if (variant == 0) mark.values()->SetValue(TMapObjects::Caption, "mark");
+        }
+}
+
+// Rasters, open and closed polylines, polygons filled solid and with the library's pattern,
+// polylines drawn with the library's line mark, multi-state marks and captions.
+void addDrawnObjects(TMapObjects &layer)
+{
+    TMapObject &raster = *layer.get_MapObject(layer.Add(TMapObject::Raster));
+    raster.AllocRaster(32, 16);
+    raster.RasterRectangle(1, 1, 30, 14);
+    raster.RasterLine(0, 0, 31, 15);
+    raster.SetPosition(-120, -80);
+    raster.set_Color(0x0000C0);
+    const std::pair<int, int> square[] = {{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}};
+    struct Shape {
+        std::int32_t dx, dy;
+        std::uint8_t width;
+        std::int32_t markIndex;
+        std::uint32_t colour;
+        size_t tops;
+    };
+    const Shape shapes[] = {
+        {-200, 300, 1, -1, 0x0000FF, 5}, // closed
+        {300, 300, 3, -1, 0x00A000, 3},  // open
+        {800, 300, 0, -1, 0xA00000, 4},  // polygon
+        {1300, 300, 0, 0, 0x00A0A0, 4},  // polygon with the pattern
+        {-200, 800, 12, 3, 0x000000, 3}, // polyline with the line mark
+    };
+    for (const Shape &shape : shapes) {
+        TMapObject &o = *layer.get_MapObject(layer.Add(TMapObject::Polyline));
+        for (size_t i = 0; i < shape.tops; ++i) o.AddTop(shape.dx + square[i].first, shape.dy + square[i].second);
+        o.setLineWidth(shape.width);
+        o.set_MarkIndex(shape.markIndex);
+        o.set_Color(shape.colour);
+        o.setColorA(0xFFFFFF);
+        o.values()->SetValue(TMapObjects::Caption, "shape");
+        o.setCaptionSize(40);
+    }
+    TMapObject &states = *layer.get_MapObject(layer.Add(TMapObject::MultiState));
+    addStatePicture(*states.stateMarks(), 16, 0x00C000);
+    addStatePicture(*states.stateMarks(), 24, 0xC00000);
+    states.set_Color(0x01000000);
+    states.SetPosition(600, -100);
+}
+
+// Every kind of map object on two pages, library marks drawn through every kind of library
+// object, and comm layers.
+std::vector<std::uint8_t> fullDocument()
+{
+    auto doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    fillLibrary(*doc->mapMarks());
+    TMapMark *commMark = doc->commMarks()->get_Items(doc->commMarks()->Add());
+    commMark->AddFigure(ftEllipse, 0, 0, 10, 10, 0, 0, 0, 0, 0, 0xFF, 1);
+    TMapPages &pages = *doc->pages();
+    pages.Add();
+    pages.Add(6371032, 1);
+    for (int index = 0; index < 2; ++index) {
+        TMapPage &page = *pages.get_Page(index);
+        page.set_BGColor(index == 0 ? 0xF0F0F0 : 0xE0FFE0);
+        page.AddLayer();
+        page.AddLayer();
+        addDrawnObjects(*page.get_Layer(0));
+        addLibraryMarks(*page.get_Layer(1), 100, -300);
+        TMapCommLevels &levels = *page.commLevels();
+        TMapComms &lines = *levels.get_Layer(levels.Add());
+        TMapComms &devices = *levels.get_Layer(levels.Add());
+        TMapComm &line = *lines.get_CommObject(lines.Add());
+        line.AddNode(-100, 1200);
+        line.AddNode(500, 1300);
+        line.AddNode(900, 1100);
+        line.set_Color(0x0000FF);
+        TMapComm &device = *devices.get_CommObject(devices.Add());
+        device.set_MarkIndex(0);
+        device.AddNode(900, 1100);
+        device.get_Node(0)->AddLink(0, 0, 2, 0);
+        line.get_Node(2)->AddLink(1, 0, 0, 0);
+        line.SaveState();
+    }
+    pages.set_CurrentPage(0);
+    MemoryStream out;
+    doc->SaveToStream(out, 0);
+    return out.bytes();
+}
+
+// Many layers of library marks and shapes, some hidden, over one wide page.
+std::vector<std::uint8_t> mapLayers()
+{
+    auto doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    fillLibrary(*doc->mapMarks());
+    doc->pages()->Add();
+    TMapPage &page = *doc->pages()->get_Page(0);
+    for (int index = 0; index < 6; ++index) {
+        TMapObjects &layer = *page.get_Layer(page.AddLayer());
+        if (index % 2 == 0) addLibraryMarks(layer, 2000 * index, 500 * index);
+        else addDrawnObjects(layer);
+        layer.setVisible(index != 3);
+    }
+    MemoryStream out;
+    doc->SaveToStream(out, 0);
+    return out.bytes();
+}
+
 void writeDocuments(const fs::path &dir)
 {
     auto empty = ComPtr<TMapDocument>::adopt(new TMapDocument);
@@ -196,6 +346,8 @@ void writeDocuments(const fs::path &dir)
     MemoryStream out;
     doc->SaveToStream(out, 0);
     save(dir / "document" / "pages-layers-objects-marks.vmd", out.bytes());
+    save(dir / "document" / "full_document.vmd", fullDocument());
+    save(dir / "document" / "map_layers.vmd", mapLayers());
 }
 
 // Little-endian fields of a hand-made BMP file.

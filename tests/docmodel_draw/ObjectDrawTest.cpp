@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -366,6 +368,62 @@ TEST(ObjectDraw, LibraryMarkShowsThePrototypeStateOfItsColourAndGivesItBack)
     ASSERT_NE(unscaled, nullptr);
     EXPECT_EQ(unscaled->text(), "Rectangle(44,64,52,72)");
     EXPECT_FALSE(proto->notScaled);
+}
+
+TEST(ObjectDraw, LibraryMarkLendsItsLookToThePrototypeWithoutChangingIt)
+{
+    // The prototypes: a raster, a polyline, a polygon and a multi-state mark without a
+    // state (its size, 4 x 4, from the state it had), each in a colour of its own.
+    Library lib;
+    TMapObject *raster = lib.add(TMapObject::Raster);
+    raster->AllocRaster(4, 4);
+    raster->RasterRectangle(0, 0, 3, 3);
+    TMapObject *line = lib.add(TMapObject::Polyline);
+    line->AddTop(0, 0);
+    line->AddTop(8, 0);
+    line->setLineWidth(1);
+    TMapObject *polygon = lib.add(TMapObject::Polyline);
+    for (auto [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 4}}) polygon->AddTop(x, y);
+    polygon->setLineWidth(0);
+    for (TMapObject *o : {raster, line, polygon}) o->set_Color(kGreen);
+    TMapObject *states = lib.add(TMapObject::MultiState);
+    addState(states->stateMarks(), 4, 4);
+    addState(states->stateMarks(), 8, 8);
+    states->set_Color(0);          // state 0, 4 x 4
+    states->set_Color(0xFF000000); // no state, still 4 x 4
+
+    struct Case {
+        int index;
+        std::uint32_t color;
+        const char *picture; // drawn at (1, 1), zoom 100
+    };
+    const Case cases[] = {
+        {0, kRed, "......\n.rrrr.\n.r..r.\n.r..r.\n.rrrr.\n......\n"},
+        {1, kBlue, "..........\n.bbbbbbbb.\n..........\n"},
+        {2, kRed, "......\n.rrrrr\n.rrrrr\n.rrrrr\n.rrrrr\n.rrrrr\n"},
+        // State 1 of the prototype: its 8 x 8 rectangle, black border and no fill.
+        {3, 0x01000000, "..........\n.########.\n.#......#.\n.#......#.\n.#......#.\n.#......#.\n"
+                        ".#......#.\n.#......#.\n.########.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        ComPtr<TMapObject> mark = makeObject(lib, TMapObject::LibraryMark, lib.ref());
+        mark->set_MarkIndex(c.index);
+        mark->set_Color(c.color);
+        mark->SetPosition(1, 1);
+        TMapObject &proto = *lib.objects.at(c.index);
+        auto seen = [&proto] { return std::tuple{proto.get_Color(), proto.currentState(), proto.width(), proto.height()}; };
+        const auto before = seen();
+        const std::uint64_t revision = lib.schema->revision();
+        const std::string picture(c.picture);
+        const int width = int(picture.find('\n'));
+        const int height = int(std::count(picture.begin(), picture.end(), '\n'));
+        EXPECT_EQ(drawnPicture(*mark, width, height, 0, 0, 100), picture);
+        EXPECT_EQ(seen(), before);
+        EXPECT_EQ(lib.schema->revision(), revision);
+    }
+    EXPECT_EQ(states->currentState(), -1);
+    EXPECT_EQ(states->width(), 4);
 }
 
 TEST(ObjectDraw, LibraryMarksThatNameEachOtherEnd)
