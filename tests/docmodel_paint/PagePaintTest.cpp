@@ -337,4 +337,67 @@ TEST(PagePaint, PaintCallbackDrawsBetweenContentAndGrid)
     EXPECT_EQ(pixelAt(s, 0, 150), kBlack); // the grid line at map x -500 lies over it
 }
 
+TEST(PagePaint, ClosedSquareWithAThinPenShowsItsEdgesAtEveryZoom)
+{
+    // The square (0, 0)-(2000, 2000) in a 800 x 600 window from the origin (-50, -50): its
+    // left and top edges lie at pixel trunc(zoom * 50 / 100), its right and bottom edges at
+    // trunc(zoom * 2050 / 100) when they fall inside the window. At zoom 400 and line width
+    // 1 the pen is 4 pixels wide, below it one pixel. The grid is off: its major lines,
+    // drawn over the layers, lie on these edges (see the test below).
+    struct Case {
+        int zoom;
+        int lineWidth;
+        int near; // pixel of the left and top edges
+        int far;  // pixel of the right and bottom edges
+        int pen;  // pixels across an edge
+    };
+    const Case cases[] = {
+        {400, 1, 200, 8200, 4}, {100, 1, 50, 2050, 1}, {50, 1, 25, 1025, 1}, {25, 1, 12, 512, 1},
+        {100, 3, 50, 2050, 3},  {60, 3, 30, 1230, 1},  {50, 3, 25, 1025, 1}, {25, 3, 12, 512, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " width " << c.lineWidth);
+        PageFixture f(800, 600);
+        f.page->GridStep = 0;
+        f.page->set_BGColor(kBackground);
+        f.polyline(0, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}}, c.lineWidth)->set_Color(kRed);
+        f.page->set_Scale(c.zoom);
+        f.page->SetViewCoord(-50, -50);
+        const QImage image = f.page->PaintImage();
+        // Along each edge in view, away from the corners, every pixel of the pen's width.
+        const int from = c.near + c.pen, rightEnd = std::min(c.far, 800) - c.pen, bottomEnd = std::min(c.far, 600) - c.pen;
+        const int across = c.near - c.pen / 2;
+        for (int i = 0; i < c.pen; ++i) {
+            EXPECT_EQ(countInColumn(image, across + i, from, bottomEnd, kRed), bottomEnd - from) << "left " << i;
+            EXPECT_EQ(countInRow(image, across + i, from, rightEnd, kRed), rightEnd - from) << "top " << i;
+            if (c.far < 600) {
+                EXPECT_EQ(countInColumn(image, c.far - c.pen / 2 + i, from, bottomEnd, kRed), bottomEnd - from) << "right " << i;
+                EXPECT_EQ(countInRow(image, c.far - c.pen / 2 + i, from, rightEnd, kRed), rightEnd - from) << "bottom " << i;
+            }
+        }
+        // Inside and outside the outline the background stays.
+        EXPECT_EQ(pixelAt(image, across - 1, 300), kBackground);
+        EXPECT_EQ(pixelAt(image, across + c.pen, 300), kBackground);
+    }
+}
+
+TEST(PagePaint, MajorGridLinesLieOverWhatTheLayersDrew)
+{
+    // The grid is drawn after the layers: a one-pixel outline along map lines that are
+    // multiples of ten grid steps (here 0 and 1000) is covered by the solid major lines,
+    // while one beside them shows.
+    PageFixture f(800, 600);
+    f.page->GridStep = 100;
+    f.page->GridLabels = 0;
+    f.polyline(0, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}})->set_Color(kRed);
+    f.polyline(0, {{10, 10}, {990, 10}, {990, 990}, {10, 990}, {10, 10}})->set_Color(kRed);
+    f.page->set_Scale(50);
+    f.page->SetViewCoord(-50, -50);
+    const QImage image = f.page->PaintImage();
+    EXPECT_EQ(countInColumn(image, 25, 40, 500, kBlack), 500 - 40);
+    EXPECT_EQ(countInColumn(image, 525, 40, 500, kBlack), 500 - 40);
+    EXPECT_EQ(countInColumn(image, 30, 40, 500, kRed), 500 - 40);
+    EXPECT_EQ(countInColumn(image, 520, 40, 500, kRed), 500 - 40);
+}
+
 } // namespace
