@@ -281,3 +281,30 @@ TEST_F(EditorControlTest, PropertyInspectorLetsGoOfElementsOfAReplacedDocumentOr
     EXPECT_EQ(shown.page, control.currentPage());
     control.editor().PropertyEditor = nullptr;
 }
+
+TEST_F(EditorControlTest, LookingAtADocumentChangesNothing)
+{
+    // A sample with library marks drawn in colours and scalings their prototypes lack.
+    ASSERT_TRUE(control.set_FileName(QStringLiteral(QP_SOURCE_DIR "/fuzz/corpus/document/full_document.vmd")));
+    TMapDocument &document = *control.Document();
+    const std::uint64_t opened = document.revision();
+    TMapPages &pages = *document.pages();
+    for (int p = 0; p < pages.get_Count(); ++p) {
+        pages.set_CurrentPage(p);
+        TMapPage &shown = *control.currentPage();
+        shown.setCurrentLayerIndex(1); // the library marks
+        for (int zoom : {25, 100, 400}) {
+            shown.set_Scale(zoom);
+            shown.SetViewCoord(0, -350);
+            control.Paint();
+            // Hover over the whole window, then pan with the right button.
+            for (int y = 0; y < 300; y += 7)
+                for (int x = 0; x < 400; x += 7) moveTo(x, y);
+            QTest::mousePress(&control, Qt::RightButton, {}, {200, 150});
+            moveTo(260, 190, Qt::RightButton);
+            QTest::mouseRelease(&control, Qt::RightButton, {}, {260, 190});
+            control.Paint();
+        }
+    }
+    EXPECT_EQ(document.revision(), opened);
+}
