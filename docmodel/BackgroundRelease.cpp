@@ -6,18 +6,32 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
 namespace {
 
+void release(const std::vector<ScriptObject *> &elements)
+{
+    for (ScriptObject *element : elements) element->Release();
+}
+
 // Set once the thread has ended at the program's exit: what is dropped later (by the
 // destructor of another static object) is released at once. Never destroyed itself.
 std::atomic<bool> ended{false};
 
+// Started once, on first use. Where the system lets no thread start, there is none, and
+// every element is released on the thread that drops it.
 class ReleaseThread {
 public:
-    ReleaseThread() : thread_([this] { run(); }) {}
+    ReleaseThread()
+    {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::exception &) { // no thread, or no memory for one
+        }
+    }
     // At the program's exit: what is still queued is released before the thread ends.
     ~ReleaseThread()
     {
@@ -26,17 +40,23 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         ended = true;
     }
 
-    void add(std::vector<ScriptObject *> elements)
+    bool running() const { return thread_.joinable(); }
+    // Takes the elements over; false (the elements left to the caller) when the queue has
+    // no memory for them.
+    bool add(std::vector<ScriptObject *> &elements)
     {
-        {
+        try {
             const std::lock_guard lock(mutex_);
             queue_.push_back(std::move(elements));
+        } catch (const std::bad_alloc &) {
+            return false;
         }
         wake_.notify_all();
+        return true;
     }
     void waitIdle()
     {
@@ -55,7 +75,7 @@ private:
             queue_.pop_front();
             busy_ = true;
             lock.unlock();
-            for (ScriptObject *element : batch) element->Release();
+            release(batch);
             lock.lock();
             busy_ = false;
             if (queue_.empty()) idle_.notify_all();
@@ -68,7 +88,7 @@ private:
     std::deque<std::vector<ScriptObject *>> queue_;
     bool busy_ = false;
     bool stopping_ = false;
-    std::thread thread_; // last: it starts once the rest is made
+    std::thread thread_; // started once the rest is made
 };
 
 ReleaseThread &releaseThread()
@@ -84,13 +104,13 @@ namespace backgroundrelease {
 void releaseLater(std::vector<ScriptObject *> elements)
 {
     if (elements.empty()) return;
-    if (!ended) return releaseThread().add(std::move(elements));
-    for (ScriptObject *element : elements) element->Release();
+    if (!ended && releaseThread().running() && releaseThread().add(elements)) return;
+    release(elements);
 }
 
 void waitIdle()
 {
-    if (!ended) releaseThread().waitIdle();
+    if (!ended && releaseThread().running()) releaseThread().waitIdle();
 }
 
 } // namespace backgroundrelease

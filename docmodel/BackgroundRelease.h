@@ -2,7 +2,8 @@
 // million objects hands them over and goes on at once, while the thread destroys them in
 // the order given. Only elements that nobody else holds, and whose destruction touches
 // nothing another thread uses without a lock, may be handed over. The program's exit waits
-// until every element handed over is gone.
+// until every element handed over is gone. Where the thread cannot be started, or after it
+// ended at the program's exit, the caller releases the elements itself.
 #pragma once
 
 #include <vector>

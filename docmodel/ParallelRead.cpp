@@ -37,13 +37,27 @@ struct Job {
 
 thread_local bool onPoolThread = false;
 
-// Threads made once, on first use, that wait for parts. At the program's exit they end once
-// the parts they run have ended; a job started later runs on its caller alone.
+// Set once the pool has ended at the program's exit: a job started later (by the destructor
+// of another static object) runs on its caller alone. Never destroyed itself.
+std::atomic<bool> poolEnded{false};
+
+// Threads made once, on first use, that wait for parts. The pool has as many as the system
+// lets it start, none at all under a limit on threads, and the calling thread does the work
+// the missing ones would have done. At the program's exit they end once the parts they run
+// have ended.
 class Pool {
 public:
-    Pool() : helpers_(std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads) - 1)
+    Pool()
     {
-        for (int i = 0; i < helpers_; ++i) threads_.emplace_back([this] { serve(); });
+        const int wanted = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads) - 1;
+        for (int i = 0; i < wanted; ++i) {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (const std::exception &) { // no thread, or no memory for one
+                break;
+            }
+        }
+        helpers_ = int(threads_.size());
     }
     ~Pool()
     {
@@ -53,6 +67,7 @@ public:
         }
         wake_.notify_all();
         for (std::thread &thread : threads_) thread.join();
+        poolEnded = true;
     }
     int helpers() const { return helpers_; }
 
@@ -107,7 +122,7 @@ private:
         }
     }
 
-    const int helpers_;
+    int helpers_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -141,13 +156,13 @@ size_t rowsReadInParts()
 
 int threads()
 {
-    return pool().helpers() + 1;
+    return poolEnded ? 1 : pool().helpers() + 1;
 }
 
 void runParts(int parts, const std::function<void(int part)> &work)
 {
     if (parts <= 0) return;
-    if (parts == 1 || onPoolThread || pool().helpers() == 0) {
+    if (parts == 1 || onPoolThread || threads() == 1) {
         for (int part = 0; part < parts; ++part) work(part);
         return;
     }
@@ -174,6 +189,17 @@ bool frameAt(ByteStream &stream, std::int64_t position, std::uint32_t &tag, std:
     return true;
 }
 
+// Whether other threads can read the stream through views of their own: not when it has
+// none to give, nor when memory for one runs out.
+bool readableApart(const ByteStream &stream)
+{
+    try {
+        return stream.concurrentReader() != nullptr;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 } // namespace
 
 ChildRow::ChildRow(ByteStream &stream, ByteReader &reader, size_t least)
@@ -181,7 +207,7 @@ ChildRow::ChildRow(ByteStream &stream, ByteReader &reader, size_t least)
 {
     const std::int64_t end = begin_ + reader.bytesLeft();
     const std::int64_t length = end - begin_;
-    if (threads() < 2 || length < 2 * std::int64_t(least_) * docfile::FrameSize || !stream.concurrentReader()) return;
+    if (threads() < 2 || length < 2 * std::int64_t(least_) * docfile::FrameSize || !readableApart(stream)) return;
     frames_ = PageBuffer{size_t(length / docfile::FrameSize) * sizeof(Frame), PageBuffer::Pages::WhenWritten};
     auto *frames = reinterpret_cast<Frame *>(frames_.data());
     if (!frames) return;
@@ -213,19 +239,34 @@ size_t ChildRow::parts() const
 void ChildRow::readInParts(const std::function<void(Part &part)> &read) const
 {
     if (empty()) return;
+    // A part reads through a view of its own; when no more views can be had (each holds a
+    // window of memory), the row is read in as many parts as there are views, and with
+    // fewer than two, in one part on the calling thread through the list's own stream.
+    std::vector<std::unique_ptr<ByteStream>> views;
+    for (size_t p = 0; p < parts(); ++p) {
+        std::unique_ptr<ByteStream> view = stream_.concurrentReader();
+        if (!view) break;
+        views.push_back(std::move(view));
+    }
     const size_t count = size();
-    const size_t parts = this->parts();
+    const size_t parts = std::max<size_t>(views.size(), 1);
     std::vector<Part> made;
     made.reserve(parts);
     for (size_t p = 0; p < parts; ++p) {
-        std::unique_ptr<ByteStream> reader = stream_.concurrentReader();
-        if (!reader) throw std::bad_alloc();
-        made.push_back(Part(std::move(reader), p, count * p / parts, count * (p + 1) / parts));
+        ByteStream &reader = views.size() > 1 ? *views[p] : stream_;
+        made.push_back(Part(reader, p, count * p / parts, count * (p + 1) / parts));
     }
-    runParts(int(parts), [&](int part) { read(made[size_t(part)]); });
+    const LoadDamage before = stream_.damage(); // a part on the list's stream adds to it
+    try {
+        runParts(int(parts), [&](int part) { read(made[size_t(part)]); });
+    } catch (...) {
+        stream_.clearDamage();
+        stream_.addDamage(before);
+        throw;
+    }
     rowsRead.fetch_add(1, std::memory_order_relaxed);
     for (const Part &part : made) {
-        stream_.addDamage(part.reader_->damage());
+        if (&part.stream() != &stream_) stream_.addDamage(part.stream().damage());
         stream_.addDamage(part.failed_);
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -19,8 +20,10 @@ class ByteReader;
 
 namespace parallelread {
 
-// The least number of children a list must hold to be read in parts. Tests lower it, so
-// that small files take the same path as large ones, and raise it to compare.
+// The least number of children a part of a list reads (4,096): a layer is read in parts
+// from 8,192 objects on, enough for two parts, and a document's pages, each of which holds
+// far more, from 32 pages on (a part of 16). Tests lower it, so that small files take the
+// same path as large ones, and raise it to compare.
 size_t minChildren();
 void setMinChildren(size_t count);
 // How many rows of children were read in parts since the program started: a test tells
@@ -47,7 +50,7 @@ public:
     // One range of the row, read on one thread from a reader of its own over the same bytes.
     class Part {
     public:
-        ByteStream &stream() { return *reader_; }
+        ByteStream &stream() const { return stream_; }
         size_t index() const { return index_; }
         size_t first() const { return first_; }
         size_t last() const { return last_; }
@@ -56,11 +59,11 @@ public:
 
     private:
         friend class ChildRow;
-        Part(std::unique_ptr<ByteStream> reader, size_t index, size_t first, size_t last)
-            : reader_(std::move(reader)), index_(index), first_(first), last_(last)
+        Part(ByteStream &stream, size_t index, size_t first, size_t last)
+            : stream_(stream), index_(index), first_(first), last_(last)
         {
         }
-        std::unique_ptr<ByteStream> reader_;
+        ByteStream &stream_;
         size_t index_;
         size_t first_;
         size_t last_;
@@ -87,27 +90,34 @@ public:
     std::int64_t end() const { return end_; }
 
     // Lets `read` make and read the elements of each part's children, the parts at once;
-    // then adds to the stream the damage the parts counted. Throws what a part threw.
+    // then adds to the stream the damage the parts counted. Throws what a part threw, the
+    // stream's damage left as it was.
     void readInParts(const std::function<void(Part &part)> &read) const;
 
     // Reads the row into `list` and moves the reader past it: on each part's thread,
     // `maker(part)` gives a function that makes the element of a child (a counted pointer,
     // not yet read); the elements that read are appended in file order, the list growing
-    // once. Throws what a part threw, leaving the list as it was.
+    // once. Throws what a part threw, leaving the list as it was. When memory runs out, the
+    // list, the reader and the damage are left as they were, so that the caller reads the
+    // row one child at a time on its own thread, as it reads a short list.
     template <class T, class Maker>
     void readInto(OwnedList<T> &list, Maker &&maker) const
     {
-        list.appendFilled(size(), [&](std::span<T *> made) {
-            readInParts([&](Part &part) {
-                auto make = maker(part);
-                for (size_t i = part.first(); i < part.last(); ++i) {
-                    const Child c = child(i);
-                    ComPtr<T> element = make(c);
-                    if (element->ReadChunk(part.stream(), c.position) == c.end) made[i] = element.detach();
-                    else part.failed(c);
-                }
+        try {
+            list.appendFilled(size(), [&](std::span<T *> made) {
+                readInParts([&](Part &part) {
+                    auto make = maker(part);
+                    for (size_t i = part.first(); i < part.last(); ++i) {
+                        const Child c = child(i);
+                        ComPtr<T> element = make(c);
+                        if (element->ReadChunk(part.stream(), c.position) == c.end) made[i] = element.detach();
+                        else part.failed(c);
+                    }
+                });
             });
-        });
+        } catch (const std::bad_alloc &) {
+            return;
+        }
         skipToEnd();
     }
 

@@ -54,6 +54,8 @@ public:
         all.swap(items_);
         return all;
     }
+    // Exchanges the elements of the two lists, without allocating.
+    void swap(RefList &other) noexcept { items_.swap(other.items_); }
     void clear()
     {
         std::vector<T *> old;

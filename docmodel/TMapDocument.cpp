@@ -37,14 +37,16 @@ void giveGuid(TObjectParam &values, std::int32_t id)
 
 } // namespace
 
-TMapDocument::TMapDocument()
+TMapDocument::TMapDocument() : TMapDocument(std::make_shared<Revision>()) {}
+
+TMapDocument::TMapDocument(SharedRevision scriptRevision)
     : mapMarks_(new TMapObjects(nullptr, nullptr)),
       commMarks_(new TMapMarks),
       commLibrary_(new TMapCommLevels(commMarks_, nullptr)),
       pages_(new TMapPages(this)),
       schema_(new TParams),
       values_(new TObjectParam(schema_)),
-      scriptData_(std::make_unique<TMapScriptData>())
+      scriptData_(std::make_unique<TMapScriptData>(std::move(scriptRevision)))
 {
     // The libraries belong to no page: their schemas lie right under the document's.
     mapMarks_->linkSchemasUnder(schema_);
@@ -176,23 +178,49 @@ std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t posit
         return position;
     }
     // Damage inside a chunk is absorbed there, and a file cut short opens with what lies
-    // before the cut (Chunk.h); the damage says what was lost.
-    lastLoadError_ = LoadOk;
+    // before the cut (Chunk.h); the damage says what was lost. The file is read into a
+    // document apart first, so that a file there is no memory for leaves this one as it
+    // was and counts as one that cannot be read. This document then takes over the pages
+    // and the script data and reads the rest, small beside them, again in place: with its
+    // own pages gone first, that needs far less memory than the first read had.
+    const std::int64_t content = position + docfile::HeaderSize;
     stream.clearDamage();
-    const std::int64_t end = readContent(stream, position + docfile::HeaderSize, *version);
-    loadDamage_ = stream.damage();
+    ComPtr<TMapDocument> apart;
+    FirstRead first;
+    try {
+        apart = ComPtr<TMapDocument>::adopt(new TMapDocument(scriptData_->sharedRevision()));
+        apart->readContent(stream, content, *version, first);
+    } catch (const std::bad_alloc &) {
+        lastLoadError_ = LoadOpenFailed;
+        return position;
+    }
+    const LoadDamage damage = stream.damage();
+    first.document = apart.get();
+    std::int64_t end = position;
+    try {
+        end = readContent(stream, content, *version, first);
+    } catch (const std::bad_alloc &) {
+        lastLoadError_ = LoadOpenFailed;
+        return position;
+    }
+    lastLoadError_ = LoadOk;
+    loadDamage_ = damage;
     return end;
 }
 
-std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version)
+std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version, FirstRead &first)
 {
+    TMapDocument *const from = first.document;
     // The last chunks may run past the end of a file cut short.
     ByteReader top(stream, position, ByteReader::ToEndOfFile);
     // A chunk missing at the end of the file reads as an empty one.
-    auto read = [&](auto &element) {
-        if (top.more()) return top.readChild(element);
-        element.ReadChunk(stream, top.position());
+    auto readWith = [&](auto &&reader) {
+        if (top.more()) return top.readChildWith(reader);
+        reader(stream, top.position());
         return false;
+    };
+    auto read = [&](auto &element) {
+        return readWith([&](ByteStream &s, std::int64_t at) { return element.ReadChunk(s, at); });
     };
 
     read(*schema_);
@@ -201,12 +229,29 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     read(*mapMarks_);
     read(*commMarks_);
     read(*commLibrary_);
-    read(*pages_);
-    if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
+    readWith([&](ByteStream &s, std::int64_t at) {
+        if (!from) return first.pagesEnd = pages_->ReadChunk(s, at);
+        pages_->TakePages(*from->pages_);
+        return first.pagesEnd;
+    });
+    if (from && pages_->get_Count() > 0) pages_->set_CurrentPage(0);
     if (version == 4 && top.more()) top.skipChild(); // a chunk this program does not use
     // A version-2 file keeps the script data it had; one cut short before its script data
-    // has none.
-    if (version >= 3 && !read(*scriptData_) && stream.damage().cut) scriptData_->Clear();
+    // has none. A chunk of another kind there leaves it as it was.
+    if (version >= 3) {
+        if (!from) {
+            const std::optional<std::uint32_t> tag = top.nextTag();
+            first.scriptRead = tag && (*tag == chunktag::ScriptData || *tag == chunktag::ScriptDataV1);
+        }
+        const bool taken = from && first.scriptRead;
+        const bool whole = readWith([&](ByteStream &s, std::int64_t at) {
+            if (!taken) return first.scriptEnd = scriptData_->ReadChunk(s, at);
+            scriptData_->TakeOver(*from->scriptData_);
+            return first.scriptEnd;
+        });
+        if (!whole && stream.damage().cut) scriptData_->Clear();
+    }
+    if (!from) return top.position();
     addLibraryGuids();
     changed(); // what was read replaced the content
     return top.position();

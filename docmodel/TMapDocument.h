@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docmodel/ByteStream.h"
+#include "docmodel/Revision.h"
 #include "docmodel/TMapPage.h"
 #include "docmodel/TObjectParam.h"
 #include "docmodel/TParams.h"
@@ -89,8 +90,22 @@ protected:
     ~TMapDocument() override;
 
 private:
-    // Reads the top-level chunks after the header.
-    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version);
+    // A document whose script data raises `scriptRevision`.
+    explicit TMapDocument(SharedRevision scriptRevision);
+
+    // What the first read of a file made, for the document that opens it to take over: the
+    // document read apart, and the positions its readers of the pages and the script data
+    // returned.
+    struct FirstRead {
+        TMapDocument *document = nullptr;
+        std::int64_t pagesEnd = 0;
+        std::int64_t scriptEnd = 0;
+        bool scriptRead = false; // a script-data chunk stood there
+    };
+    // Reads the top-level chunks after the header. With `first.document` null this is the
+    // first read, which fills in `first`; otherwise the pages and the script data are taken
+    // over from that document instead of being read again.
+    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version, FirstRead &first);
 
     // The "GUID" property of both libraries, and a GUID for every library element that
     // has none.

@@ -321,6 +321,17 @@ void TMapForms::Clear()
     revision_->raise();
 }
 
+void TMapForms::TakeOver(TMapForms &other)
+{
+    Clear();
+    forms_.swap(other.forms_);
+    for (TMapForm *form : forms_) {
+        form->setRunHook(runHook_);
+        form->setParentWindow(parentWindow_.data());
+    }
+    revision_->raise();
+}
+
 int TMapForms::IndexOfName(std::string_view name) const
 {
     for (int i = 0; i < forms_.size(); ++i)

@@ -202,6 +202,9 @@ public:
     int Add(std::string_view name, std::int32_t type);
     void Delete(std::int64_t index);
     void Clear();
+    // Replaces the forms with those of `other` (read with this list's revision), which is
+    // left empty; they take this collection's run hook and parent window.
+    void TakeOver(TMapForms &other);
     TMapForm *get_Form(std::int64_t index) const { return forms_.at(index); }
     int get_Count() const { return forms_.size(); }
     int IndexOfName(std::string_view name) const;

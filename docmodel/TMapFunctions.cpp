@@ -93,6 +93,14 @@ void TMapFunctions::Clear()
     revision_->raise();
 }
 
+void TMapFunctions::TakeOver(TMapFunctions &other)
+{
+    Clear();
+    list_.swap(other.list_);
+    language_ = other.language_;
+    revision_->raise();
+}
+
 int TMapFunctions::IndexOfName(std::string_view name) const
 {
     for (size_t i = 0; i < list_.size(); ++i)

@@ -60,6 +60,9 @@ public:
     // Out of range does nothing.
     void Delete(std::int64_t index);
     void Clear();
+    // Replaces the functions and the language with those of `other` (read with this list's
+    // revision), which is left empty; allocates nothing.
+    void TakeOver(TMapFunctions &other);
     // The first function of exactly that Name, -1 when none.
     int IndexOfName(std::string_view name) const;
     // True when the text is an identifier that no function has.

@@ -438,6 +438,13 @@ void TMapMenus::Clear()
     revision_->raise();
 }
 
+void TMapMenus::TakeOver(TMapMenus &other)
+{
+    Clear();
+    menus_.swap(other.menus_);
+    revision_->raise();
+}
+
 int TMapMenus::IndexOfName(std::string_view name) const
 {
     for (int i = 0; i < menus_.size(); ++i)

@@ -270,6 +270,9 @@ public:
     int Add();
     void Delete(std::int64_t index);
     void Clear();
+    // Replaces the menus with those of `other` (read with this list's revision), which is
+    // left empty; allocates nothing.
+    void TakeOver(TMapMenus &other);
     TMapMenu *get_Menu(std::int64_t index) const { return menus_.at(index); }
     int get_Count() const { return menus_.size(); }
     int IndexOf(const TMapMenu *menu) const { return menus_.indexOf(menu); }

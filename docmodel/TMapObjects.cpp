@@ -9,6 +9,7 @@
 #include "scriptbase/VariantHelpers.h"
 
 #include <algorithm>
+#include <new>
 
 TMapObjects::TMapObjects(TMapDocument *document, TMapPage *page)
     : alive_(std::make_shared<const OwnedList<TMapObject> *>(&objects_)),
@@ -189,10 +190,15 @@ void TMapObjects::deleteAll()
         comms->RenumberBoundObject(ObjectRenumbering::forDeleteAll(layer, objects_.size()));
     // One pass over the objects. When there are many, those that nobody else holds go to the
     // release thread as they are, since nobody sees them again; the rest are let go here.
+    // Without memory for the list of those handed over, all are let go here.
     std::vector<TMapObject *> objects = objects_.takeAll();
-    const bool many = objects.size() >= kReleasedApart;
+    bool many = objects.size() >= kReleasedApart;
     std::vector<ScriptObject *> alone;
-    if (many) alone.reserve(objects.size());
+    try {
+        if (many) alone.reserve(objects.size());
+    } catch (const std::bad_alloc &) {
+        many = false;
+    }
     for (TMapObject *object : objects) {
         if (many && object->releasesAlone()) {
             alone.push_back(object);

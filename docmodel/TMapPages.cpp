@@ -52,6 +52,20 @@ void TMapPages::Clear()
     changed();
 }
 
+void TMapPages::TakePages(TMapPages &other)
+{
+    Clear();
+    pages_.swap(other.pages_);
+    other.currentPage_ = -1;
+    if (pages_.empty()) return;
+    for (TMapPage *page : pages_) {
+        page->attachDocument(document_.get());
+        adopt(page);
+    }
+    if (layersEditor_) pages_.at(0)->NotifyLayersEditor();
+    changed();
+}
+
 void TMapPages::changed()
 {
     if (TMapDocument *document = document_.get()) document->changed();
@@ -89,10 +103,9 @@ std::int64_t TMapPages::ReadChunk(ByteStream &stream, std::int64_t position)
     if (r.tag() == chunktag::Pages) {
         readPagesInParts(stream, r);
         while (r.more()) {
-            auto *page = new TMapPage(document_.get(), TMapPage::DefaultRadius, TMapPage::DefaultDiscret);
-            adopt(page);
-            if (r.readChild(*page)) pages_.append(page);
-            else page->Release();
+            auto page = ComPtr<TMapPage>::adopt(new TMapPage(document_.get(), TMapPage::DefaultRadius, TMapPage::DefaultDiscret));
+            adopt(page.get());
+            if (r.readChild(*page)) pages_.append(page.detach());
         }
     }
     return r.finish();

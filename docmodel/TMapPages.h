@@ -34,6 +34,10 @@ public:
     void Delete(std::int64_t index);
     // Removes every page without painting or notifying; no page is current.
     void Clear();
+    // Replaces the pages with those of `other`, read into another document: they join this
+    // collection's document, window and layers editor, and `other` is left empty. Allocates
+    // nothing, so it cannot fail.
+    void TakePages(TMapPages &other);
 
     void SetWindow(const PageWindow &window);
     void SetLayersEditor(TMapLayersEdit *editor);

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-TMapScriptData::TMapScriptData()
-    : menus_(new TMapMenus(revision_)), functions_(std::make_unique<TMapFunctions>(revision_)),
+TMapScriptData::TMapScriptData(SharedRevision revision)
+    : revision_(std::move(revision)), menus_(new TMapMenus(revision_)), functions_(std::make_unique<TMapFunctions>(revision_)),
       forms_(new TMapForms(revision_))
 {
 }
@@ -34,6 +34,13 @@ void TMapScriptData::Clear()
     menus_->Clear();
     functions_->Clear();
     forms_->Clear();
+}
+
+void TMapScriptData::TakeOver(TMapScriptData &other)
+{
+    menus_->TakeOver(*other.menus_);
+    functions_->TakeOver(*other.functions_);
+    forms_->TakeOver(*other.forms_);
 }
 
 std::int64_t TMapScriptData::ReadChunk(ByteStream &stream, std::int64_t position)

@@ -20,7 +20,9 @@ public:
     // What LoadFromFile returns.
     enum : int { LoadOk = 0, LoadOpenFailed = 1, LoadUnknownFormat = 2, LoadUnsupportedVersion = 3 };
 
-    TMapScriptData();
+    // The menus, functions and forms raise `revision`: a script data read apart for a
+    // document to take over shares the document's.
+    explicit TMapScriptData(SharedRevision revision = std::make_shared<Revision>());
     ~TMapScriptData();
     TMapScriptData(const TMapScriptData &) = delete;
     TMapScriptData &operator=(const TMapScriptData &) = delete;
@@ -31,6 +33,9 @@ public:
 
     // Empties the three lists.
     void Clear();
+    // Replaces the three lists with those of `other`, which shares this one's revision and
+    // is left empty.
+    void TakeOver(TMapScriptData &other);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     // Empties the three lists and reads them; a chunk of another tag leaves them as they
@@ -50,7 +55,7 @@ public:
 private:
     int loadFrom(ByteStream &stream);
 
-    SharedRevision revision_ = std::make_shared<Revision>();
+    SharedRevision revision_;
     TMapMenus *menus_;                         // counted
     std::unique_ptr<TMapFunctions> functions_;
     TMapForms *forms_;                         // counted

@@ -351,6 +351,8 @@ public:
     // Empties the list and hands the caller its references, for a caller that lets every
     // element go in one pass of its own (detach() and Release() each).
     std::vector<T *> takeAll() { return std::exchange(items_, {}); }
+    // Exchanges the elements of the two lists, without allocating.
+    void swap(OwnedList &other) noexcept { items_.swap(other.items_); }
 
 private:
     std::vector<T *> items_;

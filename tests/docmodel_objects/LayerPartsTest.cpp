@@ -3,6 +3,7 @@
 // links, and the same damage counts as when one thread reads them, from memory and from a
 // file, whole, damaged in the middle and cut short.
 #include "DamagedDocument.h"
+#include "FaultyStream.h"
 #include "ObjectFixture.h"
 
 #include "docmodel/DocMessages.h"
@@ -110,9 +111,26 @@ ComPtr<TMapDocument> openDocument(const Bytes &file, size_t minChildren, Source 
     return doc;
 }
 
+// Reads the stream with lists of at least `minChildren` objects read in parts.
+ComPtr<TMapDocument> readDocument(ByteStream &in, size_t minChildren)
+{
+    const size_t before = parallelread::minChildren();
+    parallelread::setMinChildren(minChildren);
+    ComPtr<TMapDocument> doc = ComPtr<TMapDocument>::adopt(new TMapDocument);
+    doc->LoadFromStream(in, 0);
+    parallelread::setMinChildren(before);
+    return doc;
+}
+
+Opened describe(const ComPtr<TMapDocument> &doc);
+
 Opened open(const Bytes &file, size_t minChildren, Source source)
 {
-    const ComPtr<TMapDocument> doc = openDocument(file, minChildren, source);
+    return describe(openDocument(file, minChildren, source));
+}
+
+Opened describe(const ComPtr<TMapDocument> &doc)
+{
     Opened opened;
     opened.error = doc->lastLoadError();
     opened.damage = doc->lastLoadDamage();
@@ -268,6 +286,44 @@ TEST(LayerParts, PagesReadAsOneThreadReadsThem)
             EXPECT_EQ(parts->lastLoadError(), oneThread->lastLoadError());
             expectSameDamage(parts->lastLoadDamage(), oneThread->lastLoadDamage());
             EXPECT_EQ(saved(*parts), saved(*oneThread));
+        }
+    }
+}
+
+// Where no view can be had for a part, or a part runs out of memory, the row is read on the
+// calling thread, in one part through the list's own stream or one child at a time: the
+// same objects, slots, links and damage as one thread reads.
+TEST(LayerParts, ViewsOrMemoryRunningOutLeaveTheWorkToTheCaller)
+{
+    if (parallelread::threads() < 2) GTEST_SKIP() << "one thread only";
+    struct Case {
+        const char *name;
+        FaultyStream::Faults faults;
+        bool inParts; // the row is still read as a row, not child by child
+    };
+    const Case cases[] = {
+        {"no view at all", {0, -1, -1}, false},
+        {"a view for one part only", {1, -1, -1}, true},
+        {"views for two parts", {2, -1, -1}, true},
+        {"every view runs out of memory part way", {-1, 20'000, -1}, false},
+        {"a view runs out of memory at once", {-1, 0, -1}, false},
+    };
+    const std::function<void(Bytes &)> damages[] = {
+        [](Bytes &) {},
+        [](Bytes &b) { damaged::garble(b, damaged::nthChunk(b, chunktag::ObjectPolyline, kObjects / 8)); },
+    };
+    for (const Case &c : cases) {
+        for (size_t d = 0; d < std::size(damages); ++d) {
+            SCOPED_TRACE(std::string(c.name) + (d ? ", an object damaged" : ", whole"));
+            Bytes file = whole();
+            damages[d](file);
+            FaultyStream in(file, c.faults);
+            const size_t rowsBefore = parallelread::rowsReadInParts();
+            const Opened got = describe(readDocument(in, 64));
+            EXPECT_EQ(parallelread::rowsReadInParts() > rowsBefore, c.inParts);
+            const Opened oneThread = open(file, size_t(kObjects) * 10, Source::Memory);
+            ASSERT_EQ(oneThread.objects.size(), size_t(d ? kObjects - 1 : kObjects));
+            expectSame(got, oneThread);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "ByteFixture.h"
 #include "DocTestSupport.h"
 #include "tests/docmodel/DamagedDocument.h"
+#include "tests/docmodel/FaultyStream.h"
 
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
@@ -686,3 +687,53 @@ TEST(DocumentFile, OpenShowsTheLoadErrors)
 }
 
 } // namespace
+
+// An open that runs out of memory part way, wherever that happens, leaves the document as
+// it was (its bytes, revision, pages object and current page) and counts as a file that
+// cannot be read; the same file opens afterwards as it does at once.
+TEST(DocumentFile, RunningOutOfMemoryInTheMiddleOfAnOpenLeavesTheDocumentAsItWas)
+{
+    const damaged::Bytes current = damaged::nOfEach(3, true);
+    const damaged::Bytes next = damaged::nOfEach(40);
+    struct Case {
+        const char *name;
+        std::int64_t at; // where memory runs out
+    };
+    const Case cases[] = {
+        {"in the document's schema", docfile::HeaderSize + 12},
+        {"in the middle of the objects", std::int64_t(damaged::nthChunk(next, chunktag::ObjectPolyline, 20))},
+        {"in the comms", std::int64_t(damaged::nthChunk(next, chunktag::Comm, 30))},
+        {"in the script data", std::int64_t(damaged::nthChunk(next, chunktag::Function, 10))},
+        {"at the last byte", std::int64_t(next.size()) - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Owned<TMapDocument> doc(new TMapDocument);
+        MemoryStream in(current);
+        doc->LoadFromStream(in, 0);
+        ASSERT_EQ(doc->lastLoadError(), TMapDocument::LoadOk);
+        const TMapPages *pages = doc->pages();
+        const std::uint64_t revision = doc->revision();
+        const damaged::Bytes before = savedBytes(*doc);
+
+        FaultyStream faulty(next, {-1, -1, c.at});
+        EXPECT_EQ(doc->LoadFromStream(faulty, 0), 0);
+        EXPECT_EQ(doc->lastLoadError(), TMapDocument::LoadOpenFailed);
+        EXPECT_EQ(LoadErrorMessage(doc->lastLoadError()), cp1251::fromUtf8("Ошибка открытия файла"));
+        EXPECT_TRUE(doc->lastLoadDamage().empty());
+        EXPECT_EQ(doc->revision(), revision);
+        EXPECT_EQ(doc->pages(), pages);
+        EXPECT_EQ(doc->pages()->get_CurrentPage(), 0);
+        EXPECT_EQ(savedBytes(*doc), before);
+
+        MemoryStream again(next);
+        doc->LoadFromStream(again, 0);
+        EXPECT_EQ(doc->lastLoadError(), TMapDocument::LoadOk);
+        Owned<TMapDocument> fresh(new TMapDocument);
+        MemoryStream once(next);
+        fresh->LoadFromStream(once, 0);
+        EXPECT_EQ(savedBytes(*doc).size(), savedBytes(*fresh).size());
+        EXPECT_EQ(doc->scriptData()->Functions()->get_Count(), 40);
+        EXPECT_EQ(doc->pages()->get_Page(0)->get_Layer(0)->get_Count(), 40);
+    }
+}
