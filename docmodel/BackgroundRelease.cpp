@@ -1,6 +1,9 @@
 #include "docmodel/BackgroundRelease.h"
 
+#include "docmodel/SlotPool.h"
 #include "scriptbase/ScriptObject.h"
+
+#include <malloc.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,9 +15,13 @@
 
 namespace {
 
+// Lets go of the elements, then gives the system back the memory they held, which would
+// otherwise stay with the process: the free pages of the slot blocks, and the heap's.
 void release(const std::vector<ScriptObject *> &elements)
 {
     for (ScriptObject *element : elements) element->Release();
+    SlotPool::handBackAllFreePages();
+    malloc_trim(0);
 }
 
 // Set once the thread has ended at the program's exit: what is dropped later (by the

@@ -3,7 +3,8 @@
 // the order given. Only elements that nobody else holds, and whose destruction touches
 // nothing another thread uses without a lock, may be handed over. The program's exit waits
 // until every element handed over is gone. Where the thread cannot be started, or after it
-// ended at the program's exit, the caller releases the elements itself.
+// ended at the program's exit, the caller releases the elements itself. Once a batch is
+// gone, the memory it held goes back to the system.
 #pragma once
 
 #include <vector>

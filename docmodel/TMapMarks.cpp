@@ -17,6 +17,14 @@ TMapMarks::~TMapMarks()
     schema_->Release();
 }
 
+bool TMapMarks::releasesAlone() const
+{
+    if (refCount() != 1 || schema_->refCount() != 1) return false;
+    for (const TMapMark *mark : marks_)
+        if (mark->refCount() != 1 || mark->values()->refCount() != 1) return false;
+    return true;
+}
+
 TMapMark *TMapMarks::newMark() const
 {
     return new TMapMark(schema_);

@@ -53,6 +53,9 @@ public:
 
     // The collection keeps no back pointer of its own.
     void detach() {}
+    // Whether nobody but its owner holds the collection, nor any of its marks or their
+    // values: then it may be destroyed on another thread.
+    bool releasesAlone() const;
 
     // Raises the revision of the document through the schema (TParams::changed), which the
     // document or the multi-state object links: every change of the list passes through it.

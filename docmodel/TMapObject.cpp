@@ -100,6 +100,11 @@ TMapObject::~TMapObject()
     if (states_) states_->Release();
 }
 
+bool TMapObject::releasesAlone() const
+{
+    return refCount() == 1 && !selected_ && (!states_ || states_->releasesAlone());
+}
+
 void TMapObject::setSelected(bool selected)
 {
     if (selected == selected_) return;

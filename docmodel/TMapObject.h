@@ -241,9 +241,9 @@ public:
     // The layer cleared its grid whole: the object is in no grid from here on.
     void forgetGrid() { gridPlace_.forget(); }
     // Whether the last reference may be released on another thread (BackgroundRelease):
-    // nobody else holds the object or its values, it owns no state pictures, which scripts
-    // may hold, and it is not selected, since it would leave its page's selection as it goes.
-    bool releasesAlone() const { return refCount() == 1 && type_ != MultiState && !selected_; }
+    // nobody else holds the object or its values, nor its state pictures or anything of
+    // them, and it is not selected, since it would leave its page's selection as it goes.
+    bool releasesAlone() const;
 
 protected:
     ~TMapObject() override;

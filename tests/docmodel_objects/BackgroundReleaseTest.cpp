@@ -3,15 +3,19 @@
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/ByteStream.h"
 #include "docmodel/TMapDocument.h"
+#include "docmodel/TMapMark.h"
+#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapPage.h"
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
+#include "docmodel/TObjectParam.h"
 #include "scriptbase/ScriptObject.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -88,4 +92,59 @@ TEST(BackgroundRelease, SelectedObjectsLeaveTheirPageOnTheCallersThread)
     EXPECT_TRUE(page->selectedObjects().empty());
     doc->Release(); // and its page goes while the release thread may still be at work
     backgroundrelease::waitIdle();
+}
+
+// An object goes to the release thread only when nothing of it is held elsewhere: a
+// multi-state object's state pictures and their values count as its own, since a script or
+// a tool window may hold them and count them on its own thread.
+TEST(BackgroundRelease, AnObjectReleasesAloneOnlyWhenNothingOfItIsHeld)
+{
+    struct Case {
+        const char *name;
+        std::int32_t type;
+        std::function<ScriptObject *(TMapObject &)> hold; // what else holds a reference
+        bool alone;
+    };
+    const auto state = [](TMapObject &o) { return o.stateMarks()->get_Items(0); };
+    const Case cases[] = {
+        {"a polyline nobody holds", TMapObject::Polyline, nullptr, true},
+        {"a polyline held", TMapObject::Polyline, [](TMapObject &o) { return &o; }, false},
+        {"a polyline whose values are held", TMapObject::Polyline, [](TMapObject &o) { return o.values(); }, false},
+        {"a multi-state object nobody holds", TMapObject::MultiState, nullptr, true},
+        {"a multi-state object whose states are held", TMapObject::MultiState,
+         [](TMapObject &o) { return o.stateMarks(); }, false},
+        {"a multi-state object whose state picture is held", TMapObject::MultiState, state, false},
+        {"a multi-state object whose state's values are held", TMapObject::MultiState,
+         [&](TMapObject &o) { return state(o)->values(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layer = ComPtr<TMapObjects>::adopt(new TMapObjects(nullptr, nullptr));
+        TMapObject *object = layer->get_MapObject(layer->Add(c.type));
+        if (c.type == TMapObject::MultiState) object->stateMarks()->Add();
+        ScriptObject *held = c.hold ? c.hold(*object) : nullptr;
+        if (held) held->AddRef();
+        EXPECT_EQ(object->releasesAlone(), c.alone);
+        if (held) held->Release();
+        EXPECT_TRUE(object->releasesAlone());
+    }
+}
+
+// A layer of many multi-state objects goes to the release thread; a state picture a script
+// holds stays whole, with its figures and values, after its object is gone.
+TEST(BackgroundRelease, MultiStateObjectsGoAndAHeldStatePictureStays)
+{
+    auto *layer = new TMapObjects(nullptr, nullptr);
+    for (int i = 0; i < 6000; ++i) {
+        TMapObject *o = layer->get_MapObject(layer->Add(TMapObject::MultiState));
+        TMapMark *mark = o->stateMarks()->get_Items(o->stateMarks()->Add());
+        mark->AddFigure(1, 0, 0, i, i, 0, 0, 0, 0, 255, -1, 1);
+    }
+    const ComPtr<TMapMark> held(layer->get_MapObject(4321)->stateMarks()->get_Items(0));
+    layer->Release();
+    backgroundrelease::waitIdle();
+    EXPECT_EQ(held->refCount(), 1);
+    ASSERT_EQ(held->get_FiguresCount(), 1);
+    EXPECT_EQ(held->GetFigure(0)->p[1].x, 4321);
+    EXPECT_GT(held->values()->get_Count(), 0);
 }
