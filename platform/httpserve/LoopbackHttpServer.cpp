@@ -3,10 +3,12 @@
 #include "platform/httpserve/HttpRequestParser.h"
 
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -37,15 +39,30 @@ QByteArray responseHead(const HttpResponse &response, qsizetype bodyLength)
     return head;
 }
 
-// Accepted sockets buffer no more than a chunk of what their peer sends, also while they
-// wait in the queue for their turn.
-class BoundedTcpServer : public QTcpServer {
+// A connection as the system handed it over: it buffers no more than a chunk of what its
+// peer sends, also while it waits in the queue for its turn, and knows how long it has
+// waited, which counts toward its head deadline.
+class AcceptedSocket : public QTcpSocket {
+public:
+    explicit AcceptedSocket(QObject *parent) : QTcpSocket(parent)
+    {
+        since_.start();
+        setReadBufferSize(kReadChunk);
+    }
+    qint64 waitedMs() const { return since_.elapsed(); }
+
+private:
+    QElapsedTimer since_;
+};
+
+class AcceptingTcpServer : public QTcpServer {
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto *socket = new QTcpSocket(this);
-        socket->setReadBufferSize(kReadChunk);
+        auto *socket = new AcceptedSocket(this);
         socket->setSocketDescriptor(descriptor);
+        // What the system buffers of an answer for a peer that does not read is bounded too.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, LoopbackHttpServer::kSendWindow);
         addPendingConnection(socket);
     }
 };
@@ -57,11 +74,15 @@ protected:
 // the deadline or the idle timer ends it.
 class LoopbackHttpServer::Connection : public QObject {
 public:
-    Connection(LoopbackHttpServer &server, QTcpSocket *socket) : QObject(&server), server_(server), socket_(socket)
+    // `headMs`: what is left of the head deadline. A head that came whole while the
+    // connection waited its turn is answered even when nothing is left.
+    Connection(LoopbackHttpServer &server, QTcpSocket *socket, qint64 headMs)
+        : QObject(&server), server_(server), socket_(socket)
     {
         server_.connections_.append(this);
         socket_->setParent(this);
         deadline_.setSingleShot(true);
+        deadline_.setTimerType(Qt::PreciseTimer);
         idle_.setSingleShot(true);
         idle_.setInterval(server_.idleTimeoutMs_);
         connect(&deadline_, &QTimer::timeout, this, [this] { end(); });
@@ -72,8 +93,8 @@ public:
             fill();
         });
         connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-        // Counted from now, whatever the peer sends meanwhile.
-        deadline_.start(server_.headDeadlineMs_);
+        // Whatever the peer sends meanwhile.
+        deadline_.start(std::chrono::milliseconds(std::max<qint64>(headMs, 0)));
         read(); // what came with the connection
     }
     ~Connection() override
@@ -160,8 +181,10 @@ private:
 };
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
-    : QObject(parent), handler_(std::move(handler)), server_(std::make_unique<BoundedTcpServer>())
+    : QObject(parent), handler_(std::move(handler)), server_(std::make_unique<AcceptingTcpServer>())
 {
+    // What waits in the queue has its head deadline counted already: as many as are served.
+    server_->setMaxPendingConnections(kMaxConnections);
     connect(server_.get(), &QTcpServer::newConnection, this, [this] { accept(); });
 }
 
@@ -192,7 +215,7 @@ void LoopbackHttpServer::accept()
 {
     // Past the bound a connection waits in the queue until one of these goes.
     while (connections_.size() < kMaxConnections) {
-        QTcpSocket *socket = server_->nextPendingConnection();
+        auto *socket = static_cast<AcceptedSocket *>(server_->nextPendingConnection());
         if (!socket) return;
         // Never answered: a peer from outside the machine.
         if (!socket->peerAddress().isLoopback()) {
@@ -200,6 +223,6 @@ void LoopbackHttpServer::accept()
             socket->deleteLater();
             continue;
         }
-        new Connection(*this, socket);
+        new Connection(*this, socket, headDeadlineMs_ - socket->waitedMs());
     }
 }

@@ -5,12 +5,13 @@
 // closed.
 //
 // No peer can hold the server for long: a head must be complete within the head deadline,
-// counted from when the connection is taken in (a peer sending a byte now and then gains
-// nothing), and a peer that takes no byte of its answer for the idle timeout is dropped.
-// An answer's body is shared, never copied per connection: each connection holds at most
-// kSendWindow of it beyond what the system takes, written as the socket drains. At most
-// kMaxConnections are open at once; further ones wait in the queue for their turn, in the
-// order they came, never refused.
+// counted from when the system handed the connection over (a peer sending a byte now and
+// then gains nothing), and a peer that takes no byte of its answer for the idle timeout is
+// dropped. An answer's body is shared, never copied per connection: each connection holds
+// at most kSendWindow of it beyond what the system takes, written as the socket drains. At
+// most kMaxConnections are open at once; as many again wait in the queue for their turn, in
+// the order they came, their time there counted toward their head deadline, so a flood of
+// slow heads keeps a fresh request waiting for about the deadline at most.
 #pragma once
 
 #include <QByteArray>

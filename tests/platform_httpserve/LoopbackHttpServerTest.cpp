@@ -113,12 +113,18 @@ public:
     {
         return std::any_of(peers_.begin(), peers_.end(), [](const auto &p) { return p->answered; });
     }
-    // The shortest time a peer was kept, from its connection to its drop.
+    // The shortest and the longest time a peer was kept, from its connection to its drop.
     qint64 shortestLife() const
     {
         qint64 shortest = std::numeric_limits<qint64>::max();
         for (const auto &p : peers_) shortest = std::min(shortest, p->lasted);
         return shortest;
+    }
+    qint64 longestLife() const
+    {
+        qint64 longest = 0;
+        for (const auto &p : peers_) longest = std::max(longest, p->lasted);
+        return longest;
     }
     int bytesSentEach() const { return sent_; }
 
@@ -148,7 +154,8 @@ private:
 
 // A head has its deadline from the connection, however often its peer sends a byte, and a
 // flood of such heads, even past the bound of open connections, never shuts a fresh
-// request out for longer than that deadline: it is answered, late at most.
+// request out for longer than that deadline: it is answered, late at most. A head that
+// waited in the queue has its deadline from its connection too, not from its turn.
 TEST_F(Server, SlowHeadsAreDroppedAtTheirDeadlineAndNeverShutOutAFreshRequest)
 {
     constexpr int kDeadlineMs = 500, kByteEveryMs = 300; // as 5 s and a byte every 3 s
@@ -169,24 +176,29 @@ TEST_F(Server, SlowHeadsAreDroppedAtTheirDeadlineAndNeverShutOutAFreshRequest)
             EXPECT_EQ(flood.open(), c.heads);
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return flood.open() == 0; }, 10000)) << c.heads << " still open: " << flood.open();
-        // None was dropped before its deadline, none got an answer, and each had sent more
-        // than one byte (a deadline counted from the last byte would never have come).
+        // None was dropped before its deadline or long after it (a deadline counted from its
+        // turn would keep a queued one twice as long), none got an answer, and each had sent
+        // more than one byte (a deadline counted from the last byte would never have come).
         EXPECT_GE(flood.shortestLife(), kDeadlineMs - 50) << c.heads;
+        EXPECT_LT(flood.longestLife(), 2 * kDeadlineMs - 100) << c.heads;
         EXPECT_GE(flood.bytesSentEach(), 2) << c.heads;
         EXPECT_FALSE(flood.anyAnswered()) << c.heads;
     }
     EXPECT_EQ(targets, (QList<QByteArray>{"/fresh", "/fresh"}));
 }
 
-// The same at the real deadline: a head sent a byte every 3 s is dropped 5 s after it
-// connected, before its third byte, and a fresh request is answered meanwhile.
-TEST_F(Server, AHeadSentAByteEveryThreeSecondsIsDroppedAtFiveSeconds)
+// The same at the real deadline: 40 heads sent a byte every 3 s are dropped 5 s after they
+// connected, before their third byte, and a fresh request is answered meanwhile.
+TEST_F(Server, HeadsSentAByteEveryThreeSecondsAreDroppedAtFiveSeconds)
 {
-    SlowHeads slow(http.port(), 1, 3000);
+    constexpr int kHeads = 40;
+    SlowHeads slow(http.port(), kHeads, 3000);
     EXPECT_EQ(Exchange(http.port(), "GET /fresh HTTP/1.1\r\n\r\n").status, 200);
+    EXPECT_EQ(slow.open(), kHeads);
     EXPECT_TRUE(QTest::qWaitFor([&] { return slow.open() == 0; }, 10000));
     EXPECT_GE(slow.shortestLife(), LoopbackHttpServer::kHeadDeadlineMs - 100);
-    EXPECT_EQ(slow.bytesSentEach(), 2);
+    EXPECT_LT(slow.longestLife(), 6000);
+    EXPECT_EQ(slow.bytesSentEach(), 2); // none was there for the third byte, at 6 s
     EXPECT_FALSE(slow.anyAnswered());
 }
 

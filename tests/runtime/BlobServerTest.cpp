@@ -3,6 +3,8 @@
 // all the readers that read it at once.
 #include "tests/platform_httpserve/HttpClient.h"
 
+#include "bench/ProcessMemory.h"
+
 #include "docmodel/TMapBlobs.h"
 #include "platform/httpserve/HttpRequestParser.h"
 #include "runtime/BlobServer.h"
@@ -105,8 +107,9 @@ TEST(BlobServer, APortThatIsTakenIsRefused)
 }
 
 // 32 readers that stop taking a 50 MB stream: the server holds one copy of it for all of
-// them and a bounded buffer each. A stream changed meanwhile is a new copy for the next
-// request; each copy goes with the last reader of it.
+// them and a bounded buffer each, in what it counts and in the resident memory the process
+// grows by (a copy per reader would be 1.6 GB). A stream changed meanwhile is a new copy
+// for the next request; each copy goes with the last reader of it.
 TEST(BlobServer, SlowReadersOfAStreamShareOneCopyOfIt)
 {
     constexpr qsizetype kSize = 50'000'000;
@@ -119,11 +122,15 @@ TEST(BlobServer, SlowReadersOfAStreamShareOneCopyOfIt)
     ASSERT_TRUE(server.listen(0));
     EXPECT_EQ(server.heldBytes(), 0);
 
+    const std::int64_t before = TrimmedResidentBytes();
     auto readers = StalledReaders(server.port(), "GET /blob?0&0 HTTP/1.1\r\n\r\n", kReaders);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::all_of(readers.begin(), readers.end(), [](const auto &r) { return r && r->bytesAvailable() >= 4096; });
     }, 30000));
     EXPECT_EQ(server.heldBytes(), kSize);
+    // A bounded buffer: the send window, the socket's own buffers and room to spare.
+    constexpr std::int64_t kBufferEach = 1024 * 1024;
+    EXPECT_LT(ResidentBytes() - before, kSize + kReaders * kBufferEach) << (ResidentBytes() - before) / 1e6 << " MB";
     EXPECT_GT(server.http().bufferedBytes(), 0);
     EXPECT_LE(server.http().bufferedBytes(), kReaders * LoopbackHttpServer::kSendWindow);
 
