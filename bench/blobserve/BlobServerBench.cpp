@@ -136,7 +136,12 @@ void BM_FreshGetUnderSlowHeads(benchmark::State &state)
             qint64 droppedAt = -1;
         };
         std::vector<Peer> flood;
-        for (int i = 0; i < heads; ++i) flood.push_back({connectTo(server.port())});
+        // The server takes each in as it comes: a connect blocks while the system's queue
+        // of connections not yet taken in is full.
+        for (int i = 0; i < heads; ++i) {
+            flood.push_back({connectTo(server.port())});
+            QCoreApplication::processEvents();
+        }
         int freshFd = -1;
         qint64 freshSentAt = 0, answeredAt = -1, lastByte = -3000;
         QByteArray answer;
