@@ -135,5 +135,5 @@ std::string TKivDialogs::ComboBoxItems(const std::vector<std::string> &names)
 {
     std::string items;
     for (const std::string &name : names) items += "," + DescriptionText(name);
-    return names.empty() ? items : items + ",";
+    return items;
 }

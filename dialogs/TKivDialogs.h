@@ -70,9 +70,8 @@ public:
     // ",", "{" and "}", which the language would take for the end of the text, an item
     // separator or a block, so that a pasted text can never add elements.
     static std::string DescriptionText(std::string_view text);
-    // What follows a COMBOBOX's last number, up to its ")", to offer `names` and then one
-    // empty item, which stands for no choice: "," before each name and after the last.
-    // Without names, nothing: the list is empty rather than a column of empty items.
+    // What follows a COMBOBOX's last number, up to its ")", to offer `names` as its items:
+    // "," before each name. Without names, nothing: the list is empty.
     static std::string ComboBoxItems(const std::vector<std::string> &names);
 
 private:

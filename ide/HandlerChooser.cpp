@@ -35,7 +35,6 @@ std::optional<std::string> Choose(const TKivDialogs &dialogs, TMapFunctions &fun
 {
     std::vector<std::string> choices = EligibleHandlers(functions);
     const std::string description = Description(choices);
-    choices.emplace_back();
 
     std::array<std::uint8_t, kBlockSize> bytes{};
     kivdialogs::DataBlock block(bytes.data(), kBlockSize);
@@ -48,6 +47,7 @@ std::optional<std::string> Choose(const TKivDialogs &dialogs, TMapFunctions &fun
 
     const std::string name = block.text(kNameOffset).value_or("");
     if (block.integer(kCreateOffset).value_or(0) == 0 || name.empty()) {
+        // Nothing chosen (an event without a handler shows none) is no handler.
         const std::int32_t index = block.integer(kChoiceOffset).value_or(-1);
         return index >= 0 && std::size_t(index) < choices.size() ? choices[std::size_t(index)] : std::string();
     }

@@ -21,8 +21,8 @@ constexpr std::int32_t kBlockSize = 264;
 
 // The names of the functions whose parameter list holds exactly one ",".
 std::vector<std::string> EligibleHandlers(const TMapFunctions &functions);
-// The dialog's description with the names and then an empty item (no handler) as the combo
-// box's items; without names the combo box is empty, and a new function can still be made.
+// The dialog's description with the names, and nothing else, as the combo box's items;
+// without names the combo box is empty, and a new function can still be made.
 std::string Description(const std::vector<std::string> &names);
 
 // Shows the chooser with `current` (the event's handler, none when no event row is

@@ -596,12 +596,13 @@ void TObjectsForm::N7Click()
         return;
     }
     const TMapFunctions *functions = data->Functions();
-    // The handlers offered: the functions without parameters, then "" (none).
+    // The handlers offered: the functions without parameters, then "" to take the item's
+    // handler away (this dialog is the only place to do so); none of them when none fits.
     std::vector<std::string> choices;
     for (int i = 0; i < functions->get_Count(); ++i)
         if (const TMapFunction *f = functions->get_Items(i); f->Params.empty()) choices.push_back(f->Name);
+    if (!choices.empty()) choices.emplace_back();
     const std::string itemsText = TKivDialogs::ComboBoxItems(choices);
-    choices.emplace_back();
 
     std::vector<std::uint8_t> bytes(ItemBlockSize);
     kivdialogs::DataBlock block(bytes.data(), ItemBlockSize);

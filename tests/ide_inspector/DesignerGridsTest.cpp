@@ -484,7 +484,7 @@ TEST(HandlerChooser, OffersTheFunctionsWithTwoParameters)
     EXPECT_EQ(names, (std::vector<std::string>{"OnTwo", "Spaced"}));
     EXPECT_EQ(handlerchooser::Description(names),
               cp("{OKBUTTON(1,115,120,70,20,0,Ok) LABEL(10,10,0,0,0,Функция: ) COMBOBOX(256,100,10,170,0,0,0,"
-                 "OnTwo,Spaced,)GROUPBOX(10,40,280,70,0,0,Новая функция){CHECKBOX(260,10,20,0,0,0,Создать новую "
+                 "OnTwo,Spaced)GROUPBOX(10,40,280,70,0,0,Новая функция){CHECKBOX(260,10,20,0,0,0,Создать новую "
                  "функцию) LABEL(10,40,0,0,0,Имя: ) EDIT(0,50,40,170,0,0,0) }}"));
     EXPECT_NE(handlerchooser::Description({}).find("COMBOBOX(256,100,10,170,0,0,0)GROUPBOX"), std::string::npos)
         << "no function, no items";
@@ -525,8 +525,8 @@ TEST_F(GridsTest, TheHandlerChooserSetsTheEventAndCreatesNewHandlers)
         DialogSequence answers({answer({1, false, ""})});
         ellipsis(grids().QFEvents, "onClick");
     }
-    EXPECT_EQ(offered, (QStringList{"OnTwo", "Other", ""}));
-    EXPECT_EQ(shownIndex, 2) << "no handler is the empty entry";
+    EXPECT_EQ(offered, (QStringList{"OnTwo", "Other"})) << "the functions that fit, and no empty row";
+    EXPECT_EQ(shownIndex, -1) << "an event without a handler shows none chosen";
     EXPECT_EQ(handler(), "Other");
     EXPECT_EQ(grids().QFEvents->value(1), "Other");
     EXPECT_EQ(objects.functionListFills, 1);
@@ -567,6 +567,13 @@ TEST_F(GridsTest, TheHandlerChooserSetsTheEventAndCreatesNewHandlers)
     }
     EXPECT_EQ(handler(), "OnTwo");
     EXPECT_EQ(objects.functionListFills, fills);
+
+    // Confirmed with nothing chosen, the event has no handler.
+    {
+        DialogSequence answers({answer({-1, false, ""})});
+        ellipsis(grids().QFEvents, "onClick");
+    }
+    EXPECT_EQ(handler(), "");
 }
 
 // When no function of the document fits the event, the chooser lists nothing (no empty
