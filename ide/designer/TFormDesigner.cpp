@@ -13,6 +13,7 @@
 #include "ide/designer/TDesignForm.h"
 #include "platform/gdi/Color.h"
 #include "platform/text/Cp1251.h"
+#include "platform/vcl/ScrollThumbs.h"
 #include "platform/vcl/VclComponent.h"
 #include "scriptbase/FormText.h"
 
@@ -140,6 +141,8 @@ QScrollArea *TFormDesigner::buildScrollBox(QWidget *parent)
     auto *box = new QScrollArea(parent);
     box->setWidgetResizable(true);
     box->setFocusPolicy(Qt::StrongFocus);
+    // A form a little larger than the box gives long thumbs, which must not read as tracks.
+    vcl::UseSolidScrollThumbs(*box);
     canvas_ = new QWidget;
     canvas_->setAutoFillBackground(true);
     QPalette white = canvas_->palette();

@@ -617,6 +617,73 @@ TEST_F(FormDesignerTest, TheActiveXPalettePlacesALiveMapViewThatShowsWhenTheForm
     EXPECT_EQ(shown, QSize(300, 200)) << "the view's own minimum height, cut by the host";
 }
 
+namespace {
+
+// Where a scroll bar shows its thumb, read from its pixels: along the bar's middle line,
+// between its two arrow buttons (squares as thick as the bar), the run of pixels darker
+// than halfway between the lightest and the darkest there. First and last pixel from the
+// track's start, with the track's length; the run is empty when the track is one colour.
+struct ShownThumb {
+    int first = -1;
+    int last = -1;
+    int track = 0;
+};
+
+ShownThumb shownThumb(QScrollBar &bar)
+{
+    const QImage image = bar.grab().toImage();
+    const bool vertical = bar.orientation() == Qt::Vertical;
+    const int thickness = vertical ? image.width() : image.height();
+    const int length = vertical ? image.height() : image.width();
+    ShownThumb thumb;
+    thumb.track = length - 2 * thickness;
+    const auto lightness = [&](int i) {
+        const int along = thickness + i;
+        return qGray(vertical ? image.pixel(thickness / 2, along) : image.pixel(along, thickness / 2));
+    };
+    int lightest = 0, darkest = 255;
+    for (int i = 0; i < thumb.track; ++i) {
+        lightest = std::max(lightest, lightness(i));
+        darkest = std::min(darkest, lightness(i));
+    }
+    if (lightest == darkest) return thumb;
+    for (int i = 0; i < thumb.track; ++i)
+        if (lightness(i) < (lightest + darkest) / 2) {
+            if (thumb.first < 0) thumb.first = i;
+            thumb.last = i;
+        }
+    return thumb;
+}
+
+} // namespace
+
+// A form a little larger than the scroll box: each scroll bar shows its thumb (the darker
+// block) at the start while the view is at the form's top left, at the end once scrolled
+// to the end, and as long as the part of the form in view.
+TEST_F(FormDesignerTest, TheScrollBarsShowWhereTheViewIs)
+{
+    editor->resize(500, 400);
+    addForm("Big", TMapForm::DesignedForm, kEmptyForm, 640, 480);
+    open("Big");
+    QCoreApplication::processEvents();
+    for (QScrollBar *bar : {designer->ScrollBox1->verticalScrollBar(), designer->ScrollBox1->horizontalScrollBar()}) {
+        const char *name = bar->orientation() == Qt::Vertical ? "vertical" : "horizontal";
+        ASSERT_TRUE(bar->isVisible()) << name;
+        ASSERT_GT(bar->maximum(), 0) << name;
+        // What the view shows of the whole, as a share of the track.
+        const double shown = double(bar->pageStep()) / (bar->maximum() - bar->minimum() + bar->pageStep());
+        for (const bool atEnd : {false, true}) {
+            bar->setValue(atEnd ? bar->maximum() : bar->minimum());
+            QCoreApplication::processEvents();
+            const ShownThumb thumb = shownThumb(*bar);
+            ASSERT_GE(thumb.first, 0) << name << " " << atEnd;
+            if (atEnd) EXPECT_GE(thumb.last, thumb.track - 2) << name << ": the thumb at the end";
+            else EXPECT_LE(thumb.first, 1) << name << ": the thumb at the start";
+            EXPECT_NEAR(thumb.last - thumb.first + 1, shown * thumb.track, 3) << name << " " << atEnd;
+        }
+    }
+}
+
 // A form far larger than the scroll box, scrolled: presses on the scroll bar, the error box
 // and the page tabs reach them, although the form's rectangle extends under them; presses
 // on what the scroll box shows of the form are still the designer's.
