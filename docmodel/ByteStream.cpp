@@ -26,6 +26,14 @@ std::int64_t ByteStream::declaredLimit() const
     return readLimits_.empty() ? std::numeric_limits<std::int64_t>::max() : readLimits_.back().declared;
 }
 
+ByteStream::ReadLimit ByteStream::outerLimit() const
+{
+    const std::int64_t streamEnd = size();
+    if (readLimits_.size() < 2) return {streamEnd, std::numeric_limits<std::int64_t>::max()};
+    const ReadLimit &outer = readLimits_[readLimits_.size() - 2];
+    return {std::min(outer.end, streamEnd), outer.declared};
+}
+
 std::span<const std::uint8_t> ByteStream::contiguousAt(std::int64_t) const
 {
     return {};
@@ -117,20 +125,21 @@ namespace {
 constexpr std::int64_t kWindowBytes = std::int64_t(1) << 20;
 constexpr std::int64_t kLeastSpan = std::int64_t(1) << 16;
 
-// Up to `count` bytes at `offset`, as many as the file gives before its end or an error.
-std::int64_t readAt(int descriptor, void *data, std::int64_t count, std::int64_t offset)
+} // namespace
+
+std::int64_t FileWindow::readAt(void *data, std::int64_t count, std::int64_t offset) const
 {
     std::int64_t got = 0;
     while (got < count) {
-        const ssize_t n = ::pread(descriptor, static_cast<char *>(data) + got, size_t(count - got), off_t(offset + got));
+        ++preads_;
+        const ssize_t n = ::pread(descriptor_, static_cast<char *>(data) + got, size_t(count - got), off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += n;
     }
+    bytesRead_ += got;
     return got;
 }
-
-} // namespace
 
 FileWindow::FileWindow(int descriptor, std::int64_t size, PageBuffer window)
     : descriptor_(descriptor), size_(size), window_(std::move(window))
@@ -162,7 +171,7 @@ std::int64_t FileWindow::read(void *data, std::int64_t count)
         position_ += n;
         return n;
     }
-    const std::int64_t got = readAt(descriptor_, data, n, position_);
+    const std::int64_t got = readAt(data, n, position_);
     position_ += got;
     return got;
 }
@@ -176,7 +185,7 @@ bool FileWindow::fillWindow(std::int64_t position) const
 {
     memoryMoved();
     windowBegin_ = position;
-    windowSize_ = readAt(descriptor_, window_.data(), std::min(kWindowBytes, size_ - position), position);
+    windowSize_ = readAt(window_.data(), std::min(kWindowBytes, size_ - position), position);
     return windowSize_ > 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -21,13 +22,17 @@ class AtomicFileWriter;
 
 // What a load left out: per chunk kind (the high 16 bits of the tag, 0 where not even a tag
 // could be read), how many elements were skipped because their bytes did not read or lay
-// beyond a frame that did not fit; and whether the file ended inside a chunk (it was cut
-// short, so everything after the cut is missing too).
+// beyond a frame that did not fit; the kinds of the lists whose rest could not be placed
+// after such a frame (no row of sound frames fills it, so the count is an estimate: the
+// list's stored count where it has one, else the sound frames found behind the bad one);
+// and whether the file ended inside a chunk (it was cut short, so everything after the
+// cut is missing too).
 struct LoadDamage {
     std::map<std::uint16_t, int> skipped;
+    std::set<std::uint16_t> restLost{};
     bool cut = false;
 
-    bool empty() const { return skipped.empty() && !cut; }
+    bool empty() const { return skipped.empty() && restLost.empty() && !cut; }
     int count(std::uint16_t kind) const
     {
         const auto it = skipped.find(kind);
@@ -37,6 +42,7 @@ struct LoadDamage {
     void add(const LoadDamage &other)
     {
         for (const auto &[kind, count] : other.skipped) skipped[kind] += count;
+        restLost.insert(other.restLost.begin(), other.restLost.end());
         cut = cut || other.cut;
     }
 };
@@ -99,7 +105,20 @@ private:
         std::int64_t end;      // within the stream
         std::int64_t declared; // as the frame gives it
     };
+    // The limits of the reader below the innermost one: those its chunk was read under.
+    ReadLimit outerLimit() const;
     std::vector<ReadLimit> readLimits_;
+    // The sound frame of the chunk reader that ended last and the limits it was read under:
+    // a list that passes over a failed child takes the child's frame from here instead of
+    // reading it again, which on the way up a deep tree would read every level once more.
+    // Forgotten when the outermost reader ends, so it never outlives the bytes it describes.
+    struct EndedFrame {
+        std::int64_t position = -1;
+        ReadLimit limit{};
+        std::uint32_t tag = 0;
+        std::int64_t bodyEnd = 0;
+    };
+    EndedFrame endedFrame_;
     LoadDamage damage_;
     mutable std::uint64_t memoryMoves_ = 0;
 };
@@ -163,10 +182,17 @@ public:
     std::span<const std::uint8_t> contiguousAt(std::int64_t position) const override;
     std::unique_ptr<ByteStream> concurrentReader() const override { return over(descriptor_, size_); }
 
+    // What this window read from the file so far: pread() calls and bytes. Tests and
+    // benchmarks tell from these what a read cost, whatever the machine's speed.
+    std::int64_t preads() const { return preads_; }
+    std::int64_t bytesRead() const { return bytesRead_; }
+
 private:
     FileWindow(int descriptor, std::int64_t size, PageBuffer window);
     // Reads the window at `position`; false when nothing could be read there.
     bool fillWindow(std::int64_t position) const;
+    // Up to `count` bytes at `offset`, as many as the file gives before its end or an error.
+    std::int64_t readAt(void *data, std::int64_t count, std::int64_t offset) const;
 
     const int descriptor_;
     const std::int64_t size_;
@@ -177,6 +203,8 @@ private:
     PageBuffer window_;
     mutable std::int64_t windowBegin_ = 0;
     mutable std::int64_t windowSize_ = 0;
+    mutable std::int64_t preads_ = 0;
+    mutable std::int64_t bytesRead_ = 0;
 };
 
 class FileStream final : public ByteStream {

@@ -28,6 +28,7 @@ ByteReader::ByteReader(ByteStream &stream, std::int64_t begin, std::int64_t end,
 ByteReader::~ByteReader()
 {
     stream_.readLimits_.pop_back();
+    if (stream_.readLimits_.empty()) stream_.endedFrame_ = {};
 }
 
 void ByteReader::stop()
@@ -226,7 +227,7 @@ bool ByteReader::passFailedChild()
         fail();
         return false;
     }
-    const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, cursor_);
+    const std::optional<ChunkReader::Frame> frame = childFrame();
     std::uint16_t kind = 0;
     if (frame) kind = chunktag::kindOf(frame->tag);
     else if (left >= 4 && stream_.seek(cursor_)) {
@@ -244,44 +245,123 @@ bool ByteReader::passFailedChild()
     return false;
 }
 
+std::optional<ChunkFrame> ByteReader::childFrame()
+{
+    const ByteStream::EndedFrame &ended = stream_.endedFrame_;
+    if (ended.position == cursor_ && ended.limit.end == stream_.readLimit() &&
+        ended.limit.declared == stream_.declaredLimit())
+        return ChunkFrame{ended.tag, cursor_ + docfile::FrameSize, ended.bodyEnd, ended.bodyEnd > ended.limit.end};
+    return ChunkReader::readFrame(stream_, cursor_);
+}
+
+namespace {
+
+// The frames at the positions of [first, end), taken in one direction, through a buffer of
+// their own that is filled in large pieces: each byte is read once, and the stream's window,
+// which the readers around go on with, stays where it is.
+class FrameBytes {
+public:
+    enum Direction { Forward, Backward };
+    FrameBytes(ByteStream &stream, std::int64_t first, std::int64_t end, Direction direction)
+        : stream_(stream), first_(first), end_(end), direction_(direction),
+          buffer_(size_t(std::min(end - first, kPiece)))
+    {
+    }
+    // The frame's 8 bytes at `position`; null when the stream does not give them.
+    const std::uint8_t *at(std::int64_t position)
+    {
+        const std::int64_t frameEnd = position + docfile::FrameSize;
+        if (position < begin_ || frameEnd > begin_ + size_) {
+            const auto piece = std::int64_t(buffer_.size());
+            begin_ = direction_ == Backward ? std::max(first_, frameEnd - piece) : position;
+            const std::int64_t end = direction_ == Backward ? frameEnd : std::min(end_, position + piece);
+            size_ = 0;
+            if (!stream_.seek(begin_) || stream_.read(buffer_.data(), end - begin_) != end - begin_) return nullptr;
+            size_ = end - begin_;
+        }
+        return buffer_.data() + (position - begin_);
+    }
+
+private:
+    static constexpr std::int64_t kPiece = std::int64_t(1) << 20;
+    ByteStream &stream_;
+    const std::int64_t first_;
+    const std::int64_t end_;
+    const Direction direction_;
+    std::vector<std::uint8_t> buffer_;
+    std::int64_t begin_ = 0;
+    std::int64_t size_ = 0;
+};
+
+} // namespace
+
 void ByteReader::countLostAfter(std::int64_t badAt, std::uint16_t kind)
 {
     // The elements behind the bad frame are found as the first row of sound frames, each of a
     // kind of this file, that begins with one of the bad frame's kind and fills the rest of
     // the body exactly (or runs into the end of a file cut short). Failing that, a row that
     // begins with any kind: the bad element was the last of its list, and the row holds its
-    // own children and what follows the list. Every position is tried once per search, as a
-    // row from it always ends the same way (the second search runs only after the first found
-    // nothing, or in its place).
+    // own children and what follows the list. Whether the row from a position fills depends
+    // only on where its first frame ends, so one pass from the end to the start finds both.
     const std::int64_t first = badAt + 1;
     if (end_ - first < docfile::FrameSize) return;
+    const std::int64_t limit = stream_.readLimit();
+    const std::int64_t declared = stream_.declaredLimit();
     // The parts of elements (schemas, values) also lie inside the elements after them, where
     // a row that begins with one would miss those elements: a row from the earliest start.
-    const bool preferSameKind = chunktag::isKnownKind(kind) && !chunktag::isPart(kind);
-    for (const bool sameKind : {preferSameKind, false}) {
-        std::vector<bool> tried(size_t(end_ - first));
-        for (std::int64_t start = first; start <= end_ - docfile::FrameSize; ++start) {
-            std::map<std::uint16_t, std::int64_t> row;
-            bool filled = false;
-            for (std::int64_t at = start; at < end_ && !tried[size_t(at - first)];) {
-                const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, at);
-                const std::uint16_t rowKind = frame ? chunktag::kindOf(frame->tag) : 0;
-                if (frame && sameKind && at == start && rowKind != kind) break; // may yet lie in a row
-                tried[size_t(at - first)] = true;
-                if (!frame || !chunktag::isKnownKind(rowKind)) break;
-                ++row[rowKind];
-                filled = frame->bodyEnd >= end_;
-                at = frame->bodyEnd;
-            }
-            if (!filled) continue;
-            // Parts of elements are lost with their elements, unless they are the list.
-            for (const auto &[rowKind, count] : row)
-                if (rowKind == kind || !chunktag::isPart(rowKind)) skipped(rowKind, count);
-            lostKind_ = kind;
-            lostFound_ = row[kind];
-            return;
+    const bool listKind = chunktag::isKnownKind(kind) && !chunktag::isPart(kind);
+    std::vector<bool> fills(size_t(end_ - first));
+    std::int64_t rowOfKind = -1, rowOfAny = -1;
+    FrameBytes backward(stream_, first, end_, FrameBytes::Backward);
+    for (std::int64_t at = end_ - docfile::FrameSize; at >= first; --at) {
+        const std::uint8_t *bytes = backward.at(at);
+        if (!bytes) break;
+        if (!chunktag::isKnownKind(chunktag::kindOf(le::getU32(bytes)))) continue; // most positions
+        const std::optional<ChunkReader::Frame> frame = ChunkReader::frameFrom(bytes, at, limit, declared);
+        if (!frame) continue;
+        if (frame->bodyEnd >= end_ || fills[size_t(frame->bodyEnd - first)]) {
+            fills[size_t(at - first)] = true;
+            rowOfAny = at;
+            if (chunktag::kindOf(frame->tag) == kind) rowOfKind = at;
         }
     }
+    // However the rest is damaged, the elements of the list's kind that lie there one after
+    // another were lost: they are found by passing over each one found, and over the bytes
+    // between them one position at a time, so no byte is looked at twice.
+    std::int64_t ofKind = 0;
+    if (listKind) {
+        FrameBytes forward(stream_, first, end_, FrameBytes::Forward);
+        for (std::int64_t at = first; at <= end_ - docfile::FrameSize;) {
+            const std::uint8_t *bytes = forward.at(at);
+            if (!bytes) break;
+            const std::optional<ChunkReader::Frame> frame =
+                chunktag::kindOf(le::getU32(bytes)) == kind ? ChunkReader::frameFrom(bytes, at, limit, declared)
+                                                            : std::nullopt;
+            if (!frame) {
+                ++at;
+                continue;
+            }
+            ++ofKind;
+            at = frame->bodyEnd;
+        }
+    }
+    const std::int64_t start = listKind && (rowOfKind >= 0 || ofKind > 0) ? rowOfKind : rowOfAny;
+    std::map<std::uint16_t, std::int64_t> row;
+    for (std::int64_t at = start; at >= 0 && at < end_;) {
+        const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, at);
+        if (!frame) break;
+        ++row[chunktag::kindOf(frame->tag)];
+        at = frame->bodyEnd;
+    }
+    // Where no row fills the rest, its count is the list's stored count (countUnread) where
+    // it has one, else the elements found: the rest is told as lost.
+    if (start < 0) stream_.damage_.restLost.insert(kind);
+    row[kind] = std::max(row[kind], ofKind);
+    // Parts of elements are lost with their elements, unless they are the list.
+    for (const auto &[rowKind, count] : row)
+        if (rowKind == kind || !chunktag::isPart(rowKind)) skipped(rowKind, count);
+    lostKind_ = kind;
+    lostFound_ = row[kind];
 }
 
 // ---- ChunkReader ---------------------------------------------------------------------------
@@ -289,14 +369,20 @@ void ByteReader::countLostAfter(std::int64_t badAt, std::uint16_t kind)
 std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std::int64_t position)
 {
     const std::int64_t limit = stream.readLimit();
-    const std::int64_t declaredLimit = stream.declaredLimit();
     if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
-    unsigned char bytes[docfile::FrameSize];
+    std::uint8_t bytes[docfile::FrameSize];
     if (const std::span<const std::uint8_t> piece = stream.contiguousAt(position);
         piece.size() >= size_t(docfile::FrameSize))
         std::memcpy(bytes, piece.data(), docfile::FrameSize);
     else if (!stream.seek(position) || stream.read(bytes, docfile::FrameSize) != docfile::FrameSize)
         return std::nullopt;
+    return frameFrom(bytes, position, limit, stream.declaredLimit());
+}
+
+std::optional<ChunkReader::Frame> ChunkReader::frameFrom(const std::uint8_t *bytes, std::int64_t position,
+                                                         std::int64_t limit, std::int64_t declaredLimit)
+{
+    if (position < 0 || position > limit - docfile::FrameSize) return std::nullopt;
     const std::int64_t length = std::int32_t(le::getU32(bytes + 4));
     const std::int64_t bodyBegin = position + docfile::FrameSize;
     if (length < 0) return std::nullopt;
@@ -308,18 +394,29 @@ std::optional<ChunkReader::Frame> ChunkReader::readFrame(ByteStream &stream, std
 }
 
 ChunkReader::ChunkReader(ByteStream &stream, std::int64_t position)
-    : ChunkReader(stream, readFrame(stream, position))
+    : ChunkReader(stream, position, readFrame(stream, position))
 {
 }
 
-ChunkReader::ChunkReader(ByteStream &stream, const std::optional<Frame> &frame)
+ChunkReader::ChunkReader(ByteStream &stream, std::int64_t position, const std::optional<Frame> &frame)
     : ByteReader(stream, frame ? frame->bodyBegin : 0, frame ? frame->bodyEnd : 0, frame.has_value(),
                  frame && chunktag::holdsList(chunktag::kindOf(frame->tag))),
+      position_(position),
       valid_(frame.has_value()),
       tag_(frame ? frame->tag : 0),
       chunkEnd_(frame ? end() : 0)
 {
     if (frame && frame->cut) stream_.damage_.cut = true;
+}
+
+ChunkReader::~ChunkReader()
+{
+    if (valid_) stream_.endedFrame_ = {position_, stream_.outerLimit(), tag_, declaredEnd()};
+}
+
+void ChunkReader::countNotOpened(std::uint16_t kind)
+{
+    skipped(kind, 1);
 }
 
 std::int64_t ChunkReader::finish()

@@ -39,8 +39,11 @@
 // survives a bad element. A child whose frame does not fit the parent is counted too, but
 // nothing after it can be found, so it ends the parent's reading, which keeps what it read.
 // A chunk whose tag a reader does not accept is skipped whole by finish(). The elements that
-// follow a frame that does not fit are counted as lost with it: by the list's stored count
-// where it has one, else by the row of sound frames found after the bad one.
+// follow a frame that does not fit are counted as lost with it: by the row of sound frames
+// found after the bad one that fills the rest of the list; when none does, the rest is told
+// as lost (LoadDamage::restLost) and counted by the list's stored count where it has one,
+// never below the frames of the list's kind found there. The search reads the bytes behind
+// the bad frame once, however long the list.
 //
 // A file cut short (an interrupted copy) ends inside chunks whose frames fit their parents
 // but not the file. Such a chunk is read as far as the file goes: one that holds a list
@@ -61,6 +64,14 @@
 
 // A bounded cursor over part of a stream; the base of ChunkReader, and on its own the
 // reader of the file header and of the top-level chunks that follow it.
+// A chunk's frame as a reader found it: its tag and where its body lies.
+struct ChunkFrame {
+    std::uint32_t tag = 0;
+    std::int64_t bodyBegin = 0;
+    std::int64_t bodyEnd = 0; // by the frame: past the stream's end when `cut`
+    bool cut = false;
+};
+
 class ByteReader {
 public:
     // Reads [begin, end), clipped to the stream's current read limit. An `end` past the end
@@ -163,6 +174,11 @@ protected:
     // runs through, which is counted as one when it is dropped.
     bool countsLosses() const { return holdsList_ || !cutShort(); }
     bool holdsList() const { return holdsList_; }
+    // Where this reader ends by its frame (past end() when the file was cut short inside it).
+    std::int64_t declaredEnd() const { return declaredEnd_; }
+    // Counts `count` elements of `kind` as skipped, unless they lie inside an element that
+    // the cut of the file runs through.
+    void skipped(std::uint16_t kind, std::int64_t count);
 
     ByteStream &stream_;
 
@@ -179,7 +195,9 @@ private:
     void missing(std::int64_t count);
     // Counts as skipped the elements that followed the bad frame at `badAt`.
     void countLostAfter(std::int64_t badAt, std::uint16_t kind);
-    void skipped(std::uint16_t kind, std::int64_t count);
+    // The frame of the child at the cursor, as the child's own reader found it when it is
+    // the one that ended last.
+    std::optional<ChunkFrame> childFrame();
 
     std::int64_t cursor_ = 0;
     std::int64_t end_ = 0;
@@ -211,23 +229,27 @@ public:
     // The chunk's tag; 0 for an invalid frame, which no reader accepts.
     std::uint32_t tag() const { return tag_; }
     std::int64_t chunkEnd() const { return chunkEnd_; }
+    ~ChunkReader();
     // What ReadChunk returns: seeks the stream to the chunk's end and returns that
     // position; 0 for an invalid frame and for a body that failed (fail()).
     std::int64_t finish();
+    // The frame is sound but the element cannot read the chunk as what its tag claims (a
+    // tag of another kind, or a version it does not know), so it stays a stand-in at its
+    // place: counted as an element of `kind` not opened.
+    void countNotOpened(std::uint16_t kind);
 
-    struct Frame {
-        std::uint32_t tag = 0;
-        std::int64_t bodyBegin = 0;
-        std::int64_t bodyEnd = 0; // by the frame: past the stream's end when `cut`
-        bool cut = false;
-    };
+    using Frame = ChunkFrame;
     // The frame at `position` when it lies inside the stream's current read limit, or runs
     // past the end of a file cut short but not past the frame of its parent (`cut`).
     static std::optional<Frame> readFrame(ByteStream &stream, std::int64_t position);
+    // The same for the frame's 8 bytes taken from elsewhere, read under those limits.
+    static std::optional<Frame> frameFrom(const std::uint8_t *bytes, std::int64_t position, std::int64_t limit,
+                                          std::int64_t declaredLimit);
 
 private:
-    ChunkReader(ByteStream &stream, const std::optional<Frame> &frame);
+    ChunkReader(ByteStream &stream, std::int64_t position, const std::optional<Frame> &frame);
 
+    std::int64_t position_;
     bool valid_;
     std::uint32_t tag_;
     std::int64_t chunkEnd_;

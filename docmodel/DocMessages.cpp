@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1251.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -88,9 +89,17 @@ std::string LoadDamageMessage(const LoadDamage &damage)
         if (!counts.contains(name)) order.push_back(name);
         counts[name] += count;
     }
+    std::vector<std::string> restLost;
+    for (const std::uint16_t kind : damage.restLost)
+        if (std::find(restLost.begin(), restLost.end(), kindName(kind)) == restLost.end())
+            restLost.push_back(kindName(kind));
     std::string text = damage.cut ? "Файл обрезан: открыто то, что лежит в нём до места обрыва."
                                   : "Файл повреждён: открыто то, что удалось прочитать.";
     for (size_t i = 0; i < order.size(); ++i)
         text += (i ? ", " : "\nПропущено — ") + order[i] + ": " + std::to_string(counts[order[i]]);
-    return cp1251::fromUtf8(text + (order.empty() ? "" : "."));
+    if (!order.empty()) text += ".";
+    for (size_t i = 0; i < restLost.size(); ++i)
+        text += (i ? ", " : "\nПотерян остаток списка — ") + restLost[i];
+    if (!restLost.empty()) text += ".";
+    return cp1251::fromUtf8(text);
 }

@@ -675,6 +675,9 @@ std::int64_t TMapObject::ReadChunk(ByteStream &stream, std::int64_t position)
     const ReindexOnExit reindexed{*this};
     ChunkReader r(stream, position);
     if (r.tag() != chunkTagOf(type_)) {
+        // Another kind's chunk, or an object version not known here: the empty object stays
+        // at its place, so that indexes into the layer and bindings to it hold.
+        if (r.valid()) r.countNotOpened(chunktag::kindOf(chunkTagOf(type_)));
         EnsureParamValues();
         return r.finish();
     }

@@ -11,6 +11,7 @@
 #include "docmodel/TMapComms.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapFunctions.h"
+#include "docmodel/TMapMenus.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPage.h"
@@ -78,6 +79,103 @@ inline Bytes middleOnesDamaged()
     garble(bytes, nthChunk(bytes, chunktag::ObjectPolyline, 1));
     garble(bytes, nthChunk(bytes, chunktag::Comm, 1));
     garble(bytes, nthChunk(bytes, chunktag::Function, 1));
+    return bytes;
+}
+
+// One page with one layer of `n` polylines at x 0, 100, 200, ...
+inline Bytes layerOf(int n)
+{
+    auto *doc = new TMapDocument;
+    TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
+    TMapObjects *layer = page->get_Layer(page->AddLayer());
+    for (int i = 0; i < n; ++i) {
+        TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+        line->AddTop(i * 100, 0);
+        line->AddTop(i * 100 + 50, 50);
+    }
+    MemoryStream out;
+    EXPECT_GT(doc->SaveToStream(out, 0), 0);
+    doc->Release();
+    return out.bytes();
+}
+
+// Where each of the `n` object chunks of layerOf(n) begins, walked by their frames.
+inline std::vector<size_t> objectChunks(const Bytes &bytes, int n)
+{
+    std::vector<size_t> at{nthChunk(bytes, chunktag::ObjectPolyline, 0)};
+    while (at.size() < size_t(n)) at.push_back(at.back() + 8 + le::getU32(bytes.data() + at.back() + 4));
+    return at;
+}
+
+// Gives the chunk at `at` the body length `length`.
+inline void setLength(Bytes &bytes, size_t at, std::uint32_t length)
+{
+    le::putU32(bytes.data() + at + 4, length);
+}
+
+// `bytes` with the chunk at `at` replaced by `replacement`, the lengths of the chunks that
+// hold it (the n-th chunk of a tag for each of `enclosing`) grown or shrunk to match.
+inline Bytes spliced(const Bytes &bytes, size_t at, const Bytes &replacement,
+                     std::initializer_list<std::pair<std::uint32_t, int>> enclosing)
+{
+    const std::int64_t grown = std::int64_t(replacement.size()) - 8 - std::int64_t(le::getU32(bytes.data() + at + 4));
+    Bytes out(bytes.begin(), bytes.begin() + std::ptrdiff_t(at));
+    out.insert(out.end(), replacement.begin(), replacement.end());
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(at + 8 + le::getU32(bytes.data() + at + 4)), bytes.end());
+    for (const auto &[tag, n] : enclosing) {
+        const size_t holder = nthChunk(bytes, tag, n);
+        le::putU32(out.data() + holder + 4, std::uint32_t(std::int64_t(le::getU32(out.data() + holder + 4)) + grown));
+    }
+    return out;
+}
+
+// layerOf(1) with its object copied `n` times: a large layer made in a moment.
+inline Bytes layerOfCopies(int n)
+{
+    const Bytes one = layerOf(1);
+    const size_t at = nthChunk(one, chunktag::ObjectPolyline, 0);
+    const Bytes object(one.begin() + std::ptrdiff_t(at), one.begin() + std::ptrdiff_t(at + 8 + le::getU32(one.data() + at + 4)));
+    Bytes copies;
+    copies.reserve(object.size() * size_t(n));
+    for (int i = 0; i < n; ++i) copies.insert(copies.end(), object.begin(), object.end());
+    // The first layer chunk is the document's library of marks.
+    return spliced(one, at, copies, {{chunktag::Layer, 1}, {chunktag::Page, 0}, {chunktag::Pages, 0}});
+}
+
+// A document with one menu whose items "level" nest `depth` deep, written as the menu
+// writer writes them.
+inline Bytes deepMenu(int depth)
+{
+    auto *doc = new TMapDocument;
+    TMapMenus *menus = doc->scriptData()->Menus();
+    TMapMenu *menu = menus->get_Menu(menus->Add());
+    menu->Add("level");
+    MemoryStream out;
+    EXPECT_GT(doc->SaveToStream(out, 0), 0);
+    doc->Release();
+    const Bytes one = out.bytes();
+    const size_t at = nthChunk(one, chunktag::MenuItem, 0);
+    // The item's fields end with its sub-item count, 0 here; every level but the last has 1.
+    const Bytes item(one.begin() + std::ptrdiff_t(at), one.begin() + std::ptrdiff_t(at + 8 + le::getU32(one.data() + at + 4)));
+    Bytes nested;
+    nested.reserve(item.size() * size_t(depth));
+    for (int d = 0; d < depth; ++d) {
+        const size_t level = nested.size();
+        nested.insert(nested.end(), item.begin(), item.end());
+        const std::int64_t below = std::int64_t(item.size()) * (depth - 1 - d);
+        le::putU32(nested.data() + level + 4, std::uint32_t(std::int64_t(item.size()) - 8 + below));
+        le::putU32(nested.data() + level + item.size() - 4, d + 1 < depth ? 1 : 0);
+    }
+    return spliced(one, at, nested, {{chunktag::Menu, 0}, {chunktag::Menus, 0}, {chunktag::ScriptData, 0}});
+}
+
+// `bytes` with object 1's frame claiming 0x7FFFFFFF bytes and the last object's frame one
+// byte short: no row of frames behind the bad one fills the rest of the layer.
+inline Bytes layerWithNoRowBehindItsBadFrame(Bytes bytes, int n)
+{
+    const std::vector<size_t> objects = objectChunks(bytes, n);
+    setLength(bytes, objects.back(), le::getU32(bytes.data() + objects.back() + 4) - 1);
+    setLength(bytes, objects[1], 0x7FFFFFFF);
     return bytes;
 }
 

@@ -161,6 +161,37 @@ TEST_F(DocumentSafety, AFileCutShortOpensWithWhatPrecedesTheCutAndItsFirstSaveAs
     EXPECT_EQ(contentOf(file), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
 }
 
+// An object that reads as nothing it knows stays in its layer as an empty object, and is
+// told as skipped: the document is not what the file holds, so the first save asks.
+TEST_F(DocumentSafety, AnObjectOfAnotherKindOrVersionIsToldAndItsFirstSaveAsks)
+{
+    const struct {
+        const char *name;
+        std::uint32_t tag;
+    } cases[] = {{"mark.vmd", chunktag::Mark}, {"version.vmd", chunktag::make(chunktag::kindOf(chunktag::ObjectPolyline), 9)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        damaged::Bytes bytes = damaged::threeOfEach();
+        le::putU32(bytes.data() + damaged::nthChunk(bytes, chunktag::ObjectPolyline, 1), c.tag);
+        const QString file = write(c.name, bytes);
+        {
+            DialogSequence answers({expectMessage(QString::fromUtf8("Файл повреждён: открыто то, что удалось "
+                                                                    "прочитать.\nПропущено — объекты карты: 1."))});
+            open(file);
+        }
+        ASSERT_EQ(main->FileName, file);
+        TMapObjects *layer = document()->pages()->get_Page(0)->get_Layer(0);
+        ASSERT_EQ(layer->get_Count(), 3);
+        EXPECT_EQ(layer->get_MapObject(1)->type(), TMapObject::Raster);
+        EXPECT_EQ(layer->get_MapObject(2)->x(), 200);
+        {
+            DialogSequence answers({answer(kDamagedSave, QStringLiteral("Отмена"))});
+            main->SaveClick();
+        }
+        EXPECT_EQ(contentOf(file), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    }
+}
+
 TEST_F(DocumentSafety, ADamagedFileOpensSaysWhatWasSkippedAndItsFirstSaveAsks)
 {
     const QString file = write("damaged.vmd", damaged::middleOnesDamaged());
