@@ -18,8 +18,9 @@ programs=(
   mapctl_tests mapctl_editor_tests mapctl_dialogs_tests mapctl_toolwindows_tests
   mapctl_inspectors_tests codeedit_tests runtime_tests
 )
-# No suppressions: these programs raise no report from Qt, fontconfig or the C library.
-launcher="valgrind;--error-exitcode=99;--leak-check=no;--num-callers=40;-q"
+# One suppression, for a call memcheck misreads (memcheck.supp says which); otherwise these
+# programs raise no report from Qt, fontconfig or the C library.
+launcher="valgrind;--error-exitcode=99;--leak-check=no;--num-callers=40;-q;--suppressions=$PWD/scripts/memcheck.supp"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQP_BUILD_BENCH=OFF \
   "-DQP_TEST_LAUNCHER=$launcher" >/dev/null

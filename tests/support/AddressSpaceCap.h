@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +44,8 @@ inline bool inCappedChild() { return qEnvironmentVariableIsSet(kChildMark); }
 
 // Runs the current test alone again in a child of the test program under cap(headroom);
 // the test's body tells the two by inCappedChild(). Expects the child's test to have run and passed.
+// The program is started by the name it was started with, not /proc/self/exe: under valgrind
+// that is valgrind's own tool, and the capped child runs natively there.
 inline void runThisTestCapped(qint64 headroom)
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -51,7 +55,7 @@ inline void runThisTestCapped(qint64 headroom)
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     cap(child, headroom);
-    child.start(QStringLiteral("/proc/self/exe"),
+    child.start(QString::fromLocal8Bit(program_invocation_name),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
                                                             QString::fromUtf8(test->name()))});
     ASSERT_TRUE(child.waitForFinished(240000));
