@@ -9,6 +9,7 @@
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
 #include "docmodel/TMapScriptData.h"
+#include "platform/memory/ReleaseNotice.h"
 #include "platform/text/Cp1251.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ TMapDocument::TMapDocument(SharedRevision scriptRevision)
 
 TMapDocument::~TMapDocument()
 {
+    memory::ReleaseNotice::aboutToRelease();
     pages_->SetLayersEditor(nullptr);
     pages_->detach();
     pages_->Release();
@@ -185,6 +187,8 @@ std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t posit
     // own pages gone first, that needs far less memory than the first read had.
     const std::int64_t content = position + docfile::HeaderSize;
     stream.clearDamage();
+    // What script values alone still hold of the content being replaced goes first.
+    memory::ReleaseNotice::aboutToRelease();
     ComPtr<TMapDocument> apart;
     FirstRead first;
     try {

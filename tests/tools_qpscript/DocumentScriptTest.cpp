@@ -21,6 +21,7 @@
 
 #include <functional>
 
+
 namespace {
 
 // One behaviour written in both languages; both must print `expected`.
@@ -456,6 +457,65 @@ WScript.Echo(new Date(0) == String(new Date(0)), [5, 6], { toString: function ()
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     EXPECT_EQ(o.out, QStringLiteral("1,2 Автор true 150 250\ntrue 5,6 own\n"));
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+}
+
+// The largest resident set, in bytes, that a qpscript run of `args` reached by the time its
+// script wrote "true" (the script then waits to be ended); -1 when it wrote no such line.
+// Under the address sanitizer, freed memory is given back at once (not held in quarantine).
+std::int64_t peakResidentOfRun(const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QStringLiteral("detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QPSCRIPT_PATH), args);
+    std::int64_t peak = -1;
+    while (process.waitForReadyRead(120000) && !process.canReadLine()) {}
+    if (process.canReadLine() && process.readLine().trimmed() == "true") {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    process.kill();
+    process.waitForFinished();
+    return peak;
+}
+
+// Each JScript Document.Open replaces the document, and the host objects of the last round,
+// which no script reaches any more, let the parts of the old content go with it: twenty
+// opens, each followed by a walk down to a layer, cost no more than twice what one costs
+// (the old content may still be going on the release thread while the new one is read).
+TEST_F(DocumentScriptTest, RepeatedOpensFromJScriptKeepOneDocumentsMemory)
+{
+    const QString path = dir.filePath("large.vmd");
+    {
+        DocumentRef doc;
+        TMapPage *page = doc->pages()->get_Page(doc->pages()->Add(637103200, 100));
+        TMapObjects *layer = page->get_Layer(page->AddLayer());
+        for (int i = 0; i < 150000; ++i) {
+            TMapObject *line = layer->get_MapObject(layer->Add(TMapObject::Polyline));
+            for (int v = 0; v < 10; ++v) line->AddTop(i * 7 + v * 13, i * 3 - v * 11);
+        }
+        ASSERT_EQ(doc->SaveToFile(path), TMapDocument::SaveOk);
+    }
+    const auto opens = [&](int count) {
+        const QString script = write(QStringLiteral("open%1.js").arg(count),
+                                     QStringLiteral("var n = 0;\nfor (var i = 0; i < %1; ++i) {\n"
+                                                    "  Document.Open(\"%2\");\n"
+                                                    "  n += Document.Pages.Page(0).Map.Layer(0).Count;\n}\n"
+                                                    "WScript.Echo(n == %1 * 150000);\nfor (;;) {}\n")
+                                         .arg(count)
+                                         .arg(path)
+                                         .toUtf8());
+        return peakResidentOfRun({QStringLiteral("--document"), QStringLiteral("-"), script});
+    };
+    const std::int64_t none = opens(0), one = opens(1), twenty = opens(20);
+    ASSERT_GT(none, 0);
+    ASSERT_GT(one, none);
+    ASSERT_GT(twenty, 0);
+    EXPECT_LE(twenty - none, 2 * (one - none)) << "none " << none << ", one " << one << ", twenty " << twenty;
 }
 
 TEST_F(DocumentScriptTest, OpenFromAScriptRefillsTheDocumentInPlace)

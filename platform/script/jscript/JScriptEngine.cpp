@@ -4,6 +4,7 @@
 #include "platform/script/jscript/JScriptBuiltIns.h"
 #include "platform/script/jscript/KeyedPutRewriter.h"
 #include "platform/script/jscript/ScriptErrors.h"
+#include "platform/memory/ReleaseNotice.h"
 #include "platform/script/ScriptMemory.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Numeric.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace jscript {
@@ -236,7 +238,19 @@ const char kHostProxy[] = R"js(
             return { ok: false, error: e };
         }
     }
-    return { wrap: wrap, invoke: invoke, attach: attach };
+    // The receiver a member call keeps (see KeyedPutRewriter.h) would keep the last host object
+    // called on, and what it holds, alive until the next such call: before the collector
+    // runs, a host object there goes. (The host object check before a call never reads the
+    // receiver back for a host object, so this may run at any time.)
+    function forgetHostReceiver(global, name) {
+        try {
+            const r = global[name];
+            if (typeof r === "object" && r !== null && r[HANDLE] !== undefined) global[name] = undefined;
+        } catch (e) {
+            // a script's own proxy that refuses the read keeps its place
+        }
+    }
+    return { wrap: wrap, invoke: invoke, attach: attach, forgetHostReceiver: forgetHostReceiver };
 })
 )js";
 
@@ -440,14 +454,20 @@ struct JScriptEngine::Private {
         wrap = proxy.property(QStringLiteral("wrap"));
         bridge.setProxyMaker(proxy.property(QStringLiteral("attach")));
         invoke = proxy.property(QStringLiteral("invoke"));
+        forgetHostReceiver = proxy.property(QStringLiteral("forgetHostReceiver"));
         builtIns = engine.evaluate(QStringLiteral("(function (g) { const b = Object.create(null);"
                                                   " for (const n of Object.getOwnPropertyNames(g)) b[n] = g[n];"
                                                   " return b; })(this)"));
         stackNow = engine.evaluate(QStringLiteral("(function () { return new Error().stack; })"));
     }
 
-    // Handles the collector queued for deletion would otherwise outlive the engine and the table.
-    ~Private() { handles.clear(); }
+    // Handles the collector queued for deletion would otherwise outlive the engine and the
+    // table; what they release may tell of its release, which a going engine no longer hears.
+    ~Private()
+    {
+        releaseNotice.reset();
+        handles.clear();
+    }
 
     // A function the added code defines under `name`; undefined for a built-in or none.
     QJSValue procedure(const std::string &name) const
@@ -474,9 +494,10 @@ struct JScriptEngine::Private {
 
     // A running script's check-in: past the memory budget it ends here, where it is (the
     // engine interrupted, and exhausted). Host memory that script values keep (host objects
-    // holding parts of a document) does not weigh with the engine's collector, so when the
-    // process has grown by an eighth of the budget since the last collection, the engine
-    // collects, and what no script reaches lets its host memory go.
+    // holding parts of a document) does not weigh with the engine's collector, so the engine
+    // collects, and what no script reaches lets its host memory go, when the process has grown
+    // by an eighth of the budget since the last collection, and when an owner of host data let
+    // it go on another thread (see hostReleases).
     bool checkIn()
     {
         const script::ProcessMemory now = script::ProcessMemory::now();
@@ -486,13 +507,26 @@ struct JScriptEngine::Private {
             engine.setInterrupted(true);
             return false;
         }
-        if (now.gainedSince(lastCollection) > budget.bytes() / 8) collect();
+        if (collectSoon || now.gainedSince(lastCollection) > budget.bytes() / 8) collect();
         return true;
+    }
+    // An owner of host data (a document being replaced or released) is about to let it go:
+    // the engine collects at once, so the parts that only unreachable script values hold go
+    // with it. Off the engine's thread, or while it collects (what it frees may tell of its
+    // own release), at the next check-in.
+    void hostReleases()
+    {
+        if (collecting || std::this_thread::get_id() != thread) collectSoon = true;
+        else collect();
     }
     void collect()
     {
+        collecting = true;
+        collectSoon = false;
+        forgetHostReceiver.call({engine.globalObject(), QJSValue(QString::fromUtf8(kReceiverName.data(), qsizetype(kReceiverName.size())))});
         engine.collectGarbage();
         bridge.releaseDropped();
+        collecting = false;
         lastCollection = script::ProcessMemory::now();
     }
 
@@ -526,6 +560,7 @@ struct JScriptEngine::Private {
     HostBridge bridge;
     QJSValue wrap;
     QJSValue invoke;
+    QJSValue forgetHostReceiver;
     QJSValue builtIns; // the global names the language brings, and their values
     std::vector<std::string> blocks; // the code of each addCode, for the line of an error
     std::int32_t timeout = -1;
@@ -536,6 +571,10 @@ struct JScriptEngine::Private {
     QJSValue stackNow; // the stack where it is called, as an error's `stack` gives it
     bool exhausted = false;
     Location memoryStop; // where the script passed the budget
+    const std::thread::id thread = std::this_thread::get_id();
+    std::atomic<bool> collectSoon = false;
+    bool collecting = false;
+    std::optional<memory::ReleaseNotice> releaseNotice{std::in_place, [this] { hostReleases(); }};
 };
 
 script::ScriptError JScriptEngine::Private::errorOf(const QJSValue &thrown, const QStringList *trace,
