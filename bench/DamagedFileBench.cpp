@@ -2,7 +2,7 @@
 // 300,000 polylines whose second object's frame claims 0x7FFFFFFF bytes and whose last
 // object's frame is one byte short, and a menu nested 400,000 deep whose file is cut in
 // half. The target: each opens within 5 times the whole file's open. The counters give the
-// file's size and how many of the objects or menu items the damage message counts.
+// file's size and how many of the objects or menus the damage message counts.
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/ChunkTags.h"
 #include "docmodel/DocMessages.h"
@@ -125,7 +125,7 @@ void open(benchmark::State &state, const File &f, std::uint16_t countedKind)
 }
 
 const std::uint16_t kObjectKind = chunktag::kindOf(chunktag::ObjectPolyline);
-const std::uint16_t kItemKind = chunktag::kindOf(chunktag::MenuItem);
+const std::uint16_t kMenuKind = chunktag::kindOf(chunktag::Menu);
 
 void BM_OpenLayerWhole(benchmark::State &state)
 {
@@ -137,11 +137,11 @@ void BM_OpenLayerDamaged(benchmark::State &state)
 }
 void BM_OpenDeepMenuWhole(benchmark::State &state)
 {
-    open(state, file("menu", deepMenuFile), kItemKind);
+    open(state, file("menu", deepMenuFile), kMenuKind);
 }
 void BM_OpenDeepMenuCut(benchmark::State &state)
 {
-    open(state, file("menu-cut", [] { return firstHalf(deepMenuFile()); }), kItemKind);
+    open(state, file("menu-cut", [] { return firstHalf(deepMenuFile()); }), kMenuKind);
 }
 
 BENCHMARK(BM_OpenLayerWhole)->Unit(benchmark::kMillisecond);
