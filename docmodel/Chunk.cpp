@@ -3,6 +3,7 @@
 #include "docmodel/LittleEndian.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -256,41 +257,59 @@ std::optional<ChunkFrame> ByteReader::childFrame()
 
 namespace {
 
-// The frames at the positions of [first, end), taken in one direction, through a buffer of
-// their own that is filled in large pieces: each byte is read once, and the stream's window,
-// which the readers around go on with, stays where it is.
-class FrameBytes {
+// The bytes of [first, end) from the end to the start, in large pieces of a buffer of their
+// own, so that each byte is read once (the few of a frame that straddles two pieces twice)
+// and the stream's window, which the readers around go on with, stays where it is. A piece
+// holds the whole frame of every position from its end - FrameSize down to its begin.
+class BackwardPieces {
 public:
-    enum Direction { Forward, Backward };
-    FrameBytes(ByteStream &stream, std::int64_t first, std::int64_t end, Direction direction)
-        : stream_(stream), first_(first), end_(end), direction_(direction),
-          buffer_(size_t(std::min(end - first, kPiece)))
+    BackwardPieces(ByteStream &stream, std::int64_t first, std::int64_t end)
+        : stream_(stream), first_(first), last_(end), begin_(end), buffer_(size_t(std::min(end - first, kPiece)))
     {
     }
-    // The frame's 8 bytes at `position`; null when the stream does not give them.
-    const std::uint8_t *at(std::int64_t position)
+    // Takes the piece before the current one; false at the range's start or a failed read.
+    bool next()
     {
-        const std::int64_t frameEnd = position + docfile::FrameSize;
-        if (position < begin_ || frameEnd > begin_ + size_) {
-            const auto piece = std::int64_t(buffer_.size());
-            begin_ = direction_ == Backward ? std::max(first_, frameEnd - piece) : position;
-            const std::int64_t end = direction_ == Backward ? frameEnd : std::min(end_, position + piece);
-            size_ = 0;
-            if (!stream_.seek(begin_) || stream_.read(buffer_.data(), end - begin_) != end - begin_) return nullptr;
-            size_ = end - begin_;
-        }
-        return buffer_.data() + (position - begin_);
+        if (begin_ <= first_) return false;
+        end_ = std::min(last_, begin_ + docfile::FrameSize - 1);
+        begin_ = std::max(first_, end_ - std::int64_t(buffer_.size()));
+        return stream_.seek(begin_) && stream_.read(buffer_.data(), end_ - begin_) == end_ - begin_;
     }
+    std::int64_t begin() const { return begin_; }
+    std::int64_t end() const { return end_; }
+    const std::uint8_t *at(std::int64_t position) const { return buffer_.data() + (position - begin_); }
 
 private:
     static constexpr std::int64_t kPiece = std::int64_t(1) << 20;
     ByteStream &stream_;
     const std::int64_t first_;
-    const std::int64_t end_;
-    const Direction direction_;
+    const std::int64_t last_;
+    std::int64_t begin_;
+    std::int64_t end_ = 0;
     std::vector<std::uint8_t> buffer_;
-    std::int64_t begin_ = 0;
-    std::int64_t size_ = 0;
+};
+
+// One bit for each of `count` positions.
+class PositionBits {
+public:
+    explicit PositionBits(std::int64_t count) : count_(count), words_(size_t((count + 63) / 64)) {}
+    void set(std::int64_t i) { words_[size_t(i / 64)] |= std::uint64_t(1) << (i % 64); }
+    bool test(std::int64_t i) const { return (words_[size_t(i / 64)] >> (i % 64)) & 1; }
+    // The first position at or after `i` whose bit is set; -1 when there is none.
+    std::int64_t nextSet(std::int64_t i) const
+    {
+        if (i < 0 || i >= count_) return -1;
+        std::uint64_t bits = words_[size_t(i / 64)] & (~std::uint64_t(0) << (i % 64));
+        for (size_t w = size_t(i / 64);;) {
+            if (bits) return std::int64_t(w) * 64 + std::countr_zero(bits);
+            if (++w == words_.size()) return -1;
+            bits = words_[w];
+        }
+    }
+
+private:
+    std::int64_t count_;
+    std::vector<std::uint64_t> words_;
 };
 
 } // namespace
@@ -310,42 +329,35 @@ void ByteReader::countLostAfter(std::int64_t badAt, std::uint16_t kind)
     // The parts of elements (schemas, values) also lie inside the elements after them, where
     // a row that begins with one would miss those elements: a row from the earliest start.
     const bool listKind = chunktag::isKnownKind(kind) && !chunktag::isPart(kind);
-    std::vector<bool> fills(size_t(end_ - first));
+    PositionBits fills(end_ - first);
+    PositionBits ofKind(listKind ? end_ - first : 0);
     std::int64_t rowOfKind = -1, rowOfAny = -1;
-    FrameBytes backward(stream_, first, end_, FrameBytes::Backward);
-    for (std::int64_t at = end_ - docfile::FrameSize; at >= first; --at) {
-        const std::uint8_t *bytes = backward.at(at);
-        if (!bytes) break;
-        if (!chunktag::isKnownKind(chunktag::kindOf(le::getU32(bytes)))) continue; // most positions
-        const std::optional<ChunkReader::Frame> frame = ChunkReader::frameFrom(bytes, at, limit, declared);
-        if (!frame) continue;
-        if (frame->bodyEnd >= end_ || fills[size_t(frame->bodyEnd - first)]) {
-            fills[size_t(at - first)] = true;
-            rowOfAny = at;
-            if (chunktag::kindOf(frame->tag) == kind) rowOfKind = at;
+    for (BackwardPieces piece(stream_, first, end_); piece.next();) {
+        for (std::int64_t at = piece.end() - docfile::FrameSize; at >= piece.begin(); --at) {
+            const std::uint8_t *bytes = piece.at(at);
+            const std::uint16_t frameKind = chunktag::kindOf(le::getU32(bytes));
+            if (!chunktag::isKnownKind(frameKind)) continue; // most positions
+            const std::optional<ChunkReader::Frame> frame = ChunkReader::frameFrom(bytes, at, limit, declared);
+            if (!frame) continue;
+            if (listKind && frameKind == kind) ofKind.set(at - first);
+            if (frame->bodyEnd >= end_ || fills.test(frame->bodyEnd - first)) {
+                fills.set(at - first);
+                rowOfAny = at;
+                if (frameKind == kind) rowOfKind = at;
+            }
         }
     }
     // However the rest is damaged, the elements of the list's kind that lie there one after
-    // another were lost: they are found by passing over each one found, and over the bytes
-    // between them one position at a time, so no byte is looked at twice.
-    std::int64_t ofKind = 0;
-    if (listKind) {
-        FrameBytes forward(stream_, first, end_, FrameBytes::Forward);
-        for (std::int64_t at = first; at <= end_ - docfile::FrameSize;) {
-            const std::uint8_t *bytes = forward.at(at);
-            if (!bytes) break;
-            const std::optional<ChunkReader::Frame> frame =
-                chunktag::kindOf(le::getU32(bytes)) == kind ? ChunkReader::frameFrom(bytes, at, limit, declared)
-                                                            : std::nullopt;
-            if (!frame) {
-                ++at;
-                continue;
-            }
-            ++ofKind;
-            at = frame->bodyEnd;
-        }
+    // another were lost: from each one found, the next is the first that begins at its end
+    // or after. Their frames are read forward, as the stream's window moves.
+    std::int64_t foundOfKind = 0;
+    for (std::int64_t at = ofKind.nextSet(0); at >= 0;) {
+        const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, first + at);
+        if (!frame) break;
+        ++foundOfKind;
+        at = ofKind.nextSet(frame->bodyEnd - first);
     }
-    const std::int64_t start = listKind && (rowOfKind >= 0 || ofKind > 0) ? rowOfKind : rowOfAny;
+    const std::int64_t start = listKind && (rowOfKind >= 0 || foundOfKind > 0) ? rowOfKind : rowOfAny;
     std::map<std::uint16_t, std::int64_t> row;
     for (std::int64_t at = start; at >= 0 && at < end_;) {
         const std::optional<ChunkReader::Frame> frame = ChunkReader::readFrame(stream_, at);
@@ -356,7 +368,7 @@ void ByteReader::countLostAfter(std::int64_t badAt, std::uint16_t kind)
     // Where no row fills the rest, its count is the list's stored count (countUnread) where
     // it has one, else the elements found: the rest is told as lost.
     if (start < 0) stream_.damage_.restLost.insert(kind);
-    row[kind] = std::max(row[kind], ofKind);
+    row[kind] = std::max(row[kind], foundOfKind);
     // Parts of elements are lost with their elements, unless they are the list.
     for (const auto &[rowKind, count] : row)
         if (rowKind == kind || !chunktag::isPart(rowKind)) skipped(rowKind, count);

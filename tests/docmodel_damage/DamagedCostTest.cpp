@@ -21,6 +21,8 @@
 
 #include <chrono>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,30 +75,56 @@ Opened openFromFile(const Bytes &bytes)
     return opened;
 }
 
+const char *const kDamaged = "Файл повреждён: открыто то, что удалось прочитать.\n";
+const char *const kCut = "Файл обрезан: открыто то, что лежит в нём до места обрыва.\n";
+
+// A file beside the whole one it was made from, and what opening it must say.
+struct DamagedCase {
+    std::string what;
+    Bytes whole;
+    Bytes bytes;
+    std::map<std::uint16_t, int> skipped;
+    std::set<std::uint16_t> restLost;
+    bool cut = false;
+    std::string message;
+};
+
+// A layer of `objects` whose second object's frame claims 0x7FFFFFFF bytes and whose last
+// one is a byte short, and a menu nested `depth` deep cut in half.
+std::vector<DamagedCase> damagedAndCut(int objects, int depth)
+{
+    const Bytes layer = damaged::layerOfCopies(objects);
+    const Bytes menu = damaged::deepMenu(depth);
+    const std::string lost = std::to_string(objects - 1);
+    return {
+        // The first object opens; the rest are counted by the frames of objects that lie
+        // behind the bad one, though no row of them fills the layer.
+        {std::to_string(objects) + " objects, no row of frames fills the rest", layer,
+         damaged::layerWithNoRowBehindItsBadFrame(layer, objects), {{kObjects, objects - 1}}, {kObjects}, false,
+         kDamaged + ("Пропущено — объекты карты: " + lost + ".\nПотерян остаток списка — объекты карты.")},
+        // The menu the cut runs through is one element of the menu list, dropped whole.
+        {"a menu " + std::to_string(depth) + " deep cut in half", menu, firstHalf(menu),
+         {{chunktag::kindOf(chunktag::Menu), 1}}, {}, true, kCut + std::string("Пропущено — меню: 1.")},
+    };
+}
+
 TEST(DamagedFiles, DamagedAndCutListsReadEachByteABoundedNumberOfTimes)
 {
-    const Bytes layer = damaged::layerOfCopies(300'000);
-    const Bytes menu = damaged::deepMenu(400'000);
-    const struct {
-        const char *what;
-        const Bytes &whole;
-        Bytes bytes;
-        std::map<std::uint16_t, int> skipped;
-        std::set<std::uint16_t> restLost;
-        bool cut;
-        const char *message;
-    } cases[] = {
-        // The first object opens; the other 299,999 are counted by the row of frames that
-        // runs behind the bad one, which ends one byte short of the layer's end.
-        {"300,000 objects, no row of frames fills the rest", layer, damaged::layerWithNoRowBehindItsBadFrame(layer, 300'000),
-         {{kObjects, 299'999}}, {kObjects}, false,
-         "Файл повреждён: открыто то, что удалось прочитать.\nПропущено — объекты карты: 299999.\n"
-         "Потерян остаток списка — объекты карты."},
-        // The menu the cut runs through is one element of the menu list, dropped whole.
-        {"a menu 400,000 deep cut in half", menu, firstHalf(menu), {{chunktag::kindOf(chunktag::Menu), 1}}, {}, true,
-         "Файл обрезан: открыто то, что лежит в нём до места обрыва.\nПропущено — меню: 1."},
-    };
-    for (const auto &c : cases) {
+    // Larger than the file's window, which the search and the walk up the cut once moved
+    // back and forth for every position and every level.
+    std::vector<DamagedCase> cases = damagedAndCut(30'000, 60'000);
+    // Functions 1 and 3 of 5 claim 0x7FFFFFFF bytes and the last is a byte short: only
+    // functions 2 and 4 show behind the bad frame, but the list's stored count says three
+    // were there.
+    const Bytes five = damaged::nOfEach(5);
+    Bytes functions = five;
+    const size_t last = damaged::nthChunk(five, chunktag::Function, 4);
+    damaged::setLength(functions, last, le::getU32(five.data() + last + 4) - 1);
+    for (const int n : {1, 3}) damaged::setLength(functions, damaged::nthChunk(five, chunktag::Function, n), 0x7FFFFFFF);
+    const std::uint16_t kFunctions = chunktag::kindOf(chunktag::Function);
+    cases.push_back({"functions 1 and 3 of 5, the last a byte short", five, functions, {{kFunctions, 4}}, {kFunctions},
+                     false, kDamaged + std::string("Пропущено — функции: 4.\nПотерян остаток списка — функции.")});
+    for (const DamagedCase &c : cases) {
         SCOPED_TRACE(c.what);
         const Opened whole = openFromFile(c.whole);
         EXPECT_TRUE(whole.damage.empty());
@@ -109,7 +137,17 @@ TEST(DamagedFiles, DamagedAndCutListsReadEachByteABoundedNumberOfTimes)
         const auto size = std::int64_t(c.bytes.size());
         EXPECT_LE(opened.bytesRead, 3 * size) << opened.bytesRead << " bytes read of " << size;
         EXPECT_LE(opened.preads, 3 * whole.preads + 8) << opened.preads << " reads, whole " << whole.preads;
-        // And it opens in about the time the whole file takes, side by side.
+    }
+}
+
+TEST(DamagedFiles, LargeDamagedAndCutFilesOpenWithinFiveTimesTheWholeOnes)
+{
+    for (const DamagedCase &c : damagedAndCut(300'000, 400'000)) {
+        SCOPED_TRACE(c.what);
+        const Opened whole = openFromFile(c.whole);
+        const Opened opened = openFromFile(c.bytes);
+        EXPECT_EQ(opened.damage.skipped, c.skipped);
+        EXPECT_EQ(opened.message, c.message);
         EXPECT_LE(opened.took, 5 * whole.took) << std::chrono::duration<double>(opened.took).count() << " s, whole "
                                                << std::chrono::duration<double>(whole.took).count() << " s";
     }
