@@ -1,5 +1,6 @@
 #include "docmodel/BackgroundRelease.h"
 
+#include "docmodel/ParallelRead.h"
 #include "docmodel/SlotPool.h"
 #include "scriptbase/ScriptObject.h"
 
@@ -16,12 +17,14 @@
 namespace {
 
 // Lets go of the elements, then gives the system back the memory they held, which would
-// otherwise stay with the process: the free pages of the slot blocks, and the heap's.
+// otherwise stay with the process: the free pages of the slot blocks, and the heaps', those
+// of the threads that read the elements in included.
 void release(const std::vector<ScriptObject *> &elements)
 {
     for (ScriptObject *element : elements) element->Release();
     SlotPool::handBackAllFreePages();
     malloc_trim(0);
+    parallelread::trimHelperHeaps();
 }
 
 // Set once the thread has ended at the program's exit: what is dropped later (by the

@@ -3,9 +3,13 @@
 #include "docmodel/Chunk.h"
 #include "docmodel/LittleEndian.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -40,6 +44,25 @@ thread_local bool onPoolThread = false;
 // Set once the pool has ended at the program's exit: a job started later (by the destructor
 // of another static object) runs on its caller alone. Never destroyed itself.
 std::atomic<bool> poolEnded{false};
+// Whether the pool is made and has not begun to end, for a trim asked for on another thread
+// while the program exits: the pool ends only once that trim is done. Never destroyed.
+std::mutex &lifeMutex()
+{
+    static auto *mutex = new std::mutex;
+    return *mutex;
+}
+bool poolAlive = false; // guarded by lifeMutex()
+
+
+// Makes the allocator merge the free memory of the calling thread's own heap and give the
+// free end of it back to the system. What the helpers allocate while they read lies in heaps
+// of their own, whose free end malloc_trim keeps; a free of a piece too large for the
+// allocator's quick lists merges them and shrinks the heap.
+void trimOwnHeap()
+{
+    void *volatile piece = std::malloc(size_t(64) << 10);
+    std::free(piece);
+}
 
 // Threads made once, on first use, that wait for parts. The pool has as many as the system
 // lets it start, none at all under a limit on threads, and the calling thread does the work
@@ -58,9 +81,15 @@ public:
             }
         }
         helpers_ = int(threads_.size());
+        const std::lock_guard life(lifeMutex());
+        poolAlive = true;
     }
     ~Pool()
     {
+        {
+            const std::lock_guard life(lifeMutex());
+            poolAlive = false;
+        }
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -70,6 +99,18 @@ public:
         poolEnded = true;
     }
     int helpers() const { return helpers_; }
+
+    // Has every helper trim its own heap; returns once all have. The pool does not end
+    // meanwhile (lifeMutex()).
+    void trimHeaps()
+    {
+        std::unique_lock lock(mutex_);
+        if (helpers_ == 0) return;
+        const std::uint64_t asked = ++trimsAsked_;
+        trimmedBy_ = 0;
+        wake_.notify_all();
+        trimmed_.wait(lock, [&] { return trimsDone_ >= asked; });
+    }
 
     void run(Job &job)
     {
@@ -104,10 +145,23 @@ private:
     void serve()
     {
         onPoolThread = true;
+        std::uint64_t trimmed = 0; // the last trim asked for that this thread made
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty() || trimmed != trimsAsked_; });
             if (stopping_) return;
+            if (trimmed != trimsAsked_) {
+                trimmed = trimsAsked_;
+                lock.unlock();
+                trimOwnHeap();
+                lock.lock();
+                // A trim asked for meanwhile is made on the next turn, and counts from none.
+                if (trimmed == trimsAsked_ && ++trimmedBy_ == helpers_) {
+                    trimsDone_ = trimmed;
+                    trimmed_.notify_all();
+                }
+                continue;
+            }
             Job *job = jobs_.front();
             // A job whose parts are all taken leaves the queue; its caller waits for them.
             if (job->next.load() >= job->parts) {
@@ -128,6 +182,10 @@ private:
     std::condition_variable done_;
     std::deque<Job *> jobs_;
     bool stopping_ = false;
+    std::condition_variable trimmed_;
+    std::uint64_t trimsAsked_ = 0;
+    std::uint64_t trimsDone_ = 0; // every helper trimmed since this one was asked for
+    int trimmedBy_ = 0;           // the helpers that trimmed since the last was asked for
     std::vector<std::thread> threads_; // last: they start once the rest is made
 };
 
@@ -157,6 +215,16 @@ size_t rowsReadInParts()
 int threads()
 {
     return poolEnded ? 1 : pool().helpers() + 1;
+}
+
+void trimHelperHeaps()
+{
+    const std::lock_guard life(lifeMutex());
+    if (!poolAlive) return;
+    // After it frees a large block the allocator raises the size below which it keeps a
+    // heap's free end, up to 64 MiB, more than a helper's heap holds; fixed, it stays small.
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    pool().trimHeaps();
 }
 
 void runParts(int parts, const std::function<void(int part)> &work)

@@ -36,6 +36,10 @@ size_t rowsReadInParts();
 void runParts(int parts, const std::function<void(int part)> &work);
 // How many threads work on the parts at most, the calling one included.
 int threads();
+// Has each helper thread give the system back the free memory of the heap it allocates
+// from, which the elements it made lay in; returns once all have. Nothing before the first
+// read in parts, nor after the threads ended.
+void trimHelperHeaps();
 
 // The children of a list chunk from a reader's cursor on, up to the first frame that does
 // not fit the list (a damaged frame, or the cut of a file) or the list's end: the ones that

@@ -1,7 +1,9 @@
 // Elements handed to the release thread: each released once, on that thread, and all gone
-// once it is idle; a layer hands over only the objects that nobody else holds.
+// once it is idle; a layer hands over only the objects that nobody else holds; the memory a
+// dropped layer held goes back to the system.
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/ByteStream.h"
+#include "docmodel/ParallelRead.h"
 #include "docmodel/TMapDocument.h"
 #include "docmodel/TMapMark.h"
 #include "docmodel/TMapMarks.h"
@@ -11,6 +13,11 @@
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TObjectParam.h"
 #include "scriptbase/ScriptObject.h"
+
+#include "bench/ProcessMemory.h"
+#include "tests/support/LargeLayer.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +154,29 @@ TEST(BackgroundRelease, MultiStateObjectsGoAndAHeldStatePictureStays)
     ASSERT_EQ(held->get_FiguresCount(), 1);
     EXPECT_EQ(held->GetFigure(0)->p[1].x, 4321);
     EXPECT_GT(held->values()->get_Count(), 0);
+}
+
+// A layer read in parts leaves what the readers made in the heaps of the pool's threads, the
+// objects in slot blocks and the rest in the heap of the thread that opened it. Once the
+// document is dropped, all of it goes back to the system: the resident set comes back to
+// within a tenth of what the open added.
+TEST(BackgroundRelease, ADroppedLayerGivesBackTheMemoryItsOpenTook)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory apart for a while";
+#endif
+    if (parallelread::threads() < 2) GTEST_SKIP() << "one thread only";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layer.vmd");
+    ASSERT_TRUE(saveLargeLayer(path, 200'000));
+    backgroundrelease::waitIdle();
+
+    const std::int64_t before = TrimmedResidentBytes();
+    auto *doc = new TMapDocument;
+    ASSERT_EQ(doc->Open(path), 0);
+    const std::int64_t opened = ResidentBytes() - before;
+    ASSERT_GT(opened, std::int64_t(20) << 20);
+    doc->Release();
+    backgroundrelease::waitIdle();
+    EXPECT_LT(ResidentBytes() - before, opened / 10) << "of " << opened << " bytes the open took";
 }
