@@ -4,6 +4,7 @@
 #include "docmodel/LittleEndian.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,6 +54,18 @@ std::mutex &lifeMutex()
 }
 bool poolAlive = false; // guarded by lifeMutex()
 
+// Under a limit on the address space, each helper's stack and the heap the allocator makes
+// for it (64 MiB reserved) count against the limit for as long as the program runs, room
+// that a document needs: the helpers take at most an eighth of it.
+int helpersTheAddressSpaceAllows(int wanted)
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return wanted;
+    rlimit stack{};
+    const bool stackKnown = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY;
+    const std::uint64_t each = (stackKnown ? std::uint64_t(stack.rlim_cur) : std::uint64_t(8) << 20) + (std::uint64_t(64) << 20);
+    return int(std::min<std::uint64_t>(std::uint64_t(wanted), std::uint64_t(space.rlim_cur) / 8 / each));
+}
 
 // Makes the allocator merge the free memory of the calling thread's own heap and give the
 // free end of it back to the system. What the helpers allocate while they read lies in heaps
@@ -72,7 +85,7 @@ class Pool {
 public:
     Pool()
     {
-        const int wanted = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads) - 1;
+        const int wanted = helpersTheAddressSpaceAllows(std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads) - 1);
         for (int i = 0; i < wanted; ++i) {
             try {
                 threads_.emplace_back([this] { serve(); });
