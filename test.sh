@@ -19,3 +19,6 @@ dbus-run-session -- ./scripts/private-keyring.sh ctest --test-dir "$build" --out
 # The widget programs again, in a Release build under valgrind, which sees freed memory read
 # inside Qt's own code.
 dbus-run-session -- ./scripts/memcheck.sh
+# The cases the sanitizers cannot run (address-space limits, memory handed back), in that
+# Release build without valgrind.
+dbus-run-session -- ./scripts/release-tests.sh

@@ -485,8 +485,9 @@ std::int64_t peakResidentOfRun(const QStringList &args)
 
 // Each JScript Document.Open replaces the document, and the host objects of the last round,
 // which no script reaches any more, let the parts of the old content go with it: twenty
-// opens, each followed by a walk down to a layer, cost no more than twice what one costs
-// (the old content may still be going on the release thread while the new one is read).
+// opens, each followed by a walk down to a layer, hold at most three contents at a time: the
+// one shown, the one being read and the one before, which may still be going on the release
+// thread (two opens hold at most two). So nothing builds up with the number of opens.
 TEST_F(DocumentScriptTest, RepeatedOpensFromJScriptKeepOneDocumentsMemory)
 {
     const QString path = dir.filePath("large.vmd");
@@ -511,11 +512,15 @@ TEST_F(DocumentScriptTest, RepeatedOpensFromJScriptKeepOneDocumentsMemory)
                                          .toUtf8());
         return peakResidentOfRun({QStringLiteral("--document"), QStringLiteral("-"), script});
     };
-    const std::int64_t none = opens(0), one = opens(1), twenty = opens(20);
+    const std::int64_t none = opens(0), one = opens(1), two = opens(2), twenty = opens(20);
     ASSERT_GT(none, 0);
     ASSERT_GT(one, none);
-    ASSERT_GT(twenty, 0);
-    EXPECT_LE(twenty - none, 2 * (one - none)) << "none " << none << ", one " << one << ", twenty " << twenty;
+    ASSERT_GE(two, one);
+    const auto costs = [&] {
+        return testing::Message() << "none " << none << ", one " << one << ", two " << two << ", twenty " << twenty;
+    };
+    EXPECT_LE(twenty - none, 3 * (one - none)) << costs();
+    EXPECT_LE(twenty - none, (two - none) * 3 / 2) << costs();
 }
 
 TEST_F(DocumentScriptTest, OpenFromAScriptRefillsTheDocumentInPlace)
