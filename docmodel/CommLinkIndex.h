@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TMapCommNode;
@@ -18,6 +19,11 @@ public:
     void invalidate();
     // Starts a valid, empty index; the caller then adds every link.
     void startBuilding();
+    void swap(CommLinkIndex &other) noexcept
+    {
+        holders_.swap(other.holders_);
+        std::swap(valid_, other.valid_);
+    }
 
     void added(TMapCommNode *holder, const TMapCommLink &link);
     void removed(TMapCommNode *holder, const TMapCommLink &link);

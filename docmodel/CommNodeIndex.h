@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TMapCommNode;
@@ -15,6 +16,11 @@ public:
     // The nodes at exactly (x, y), in no particular order; empty when none.
     const std::vector<TMapCommNode *> &at(std::int32_t x, std::int32_t y) const;
     std::size_t size() const { return size_; }
+    void swap(CommNodeIndex &other) noexcept
+    {
+        cells_.swap(other.cells_);
+        std::swap(size_, other.size_);
+    }
 
 private:
     static std::uint64_t key(std::int32_t x, std::int32_t y)

@@ -21,6 +21,7 @@ public:
     char operator[](size_t at) const { return bytes_[at]; }
 
     void clear() { bytes_.clear(); }
+    void swap(InlineBytes &other) noexcept { bytes_.swap(other.bytes_); }
     // Room for `capacity` bytes without a further allocation.
     void reserve(size_t capacity)
     {

@@ -66,6 +66,18 @@ public:
     }
 
     size_t capacity() const { return onHeap() ? capacity_ : N; }
+    // Exchanges the values, the heap block or the inline bytes, without allocating.
+    void swap(InlineVector &other) noexcept
+    {
+        // Both members of the union begin at its start.
+        constexpr size_t kBytes = std::max(sizeof(heap_), sizeof(inline_));
+        std::byte held[kBytes];
+        std::memcpy(held, inline_, kBytes);
+        std::memcpy(inline_, other.inline_, kBytes);
+        std::memcpy(other.inline_, held, kBytes);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
     // Room for `capacity` values without a further allocation; beyond 2^32 - 1 is refused
     // with std::bad_alloc.
     void reserve(size_t capacity)

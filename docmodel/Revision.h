@@ -22,6 +22,13 @@ public:
     {
         if (!raised_.load(std::memory_order_relaxed)) raised_.store(true, std::memory_order_relaxed);
     }
+    // The state numbered `value` (taken from value()) again, for work that raised this
+    // revision and was dropped before anyone looked, leaving what it counts as it was.
+    void restore(std::uint64_t value)
+    {
+        raised_.store(false, std::memory_order_relaxed);
+        value_ = value;
+    }
 
 private:
     static std::uint64_t next();

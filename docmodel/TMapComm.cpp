@@ -458,6 +458,12 @@ std::int64_t TMapComm::ReadChunk(ByteStream &stream, std::int64_t position)
     return r.finish();
 }
 
+void TMapComm::moveToLevels(TMapCommLevels *levels) noexcept
+{
+    levels_.attach(levels);
+    for (TMapCommNode *node : nodes_) node->moveToLevels(levels);
+}
+
 void TMapComm::detachFromLevels()
 {
     for (TMapCommNode *node : nodes_) node->detachFromLevels();

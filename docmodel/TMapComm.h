@@ -163,6 +163,7 @@ public:
     // The layer lets the comm go: it keeps its nodes, detached from the collection.
     void detach();
     void detachFromLevels();
+    void moveToLevels(TMapCommLevels *levels) noexcept; // TMapComms::moveToLevels
 
     // Raises the revision of the document through the comm layer's schema
     // (TParams::changed): every change of what the comm saves passes through it.

@@ -140,6 +140,17 @@ std::int64_t TMapCommLevels::ReadChunk(ByteStream &stream, std::int64_t position
     return r.finish();
 }
 
+void TMapCommLevels::exchange(TMapCommLevels &other) noexcept
+{
+    layers_.swap(other.layers_);
+    nodeIndex_.swap(other.nodeIndex_);
+    linkIndex_.swap(other.linkIndex_);
+    std::swap(CurrentLayerIndex, other.CurrentLayerIndex);
+    std::swap(spreads_, other.spreads_);
+    for (TMapComms *layer : layers_) layer->moveToLevels(this);
+    for (TMapComms *layer : other.layers_) layer->moveToLevels(&other);
+}
+
 void TMapCommLevels::detach()
 {
     page_.detach();

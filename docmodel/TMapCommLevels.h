@@ -101,6 +101,10 @@ public:
 
     // The owning page lets it go: no page, no editor, no library.
     void detach();
+    // Exchanges the comm layers, with their indexes, with `other`, without allocating. Both
+    // belong to no page (the document's library) and name the marks each reaches through its
+    // own collection, which the caller exchanges as well (TMapMarks::exchange).
+    void exchange(TMapCommLevels &other) noexcept;
 
 protected:
     ~TMapCommLevels() override;

@@ -112,6 +112,7 @@ public:
 
     // Leaves the collection (no levels, no page), staying in its comm.
     void detachFromLevels();
+    void moveToLevels(TMapCommLevels *levels) noexcept { levels_.attach(levels); } // TMapComms::moveToLevels
     // The comm lets the node go.
     void detach();
 

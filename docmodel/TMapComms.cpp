@@ -236,6 +236,12 @@ std::int64_t TMapComms::ReadChunk(ByteStream &stream, std::int64_t position)
     return r.finish();
 }
 
+void TMapComms::moveToLevels(TMapCommLevels *levels) noexcept
+{
+    levels_.attach(levels);
+    for (TMapComm *comm : comms_) comm->moveToLevels(levels);
+}
+
 void TMapComms::detach()
 {
     for (TMapComm *comm : comms_) comm->detachFromLevels();

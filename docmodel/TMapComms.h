@@ -95,6 +95,9 @@ public:
 
     // The collection lets the layer go; its comms leave the collection with it.
     void detach();
+    // The layer, its comms and their nodes now belong to `levels`, whose indexes already
+    // hold the nodes (TMapCommLevels::exchange).
+    void moveToLevels(TMapCommLevels *levels) noexcept;
 
     // Links both schemas under the collection's (TMapCommLevels::schemaAbove).
     void linkSchemasUnder(const TParams *above);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -49,9 +50,7 @@ TMapDocument::TMapDocument(SharedRevision scriptRevision)
       values_(new TObjectParam(schema_)),
       scriptData_(std::make_unique<TMapScriptData>(std::move(scriptRevision)))
 {
-    // The libraries belong to no page: their schemas lie right under the document's.
-    mapMarks_->linkSchemasUnder(schema_);
-    commMarks_->schema()->linkUnder(schema_);
+    linkLibrarySchemas();
     EnsureDefaultParams();
     values_->SetValue(MapName, "New map");
     values_->SetValue(Autor, "Undefined");
@@ -86,6 +85,13 @@ void TMapDocument::changed()
 void TMapDocument::SetWindow(const PageWindow &window)
 {
     pages_->SetWindow(window);
+}
+
+void TMapDocument::linkLibrarySchemas()
+{
+    // The libraries belong to no page: their schemas lie right under the document's.
+    mapMarks_->linkSchemasUnder(schema_);
+    commMarks_->schema()->linkUnder(schema_);
 }
 
 void TMapDocument::addLibraryGuids()
@@ -166,55 +172,75 @@ int TMapDocument::Open(const QString &fileName)
 std::int64_t TMapDocument::LoadFromStream(ByteStream &stream, std::int64_t position)
 {
     loadDamage_ = {};
-    std::optional<std::int32_t> version;
-    {
-        ByteReader header(stream, position, position + docfile::HeaderSize);
-        version = ReadFileHeader(header);
-    }
-    if (!version) {
-        lastLoadError_ = LoadUnknownFormat;
-        return position;
-    }
-    if (!docfile::isReadableVersion(*version)) {
-        lastLoadError_ = LoadUnsupportedVersion;
-        return position;
-    }
     // Damage inside a chunk is absorbed there, and a file cut short opens with what lies
     // before the cut (Chunk.h); the damage says what was lost. The file is read into a
-    // document apart first, so that a file there is no memory for leaves this one as it
-    // was and counts as one that cannot be read. This document then takes over the pages
-    // and the script data and reads the rest, small beside them, again in place: with its
-    // own pages gone first, that needs far less memory than the first read had.
-    const std::int64_t content = position + docfile::HeaderSize;
-    stream.clearDamage();
-    // What script values alone still hold of the content being replaced goes first.
-    memory::ReleaseNotice::aboutToRelease();
+    // document apart, so that a file there is no memory for leaves this one as it was and
+    // counts as one that cannot be read. This document then takes the content over with
+    // exchanges that allocate nothing: the parts scripts hold stay the same objects.
+    // The document apart reads its script data with this one's revision, which it raises.
+    const std::uint64_t scriptRevision = scriptData_->revision();
     ComPtr<TMapDocument> apart;
-    FirstRead first;
-    try {
-        apart = ComPtr<TMapDocument>::adopt(new TMapDocument(scriptData_->sharedRevision()));
-        apart->readContent(stream, content, *version, first);
-    } catch (const std::bad_alloc &) {
-        lastLoadError_ = LoadOpenFailed;
-        return position;
-    }
-    const LoadDamage damage = stream.damage();
-    first.document = apart.get();
     std::int64_t end = position;
+    ScriptDataRead script = ScriptDataRead::Kept;
+    LoadDamage damage;
     try {
-        end = readContent(stream, content, *version, first);
+        std::optional<std::int32_t> version;
+        {
+            ByteReader header(stream, position, position + docfile::HeaderSize);
+            version = ReadFileHeader(header);
+        }
+        if (!version) {
+            lastLoadError_ = LoadUnknownFormat;
+            return position;
+        }
+        if (!docfile::isReadableVersion(*version)) {
+            lastLoadError_ = LoadUnsupportedVersion;
+            return position;
+        }
+        stream.clearDamage();
+        // What script values alone still hold of the content being replaced goes first.
+        memory::ReleaseNotice::aboutToRelease();
+        apart = ComPtr<TMapDocument>::adopt(new TMapDocument(scriptData_->sharedRevision()));
+        end = apart->readContent(stream, position + docfile::HeaderSize, *version, script);
+        apart->addLibraryGuids();
+        damage = stream.damage();
+        // The only step of the take-over that may allocate, before anything here changes.
+        if (script == ScriptDataRead::Read) scriptData_->TakeOver(*apart->scriptData_);
     } catch (const std::bad_alloc &) {
+        apart.reset(); // its script data raises the revision as it goes
+        scriptData_->sharedRevision()->restore(scriptRevision);
         lastLoadError_ = LoadOpenFailed;
         return position;
     }
+    if (script == ScriptDataRead::Lost) scriptData_->Clear();
+    takeOver(*apart);
     lastLoadError_ = LoadOk;
-    loadDamage_ = damage;
+    loadDamage_ = std::move(damage);
+    // Showing the first page (the window's paint, the layers editor) may want memory that
+    // the open itself does not need.
+    try {
+        if (pages_->get_Count() > 0) pages_->set_CurrentPage(0);
+    } catch (const std::bad_alloc &) {
+    }
     return end;
 }
 
-std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version, FirstRead &first)
+void TMapDocument::takeOver(TMapDocument &other) noexcept
 {
-    TMapDocument *const from = first.document;
+    schema_->swapEntries(*other.schema_);
+    values_->swapValues(*other.values_);
+    mapMarks_->exchange(*other.mapMarks_);
+    commMarks_->exchange(*other.commMarks_);
+    commLibrary_->exchange(*other.commLibrary_);
+    linkLibrarySchemas();
+    other.linkLibrarySchemas();
+    pages_->TakePages(*other.pages_);
+    changed(); // what was read replaced the content
+}
+
+std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position, std::int32_t version,
+                                       ScriptDataRead &script)
+{
     // The last chunks may run past the end of a file cut short.
     ByteReader top(stream, position, ByteReader::ToEndOfFile);
     // A chunk missing at the end of the file reads as an empty one.
@@ -233,31 +259,16 @@ std::int64_t TMapDocument::readContent(ByteStream &stream, std::int64_t position
     read(*mapMarks_);
     read(*commMarks_);
     read(*commLibrary_);
-    readWith([&](ByteStream &s, std::int64_t at) {
-        if (!from) return first.pagesEnd = pages_->ReadChunk(s, at);
-        pages_->TakePages(*from->pages_);
-        return first.pagesEnd;
-    });
-    if (from && pages_->get_Count() > 0) pages_->set_CurrentPage(0);
+    read(*pages_);
     if (version == 4 && top.more()) top.skipChild(); // a chunk this program does not use
     // A version-2 file keeps the script data it had; one cut short before its script data
     // has none. A chunk of another kind there leaves it as it was.
+    script = ScriptDataRead::Kept;
     if (version >= 3) {
-        if (!from) {
-            const std::optional<std::uint32_t> tag = top.nextTag();
-            first.scriptRead = tag && (*tag == chunktag::ScriptData || *tag == chunktag::ScriptDataV1);
-        }
-        const bool taken = from && first.scriptRead;
-        const bool whole = readWith([&](ByteStream &s, std::int64_t at) {
-            if (!taken) return first.scriptEnd = scriptData_->ReadChunk(s, at);
-            scriptData_->TakeOver(*from->scriptData_);
-            return first.scriptEnd;
-        });
-        if (!whole && stream.damage().cut) scriptData_->Clear();
+        const std::optional<std::uint32_t> tag = top.nextTag();
+        if (tag && (*tag == chunktag::ScriptData || *tag == chunktag::ScriptDataV1)) script = ScriptDataRead::Read;
+        if (!read(*scriptData_) && stream.damage().cut) script = ScriptDataRead::Lost;
     }
-    if (!from) return top.position();
-    addLibraryGuids();
-    changed(); // what was read replaced the content
     return top.position();
 }
 

@@ -68,8 +68,9 @@ public:
     // chunk, 0 when writing failed.
     std::int64_t SaveToStream(ByteStream &stream, std::int64_t position) const;
     // Replaces the content with the file at `position` and returns the position after the
-    // last chunk read; sets the last load error and the load damage. Unchanged when the
-    // header is bad or a top-level chunk runs past the end of the stream.
+    // last chunk read; sets the last load error and the load damage. Unchanged, revision
+    // included, when the header is bad, a top-level chunk runs past the end of the stream
+    // or memory runs out (LoadOpenFailed).
     std::int64_t LoadFromStream(ByteStream &stream, std::int64_t position);
 
     void EnsureDefaultParams();
@@ -93,19 +94,16 @@ private:
     // A document whose script data raises `scriptRevision`.
     explicit TMapDocument(SharedRevision scriptRevision);
 
-    // What the first read of a file made, for the document that opens it to take over: the
-    // document read apart, and the positions its readers of the pages and the script data
-    // returned.
-    struct FirstRead {
-        TMapDocument *document = nullptr;
-        std::int64_t pagesEnd = 0;
-        std::int64_t scriptEnd = 0;
-        bool scriptRead = false; // a script-data chunk stood there
-    };
-    // Reads the top-level chunks after the header. With `first.document` null this is the
-    // first read, which fills in `first`; otherwise the pages and the script data are taken
-    // over from that document instead of being read again.
-    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version, FirstRead &first);
+    // What a file gives the script data of the document that opens it: none of its own
+    // (that document keeps what it has), the lists read, or none since the file was cut short.
+    enum class ScriptDataRead { Kept, Read, Lost };
+    // Reads the top-level chunks after the header into this document, a new one.
+    std::int64_t readContent(ByteStream &stream, std::int64_t position, std::int32_t version,
+                             ScriptDataRead &script);
+    // Exchanges the content of everything but the script data with `other`: the parts stay
+    // the same objects and show what `other` held, and `other` holds what was here.
+    void takeOver(TMapDocument &other) noexcept;
+    void linkLibrarySchemas();
 
     // The "GUID" property of both libraries, and a GUID for every library element that
     // has none.

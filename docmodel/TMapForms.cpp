@@ -323,12 +323,13 @@ void TMapForms::Clear()
 
 void TMapForms::TakeOver(TMapForms &other)
 {
-    Clear();
-    forms_.swap(other.forms_);
-    for (TMapForm *form : forms_) {
+    // The hook's copy may allocate: it is made before anything here changes.
+    for (TMapForm *form : other.forms_) {
         form->setRunHook(runHook_);
         form->setParentWindow(parentWindow_.data());
     }
+    Clear();
+    forms_.swap(other.forms_);
     revision_->raise();
 }
 

@@ -203,7 +203,8 @@ public:
     void Delete(std::int64_t index);
     void Clear();
     // Replaces the forms with those of `other` (read with this list's revision), which is
-    // left empty; they take this collection's run hook and parent window.
+    // left empty; they take this collection's run hook and parent window. Out of memory for
+    // the hook's copies leaves this list as it was.
     void TakeOver(TMapForms &other);
     TMapForm *get_Form(std::int64_t index) const { return forms_.at(index); }
     int get_Count() const { return forms_.size(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 class TParams;
 
@@ -53,6 +54,13 @@ public:
 
     // The collection keeps no back pointer of its own.
     void detach() {}
+    // Exchanges the marks and their schema with `other`, without allocating; the schema
+    // keeps the link it had (link it under this collection's owner again).
+    void exchange(TMapMarks &other) noexcept
+    {
+        marks_.swap(other.marks_);
+        std::swap(schema_, other.schema_);
+    }
     // Whether nobody but its owner holds the collection, nor any of its marks or their
     // values: then it may be destroyed on another thread.
     bool releasesAlone() const;

@@ -44,6 +44,20 @@ void TMapObjects::attachDocument(TMapDocument *document)
     librarySlots_.set(markLibrary());
 }
 
+void TMapObjects::exchange(TMapObjects &other) noexcept
+{
+    for (TMapObjects *list : {this, &other}) {
+        for (TMapObject *object : list->objects_) object->forgetGrid();
+        list->grid_.clear(); // filled again when first searched
+        list->drawn_.clear();
+    }
+    objects_.swap(other.objects_);
+    std::swap(objectSchema_, other.objectSchema_);
+    layerSchema_->swapEntries(*other.layerSchema_);
+    layerValues_->swapValues(*other.layerValues_);
+    std::swap(visible_, other.visible_);
+}
+
 void TMapObjects::linkSchemasUnder(const TParams *above)
 {
     objectSchema_->linkUnder(above);

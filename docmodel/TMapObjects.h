@@ -126,6 +126,10 @@ public:
     // The page lets the layer go: a script that still holds it keeps a layer of no page,
     // whose objects belong to no page either.
     void detach();
+    // Exchanges the objects, their schema, the layer's values and the visible flag with
+    // `other`, without allocating. Both belong to no page (the document's library); the
+    // object schema keeps the link it had (link the schemas under the owner again).
+    void exchange(TMapObjects &other) noexcept;
 
     // Links both schemas under the schema of what holds the layer (TParams::linkUnder).
     void linkSchemasUnder(const TParams *above);

@@ -62,7 +62,6 @@ void TMapPages::TakePages(TMapPages &other)
         page->attachDocument(document_.get());
         adopt(page);
     }
-    if (layersEditor_) pages_.at(0)->NotifyLayersEditor();
     changed();
 }
 

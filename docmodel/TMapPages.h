@@ -36,7 +36,7 @@ public:
     void Clear();
     // Replaces the pages with those of `other`, read into another document: they join this
     // collection's document, window and layers editor, and `other` is left empty. Allocates
-    // nothing, so it cannot fail.
+    // nothing, so it cannot fail; the editor learns of them when a page is made current.
     void TakePages(TMapPages &other);
 
     void SetWindow(const PageWindow &window);

@@ -38,9 +38,9 @@ void TMapScriptData::Clear()
 
 void TMapScriptData::TakeOver(TMapScriptData &other)
 {
+    forms_->TakeOver(*other.forms_); // the only one that may throw, before it changes
     menus_->TakeOver(*other.menus_);
     functions_->TakeOver(*other.functions_);
-    forms_->TakeOver(*other.forms_);
 }
 
 std::int64_t TMapScriptData::ReadChunk(ByteStream &stream, std::int64_t position)

@@ -34,7 +34,7 @@ public:
     // Empties the three lists.
     void Clear();
     // Replaces the three lists with those of `other`, which shares this one's revision and
-    // is left empty.
+    // is left empty. Out of memory (std::bad_alloc) leaves both as they were.
     void TakeOver(TMapScriptData &other);
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TObjectParam : public ScriptClass<TObjectParam> {
 public:
@@ -46,6 +47,13 @@ public:
     bool HasValue(std::int32_t id) const { return find(id).has_value(); }
     // Gives the element an empty value for every schema ID it lacks, in schema order.
     void EnsureValues();
+    // Exchanges the values with `other`, whose schema holds the definitions this one's does
+    // once the schemas have swapped theirs (TParams::swapEntries).
+    void swapValues(TObjectParam &other) noexcept
+    {
+        std::swap(count_, other.count_);
+        packed_.swap(other.packed_);
+    }
 
     // The value of the first record with `id` as text; empty when there is none.
     std::string GetValue(std::int32_t id) const;

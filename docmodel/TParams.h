@@ -84,6 +84,8 @@ public:
     int Add(std::int32_t id, std::string_view name, std::int32_t type, std::string_view defaultText);
     // No effect for an index out of range.
     void Delete(std::int64_t index);
+    // Exchanges the definitions with `other`; the links and the revision stay with each.
+    void swapEntries(TParams &other) noexcept { entries_.swap(other.entries_); }
 
     std::int64_t WriteChunk(ByteStream &stream, std::int64_t position) const;
     std::int64_t ReadChunk(ByteStream &stream, std::int64_t position);
