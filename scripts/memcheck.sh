@@ -11,12 +11,14 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build/release-check}
 # The programs whose windows run our handlers from Qt's events: forms and their controls,
-# script menus, the map view, editor, dialogs, tool windows and inspectors, the run-time.
+# script menus, the map view, editor, dialogs, tool windows and inspectors, the run-time, and
+# the environment's windows (the designer, its grids and inspector, the objects window).
 programs=(
   formwindows_tests scriptbase_forms_widget_tests docmodel_menuhost_tests
   platform_htmlview_tests platform_vcl_tests platform_vcl_menu_tests dialogs_tests
   mapctl_tests mapctl_editor_tests mapctl_dialogs_tests mapctl_toolwindows_tests
   mapctl_inspectors_tests codeedit_tests runtime_tests
+  ide_tests ide_inspector_tests ide_windows_tests
 )
 # One suppression, for a call memcheck misreads (memcheck.supp says which); otherwise these
 # programs raise no report from Qt, fontconfig or the C library.
