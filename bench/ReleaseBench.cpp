@@ -1,27 +1,24 @@
 // Dropping a document whose one layer holds 1,000,000 map objects of all four types (a
-// quarter each: rasters, ten-vertex polylines, library-mark objects, multi-state objects
-// with a state picture, every one with a caption), as the window drops it when a small
+// quarter each: rasters, polylines, library-mark objects, multi-state objects with a state
+// picture, every one with a caption: LargeLayer.h), as the window drops it when a small
 // document is opened in its place: the window's thread waits at most 100 ms (the time
 // measured), and once the objects are gone the resident set is within 50 MB of the empty
 // program's (the counter resident_over_empty_mb), also while a script holds 165 of the
 // objects, one in each 6,061 (the argument).
 #include "docmodel/BackgroundRelease.h"
 #include "docmodel/TMapDocument.h"
-#include "docmodel/TMapMark.h"
-#include "docmodel/TMapMarks.h"
 #include "docmodel/TMapObject.h"
 #include "docmodel/TMapObjects.h"
 #include "docmodel/TMapPages.h"
-#include "docmodel/TObjectParam.h"
 
 #include "ProcessMemory.h"
+#include "tests/support/LargeLayer.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
@@ -35,27 +32,9 @@ class MixedFile {
 public:
     MixedFile()
     {
-        auto *doc = new TMapDocument;
-        TMapPage *page = doc->pages()->get_Page(doc->pages()->Add());
-        TMapObjects *layer = page->get_Layer(page->AddLayer());
-        for (int i = 0; i < kObjects; ++i) {
-            TMapObject *o = layer->get_MapObject(layer->Add(i % 4));
-            switch (o->type()) {
-            case TMapObject::Raster: o->AllocRaster(8, 4); break;
-            case TMapObject::Polyline:
-                for (int v = 0; v < 10; ++v) o->AddTop(i * 7 + v * 13, i * 3 - v * 11);
-                break;
-            case TMapObject::LibraryMark: o->SetPosition(i, -i); break;
-            case TMapObject::MultiState:
-                o->stateMarks()->get_Items(o->stateMarks()->Add())->AddFigure(1, 0, 0, 9, 9, 0, 0, 0, 0, 255, -1, 1);
-                break;
-            }
-            o->values()->SetValue(TMapObjects::Caption, "object " + std::to_string(i));
-        }
         path_ = dir_.filePath("mixed.vmd");
         small_ = dir_.filePath("small.vmd");
-        if (doc->SaveToFile(path_) != 0) std::abort();
-        doc->Release();
+        if (!saveLargeLayer(path_, kObjects)) std::abort();
         auto *empty = new TMapDocument;
         empty->pages()->Add();
         if (empty->SaveToFile(small_) != 0) std::abort();

@@ -167,4 +167,14 @@ void raise(std::int32_t number, const std::string &detail)
     throw e;
 }
 
+void raiseUncatchable(std::int32_t number, const std::string &description)
+{
+    VbError e;
+    e.number = number;
+    e.description = description;
+    e.source = kRuntimeSource;
+    e.catchable = false;
+    throw e;
+}
+
 } // namespace vb

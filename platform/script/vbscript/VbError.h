@@ -108,6 +108,8 @@ struct VbError {
 
 // A run-time error with VBScript's text; `detail` names the offending identifier.
 [[noreturn]] void raise(std::int32_t number, const std::string &detail = {});
+// An error that ends the script whatever On Error says (a stop, a timeout, memory spent).
+[[noreturn]] void raiseUncatchable(std::int32_t number, const std::string &description);
 
 // Bytes of the calling thread's stack still free below the caller; the parser and the
 // interpreter stop with "Out of stack space" while kStackReserve is left.

@@ -83,22 +83,10 @@ void Interp::checkpoint()
     // what it filled memory with, runs nothing more (see exhausted()).
     if (exhausted_ || memory_.passedBy(script::ProcessMemory::now())) {
         exhausted_ = true;
-        VbError e;
-        e.number = ErrOutOfMemory;
-        e.description = errorText(ErrOutOfMemory);
-        e.source = kRuntimeSource;
-        e.catchable = false;
-        throw e;
+        raiseUncatchable(ErrOutOfMemory, errorText(ErrOutOfMemory));
     }
     const bool late = timeoutMs_ >= 0 && std::chrono::steady_clock::now() > deadline_;
-    if (interrupted_ || late) {
-        VbError e;
-        e.number = kInterruptedNumber;
-        e.description = late ? "Script timed out" : "Script stopped";
-        e.source = kRuntimeSource;
-        e.catchable = false;
-        throw e;
-    }
+    if (interrupted_ || late) raiseUncatchable(kInterruptedNumber, late ? "Script timed out" : "Script stopped");
 }
 
 // VBScript's 24-bit linear congruential sequence.
