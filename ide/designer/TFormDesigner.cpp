@@ -49,6 +49,33 @@ constexpr int kActiveXPaletteIndex = 9;
 // still finds such a control, on its resizing edge.
 constexpr int kMinSide = 2;
 
+// Holds a row of buttons at its natural width and cuts it off at the right edge when the
+// window is narrower, as a panel of speed buttons does, rather than letting the layout squeeze
+// every caption until the buttons' texts run into each other.
+class ClippedRow : public QWidget
+{
+public:
+    explicit ClippedRow(QWidget *parent) : QWidget(parent), row_(new QWidget(this)) {}
+    QWidget *row() const { return row_; }
+    QSize sizeHint() const override { return row_->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, row_->sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { placeRow(); }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeRow();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void placeRow() { row_->setGeometry(0, 0, std::max(width(), row_->sizeHint().width()), height()); }
+    QWidget *row_;
+};
+
 QToolButton *toolButton(QWidget *owner, QLayout *layout, const char *textUtf8)
 {
     auto *button = new QToolButton(owner);
@@ -164,7 +191,8 @@ QScrollArea *TFormDesigner::buildScrollBox(QWidget *parent)
 
 QWidget *TFormDesigner::buildToolBar()
 {
-    auto *panel = new QWidget(this);
+    auto *strip = new ClippedRow(this);
+    QWidget *panel = strip->row();
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
@@ -185,7 +213,7 @@ QWidget *TFormDesigner::buildToolBar()
     connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
     connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
-    return panel;
+    return strip;
 }
 
 TMapForm *TFormDesigner::currentForm() const

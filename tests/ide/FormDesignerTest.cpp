@@ -684,6 +684,26 @@ TEST_F(FormDesignerTest, TheScrollBarsShowWhereTheViewIs)
     }
 }
 
+// In a window narrower than the tool bar's row every button keeps the room its caption needs,
+// the row is cut off at the right, and the window may still be made that narrow.
+TEST_F(FormDesignerTest, ANarrowWindowCutsTheToolBarOffAndSqueezesNoCaption)
+{
+    editor->resize(420, 400);
+    addForm("Big", TMapForm::DesignedForm, kEmptyForm, 640, 480);
+    open("Big");
+    QCoreApplication::processEvents();
+    ASSERT_LE(designer->width(), 420);
+    int right = 0;
+    for (QToolButton *button : {designer->SpeedButton2, designer->SpeedButton9, designer->SpeedButton10,
+                                designer->SpeedButton8, designer->SpeedButton7}) {
+        const std::string text = button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << text;
+        EXPECT_GE(button->x(), right) << text << ": overlaps the button before it";
+        right = button->x() + button->width();
+    }
+    EXPECT_GT(right, designer->width()) << "the row should run past the window's edge here";
+}
+
 // A form far larger than the scroll box, scrolled: presses on the scroll bar, the error box
 // and the page tabs reach them, although the form's rectangle extends under them; presses
 // on what the scroll box shows of the form are still the designer's.
